@@ -1,0 +1,46 @@
+#pragma once
+// Synthesised keyboard input with the semantics of the Windows keyboard calls the playback is written
+// against. One process-wide instance, used on the GUI thread only.
+
+#include "platform/win_types.h"
+
+#include <cstdint>
+
+namespace vx::platform {
+
+class KeyInjector {
+public:
+    virtual ~KeyInjector() = default;
+
+    // keybd_event: one key going down or up. The mouse codes 0x01/0x02/0x04 press the mouse buttons.
+    // An Alt-down, keypad-digit..., Alt-up sequence types the character the digits stand for
+    // (Windows-1252 when the first digit is 0, else code page 437).
+    virtual void keybdEvent(std::uint8_t vk, std::uint8_t scan, std::uint32_t flags) = 0;
+
+    // VkKeyScanA: low byte the virtual key, high byte the shift state (1 Shift, 2 Ctrl, 4 Alt);
+    // -1 when the active layout has no key for the character.
+    virtual std::int16_t vkKeyScan(char ch) = 0;
+
+    // GetAsyncKeyState: bit 15 set while the key is down.
+    virtual std::int16_t asyncKeyState(int vk) = 0;
+
+    // The Caps Lock indicator as the desktop shows it.
+    virtual bool capsLockOn() = 0;
+
+    // Types a character for which vkKeyScan found no key (a byte of Windows-1252).
+    virtual void typeUnmappedChar(std::uint8_t ch) = 0;
+
+    // Releases every key and button this injector pressed and has not released yet.
+    virtual void releaseAllKeys() = 0;
+
+    // Hands pending events to the display server.
+    virtual void flush() = 0;
+};
+
+// The process-wide injector of the backend the program was linked with.
+KeyInjector& keyInjector();
+
+// MapVirtualKeyA(vk, 0): the set-1 scan code of a virtual key on a standard keyboard; 0 when none.
+std::uint8_t mapVirtualKeyToScan(std::uint8_t vk);
+
+} // namespace vx::platform

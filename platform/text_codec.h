@@ -1,0 +1,32 @@
+#pragma once
+// Text in macro files, settings and the shared block is single-byte Windows-1252, as stored. These
+// convert at the edges (Qt, X keysyms) and give the case rules the title searches use.
+
+#include <QString>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vx {
+
+// The Unicode code point of a Windows-1252 byte. The five unassigned bytes map to the C1 controls of
+// the same number, as the system conversion does.
+char32_t cp1252ToUnicode(std::uint8_t byte);
+// The Windows-1252 byte of a code point, or -1 when it has none.
+int unicodeToCp1252(char32_t codePoint);
+// The Unicode code point of an OEM code page 437 byte (the glyphs of an Alt + keypad code without
+// a leading 0).
+char32_t cp437ToUnicode(std::uint8_t byte);
+
+QString fromCp1252(std::string_view text);
+// Characters with no Windows-1252 byte become '?'.
+std::string toCp1252(const QString& text);
+// Bytes that are valid UTF-8 are converted; anything else is taken as Windows-1252 already.
+std::string utf8OrCp1252ToCp1252(std::string_view bytes);
+
+// Upper case of Windows-1252 text, letters with accents included.
+std::uint8_t upperCp1252(std::uint8_t byte);
+std::string upperCp1252(std::string_view text);
+
+} // namespace vx

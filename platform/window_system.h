@@ -1,0 +1,43 @@
+#pragma once
+// Top-level windows of the desktop, named by 32-bit handles, with the Windows window calls the program
+// logic relies on. Titles are Windows-1252 bytes. GUI thread only.
+
+#include "platform/win_types.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vx::platform {
+
+class WindowSystem {
+public:
+    virtual ~WindowSystem() = default;
+
+    virtual WindowHandle foregroundWindow() = 0;
+    // The window that holds the keyboard focus (may be a child of the foreground window).
+    virtual WindowHandle focusWindow() = 0;
+    // EnumWindows: the top-level windows, topmost first.
+    virtual std::vector<WindowHandle> topLevelWindows() = 0;
+    // FindWindowA(nullptr, title): a top-level window whose whole title equals the text, ignoring case.
+    virtual WindowHandle findWindowByTitle(std::string_view title) = 0;
+    // GetWindowTextA with a buffer of maxChars characters.
+    virtual std::string windowText(WindowHandle window, std::size_t maxChars) = 0;
+    // GetParent: 0 for a top-level window.
+    virtual WindowHandle parentWindow(WindowHandle window) = 0;
+    virtual bool isWindow(WindowHandle window) = 0;
+    virtual bool isMinimized(WindowHandle window) = 0;
+    virtual bool isVisible(WindowHandle window) = 0;
+    virtual void showWindow(WindowHandle window, ShowCommand command) = 0;
+    // Makes the window the foreground window with the keyboard focus. True only when the focus did
+    // move there, so keys are never sent to the wrong window while success is reported.
+    virtual bool activate(WindowHandle window) = 0;
+    // SetWindowPos with SWP_NOSIZE / SWP_NOMOVE / SWP_NOZORDER.
+    virtual bool setWindowPos(WindowHandle window, int x, int y, int cx, int cy, std::uint32_t flags) = 0;
+    virtual Rect windowRect(WindowHandle window) = 0;
+    virtual ScreenSize screenSize() = 0;
+};
+
+WindowSystem& windowSystem();
+
+} // namespace vx::platform

@@ -1,0 +1,137 @@
+// The key primitives of a playback: single key events, one character with the modifiers it needs,
+// Alt + keypad codes, held modifiers and the waits between keys.
+
+#include "playback/macro_player.h"
+
+#include "platform/clock.h"
+#include "platform/key_injector.h"
+#include "platform/message_queue.h"
+#include "playback/playback_host.h"
+#include "store/wait.h"
+
+#include <string>
+
+namespace vx {
+
+MacroPlayer::MacroPlayer(PlaybackHost& host, const ConfigRec& config, HookShare& share)
+    : m_host(host), m_config(config), m_share(share) {}
+
+bool MacroPlayer::ExtendKey(std::uint8_t vk) {
+    return vk == vk::Capital || (vk >= vk::Prior && vk <= vk::Down) || vk == vk::Insert || vk == vk::Delete ||
+           vk == vk::NumLock || vk == vk::Scroll;
+}
+
+namespace {
+void postKey(std::uint8_t vk, bool up, bool extended) {
+    const std::uint32_t flags = (extended ? KEYEVENTF_EXTENDEDKEY : 0) | (up ? KEYEVENTF_KEYUP : 0);
+    platform::keyInjector().keybdEvent(vk, platform::mapVirtualKeyToScan(vk), flags);
+}
+} // namespace
+
+void MacroPlayer::PostVKey(std::uint8_t vk, bool up) {
+    postKey(vk, up, ExtendKey(vk));
+}
+void MacroPlayer::PostExtendedKey(std::uint8_t vk, bool up) {
+    postKey(vk, up, true);
+}
+void MacroPlayer::PostAltVKey(std::uint8_t vk, bool up) {
+    postKey(vk, up, false);
+}
+
+void MacroPlayer::TypeChar(HeldKeys& held, std::uint8_t ch) {
+    if (KeySpeedOn)
+        WaitKeySpeed(KeySpeed);
+    if (ch >= 128) {
+        TypeAltCode("0" + std::to_string(ch));
+        return;
+    }
+    const std::int16_t scan = platform::keyInjector().vkKeyScan(static_cast<char>(ch));
+    if (scan == -1) {
+        // No key types it in the active layout: the desktop types the character itself.
+        platform::keyInjector().typeUnmappedChar(ch);
+    } else {
+        const auto vk = static_cast<std::uint8_t>(scan & 0xFF);
+        const auto shift = static_cast<std::uint8_t>((scan >> 8) & 0xFF);
+        if (shift == 1 || shift == 7) {
+            PostVKey(vk::Shift, false);
+            held.ShiftHeld = true;
+        }
+        if (shift == 2 || shift == 6 || shift == 7) {
+            PostVKey(vk::Control, false);
+            held.CtrlHeld = true;
+        }
+        if (shift == 6 || shift == 7) {
+            PostVKey(vk::Menu, false);
+            held.AltHeld = true;
+        }
+        PostVKey(vk, false);
+        PostVKey(vk, true);
+    }
+    TextDelayStep();
+    ReleaseHeldKeys(held);
+}
+
+void MacroPlayer::TypeAltCode(std::string_view digits) {
+    PostAltVKey(vk::Menu, false);
+    for (char d : digits) {
+        if (d < '0' || d > '9')
+            continue;
+        const auto key = static_cast<std::uint8_t>(vk::Numpad0 + (d - '0'));
+        PostAltVKey(key, false);
+        PostAltVKey(key, true);
+    }
+    PostAltVKey(vk::Menu, true);
+}
+
+void MacroPlayer::ReleaseHeldKeys(HeldKeys& held) {
+    const std::pair<bool*, std::uint8_t> order[] = {{&held.ShiftHeld, vk::Shift},
+                                                    {&held.CtrlHeld, vk::Control},
+                                                    {&held.RightCtrlHeld, vk::RControl},
+                                                    {&held.LeftCtrlHeld, vk::LControl},
+                                                    {&held.AltHeld, vk::Menu}};
+    for (auto [flag, key] : order) {
+        if (*flag) {
+            *flag = false;
+            PostVKey(key, true);
+        }
+    }
+}
+
+void MacroPlayer::WaitKeySpeed(std::int32_t milliseconds) {
+    using std::chrono::duration_cast;
+    auto& clock = platform::clock();
+    auto& queue = platform::messageQueue();
+    // The high-speed timer counts the elapsed time exactly; the tick counter in whole milliseconds.
+    const auto start = clock.monotonic();
+    const std::int64_t startTick = clock.monotonicMs();
+    for (;;) {
+        queue.processMessages();
+        const std::int64_t elapsedMs =
+            m_config.HighSpeedTimer
+                ? duration_cast<std::chrono::milliseconds>(clock.monotonic() - start).count()
+                : clock.monotonicMs() - startTick;
+        if (milliseconds <= elapsedMs || AbortRequested)
+            return;
+    }
+}
+
+void MacroPlayer::WaitSeconds(double seconds) {
+    auto& clock = platform::clock();
+    auto& queue = platform::messageQueue();
+    const auto start = clock.monotonic();
+    for (;;) {
+        queue.processMessages();
+        const double elapsed = std::chrono::duration<double>(clock.monotonic() - start).count();
+        if (elapsed > seconds || AbortRequested)
+            return;
+    }
+}
+
+void MacroPlayer::TextDelayStep() {
+    if (m_config.UseTextDelay && !(KeySpeedOn && KeySpeed == 0))
+        WaitMicroseconds(m_config.TextDelay, m_config.HighSpeedTimer, AbortRequested);
+    else
+        platform::messageQueue().processMessages();
+}
+
+} // namespace vx

@@ -1,0 +1,31 @@
+#pragma once
+// What a playing macro asks of the main window that owns the player. The shell implements it with real
+// windows; tests implement it with a scripted fake.
+
+#include "platform/win_types.h"
+
+#include <string_view>
+
+namespace vx {
+
+class PlaybackHost {
+public:
+    virtual ~PlaybackHost() = default;
+
+    // The pause box at the given place, halting the macro: true when the user resumes, false when he
+    // cancels. focusSelf: the box takes the keyboard focus.
+    virtual bool ShowPauseBox(int top, int left, bool focusSelf, std::string_view message) = 0;
+    // True while an activation key other than None is chosen (the main window hides itself).
+    virtual bool activationKeyMode() const = 0;
+    // First step of the pause aftermath: the main window made visible, and the application minimised
+    // again when it was minimised before the pause box restored it.
+    virtual void showMainWindow(bool minimiseApplication) = 0;
+    // The screen size taken when the main window was created.
+    virtual ScreenSize screenAtStart() const = 0;
+    // Shows the playback state in the notification-area icon (1 = playing).
+    virtual void SetTrayIcon(int playbackState) = 0;
+    virtual void HookTheKeyboard() = 0;
+    virtual void UnHookTheKeyboard() = 0;
+};
+
+} // namespace vx

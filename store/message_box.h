@@ -1,0 +1,33 @@
+#pragma once
+// Message boxes go through one seam: the GUI installs a presenter that shows real boxes, tests install
+// a scripted answerer. Texts and captions are Windows-1252, flags and results those of MessageBoxA.
+
+#include "platform/win_types.h"
+
+#include <string_view>
+
+namespace vx {
+
+class MessageBoxPresenter {
+public:
+    virtual ~MessageBoxPresenter() = default;
+    // Shows a modal box and returns the button chosen (IDOK, IDYES, ...).
+    virtual int show(WindowHandle owner, std::string_view text, std::string_view caption,
+                     std::uint32_t flags) = 0;
+};
+
+// The presenter stays owned by the caller; nullptr puts back the fallback, which writes the box to
+// standard error and answers with its default button.
+void installMessageBoxPresenter(MessageBoxPresenter* presenter);
+MessageBoxPresenter& messageBoxPresenter();
+
+// Shows a box on top of everything: its owner is brought to the front first, and the window that was in
+// front gets the foreground back afterwards.
+int ShowMessageBox(WindowHandle owner, std::string_view text, std::string_view caption, std::uint32_t flags);
+
+// Makes the window the foreground window, the active window and the focus.
+bool ForceForeground(WindowHandle window);
+// Raises the window to the top of the stacking order and makes it the foreground window.
+bool BringToFront(WindowHandle window);
+
+} // namespace vx

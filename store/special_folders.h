@@ -1,0 +1,20 @@
+#pragma once
+// Where the program finds and puts files on the desktop, from the XDG base and user directories.
+// Every folder path ends with "/".
+
+#include <string>
+
+namespace vx {
+
+// The user's autostart folder when user is set, else the machine-wide one (the user's when there is
+// none).
+std::string GetStartupDir(bool user);
+std::string GetCommonFilesDir();
+std::string GetCommonAppDataDir();
+// The user's documents folder, or with common the folder shared by all users (the user's own when
+// there is none).
+std::string GetMyDocumentsDir(bool common);
+// The folder of the running program.
+std::string GetProgramDir();
+
+} // namespace vx

@@ -1,0 +1,40 @@
+#pragma once
+// The main window as a playing macro sees it, for tests: pause boxes answered from a script, every
+// other request recorded.
+
+#include "playback/playback_host.h"
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vx::test {
+
+struct PauseRequest {
+    int top = 0, left = 0;
+    bool focusSelf = false;
+    std::string message;
+};
+
+class FakePlaybackHost final : public PlaybackHost {
+public:
+    std::deque<bool> pauseAnswers; // true = Resume; without an answer the box resumes
+    std::function<void()> onPause; // runs while the box is "shown"
+    std::vector<PauseRequest> pauses;
+    bool keyMode = false;
+    ScreenSize screen{800, 600};
+    std::vector<int> trayStates;
+    std::vector<bool> mainWindowShows; // the minimise flag of each showMainWindow
+    int hooks = 0, unhooks = 0;
+
+    bool ShowPauseBox(int top, int left, bool focusSelf, std::string_view message) override;
+    bool activationKeyMode() const override { return keyMode; }
+    void showMainWindow(bool minimiseApplication) override { mainWindowShows.push_back(minimiseApplication); }
+    ScreenSize screenAtStart() const override { return screen; }
+    void SetTrayIcon(int playbackState) override { trayStates.push_back(playbackState); }
+    void HookTheKeyboard() override { ++hooks; }
+    void UnHookTheKeyboard() override { ++unhooks; }
+};
+
+} // namespace vx::test

@@ -1,0 +1,44 @@
+#pragma once
+// A message-box presenter for tests: records every box and answers from a queue of scripted buttons.
+
+#include "store/message_box.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace vx::test {
+
+struct ShownBox {
+    std::string text, caption;
+    std::uint32_t flags = 0;
+};
+
+class ScriptedMessageBoxes final : public MessageBoxPresenter {
+public:
+    ScriptedMessageBoxes() { installMessageBoxPresenter(this); }
+    ~ScriptedMessageBoxes() override { installMessageBoxPresenter(nullptr); }
+    ScriptedMessageBoxes(const ScriptedMessageBoxes&) = delete;
+    ScriptedMessageBoxes& operator=(const ScriptedMessageBoxes&) = delete;
+
+    // The button the next box answers with; without one a box answers IDOK (or IDCANCEL when it has
+    // no OK button) and the test sees it as unanswered.
+    void setNextAnswer(int button) { m_answers.push_back(button); }
+    const std::vector<ShownBox>& shown() const { return m_shown; }
+    int unanswered() const { return m_unanswered; }
+    void clear() {
+        m_shown.clear();
+        m_answers.clear();
+        m_unanswered = 0;
+    }
+
+    int show(WindowHandle owner, std::string_view text, std::string_view caption,
+             std::uint32_t flags) override;
+
+private:
+    std::deque<int> m_answers;
+    std::vector<ShownBox> m_shown;
+    int m_unanswered = 0;
+};
+
+} // namespace vx::test
