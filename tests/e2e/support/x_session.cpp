@@ -1,0 +1,123 @@
+#include "tests/e2e/support/x_session.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace vx::test {
+
+bool waitFor(const std::function<bool()>& condition, int timeoutMs, int pollMs) {
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        if (condition())
+            return true;
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(static_cast<unsigned long>(pollMs));
+    }
+}
+
+XSession::XSession(bool withWindowManager) {
+    m_ok = startServer() && (!withWindowManager || startWindowManager());
+}
+
+XSession::~XSession() {
+    for (auto* p : {m_windowManager.get(), m_server.get()}) {
+        if (p && p->state() != QProcess::NotRunning) {
+            p->terminate();
+            if (!p->waitForFinished(2000)) {
+                p->kill();
+                p->waitForFinished(2000);
+            }
+        }
+    }
+}
+
+bool XSession::startServer() {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        m_error = QStringLiteral("pipe failed");
+        return false;
+    }
+    m_server = std::make_unique<QProcess>();
+    m_server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const int writeFd = fds[1];
+    // Xvfb writes the display number it chose to -displayfd; the child keeps that descriptor open.
+    m_server->setChildProcessModifier([writeFd] { fcntl(writeFd, F_SETFD, 0); });
+    m_server->start(QStringLiteral("Xvfb"),
+                    {QStringLiteral("-displayfd"), QString::number(writeFd), QStringLiteral("-screen"),
+                     QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                     QStringLiteral("tcp")});
+    close(writeFd);
+    if (!m_server->waitForStarted(5000)) {
+        close(fds[0]);
+        m_error = QStringLiteral("Xvfb did not start: ") + m_server->errorString();
+        return false;
+    }
+    QByteArray number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n')
+        number.append(c);
+    close(fds[0]);
+    if (number.isEmpty()) {
+        m_error = QStringLiteral("Xvfb gave no display number");
+        return false;
+    }
+    m_display = QStringLiteral(":") + QString::fromLatin1(number);
+    qputenv("DISPLAY", m_display.toLatin1());
+    return true;
+}
+
+bool XSession::startWindowManager() {
+    const QString rc = m_temp.filePath(QStringLiteral("rc.xml"));
+    QFile file(rc);
+    if (!file.open(QIODevice::WriteOnly)) {
+        m_error = QStringLiteral("cannot write the window manager's configuration");
+        return false;
+    }
+    // The default configuration sometimes stalls for seconds; an empty one is ready at once.
+    file.write("<openbox_config xmlns=\"http://openbox.org/3.4/rc\"></openbox_config>\n");
+    file.close();
+    m_windowManager = std::make_unique<QProcess>();
+    m_windowManager->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_windowManager->start(QStringLiteral("openbox"), {QStringLiteral("--config-file"), rc});
+    if (!m_windowManager->waitForStarted(5000)) {
+        m_error = QStringLiteral("openbox did not start: ") + m_windowManager->errorString();
+        return false;
+    }
+    // Ready when the window manager announces itself on the root window.
+    Display* display = XOpenDisplay(m_display.toLatin1().constData());
+    if (!display) {
+        m_error = QStringLiteral("cannot connect to ") + m_display;
+        return false;
+    }
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    const bool ready = waitFor(
+        [&] {
+            Atom type;
+            int format;
+            unsigned long count, after;
+            unsigned char* data = nullptr;
+            const bool present =
+                XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                                   &format, &count, &after, &data) == Success &&
+                count == 1;
+            if (data)
+                XFree(data);
+            return present;
+        },
+        5000, 10);
+    XCloseDisplay(display);
+    if (!ready)
+        m_error = QStringLiteral("openbox did not become ready");
+    return ready;
+}
+
+} // namespace vx::test

@@ -1,0 +1,45 @@
+#pragma once
+// A private X session for an end-to-end test: an Xvfb server on a free display with a window manager,
+// started in the constructor and stopped in the destructor. DISPLAY is set for the test process and the
+// programs it starts.
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <functional>
+
+#include <memory>
+
+namespace vx::test {
+
+class XSession {
+public:
+    // Starts Xvfb (1024x768x24) and, unless withoutWindowManager, openbox with a minimal configuration.
+    explicit XSession(bool withWindowManager = true);
+    ~XSession();
+    XSession(const XSession&) = delete;
+    XSession& operator=(const XSession&) = delete;
+
+    bool ok() const { return m_ok; }
+    QString error() const { return m_error; }
+    QString display() const { return m_display; }
+    // A temporary folder that lives as long as the session.
+    QString tempPath() const { return m_temp.path(); }
+
+private:
+    bool startServer();
+    bool startWindowManager();
+
+    QTemporaryDir m_temp;
+    std::unique_ptr<QProcess> m_server;
+    std::unique_ptr<QProcess> m_windowManager;
+    QString m_display;
+    QString m_error;
+    bool m_ok = false;
+};
+
+// Polls the condition until it holds or the deadline passes; true when it held.
+bool waitFor(const std::function<bool()>& condition, int timeoutMs, int pollMs = 5);
+
+} // namespace vx::test
