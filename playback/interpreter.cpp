@@ -290,18 +290,6 @@ void MacroPlayer::pauseAftermath(bool minimise) {
         platform::windowSystem().activate(TargetWindow);
 }
 
-WindowHandle MacroPlayer::MakeSureItsAParent(WindowHandle window) {
-    auto& windows = platform::windowSystem();
-    const std::vector<WindowHandle> topLevels = windows.topLevelWindows();
-    WindowHandle candidate = window;
-    for (int depth = 0; candidate != 0 && depth < 256; ++depth) {
-        if (std::find(topLevels.begin(), topLevels.end(), candidate) != topLevels.end())
-            return candidate;
-        candidate = windows.parentWindow(candidate);
-    }
-    return 0;
-}
-
 void MacroPlayer::playKey(Run& run, std::uint8_t key, bool extended, bool speedWait, bool textDelay) {
     if (speedWait && KeySpeedOn)
         WaitKeySpeed(KeySpeed);

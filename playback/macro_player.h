@@ -23,9 +23,25 @@ public:
     MacroPlayer(const MacroPlayer&) = delete;
     MacroPlayer& operator=(const MacroPlayer&) = delete;
 
+    // --- a playback
+    // Plays CurrentMacro into the program in front: typed, or pasted through the clipboard, with every
+    // field it changes restored afterwards so playbacks nest.
+    void IntoProgram();
+    // A macro whose whole text is a launch line starts its program instead of being typed.
+    bool RunLaunchLine(std::string_view text);
+
     // --- the interpreter
     // Plays one run of macro text: plain characters are typed, tags carried out, left to right.
     void DoMacro(std::string_view text);
+
+    // --- finding the macro of a hot key
+    // The slot of the macro that belongs to the code for the window in front, or 0.
+    int GetMacro(std::uint32_t code);
+    int FindWindowSpecificMacro(std::uint32_t code);
+
+    // --- windows named by a part of their title
+    bool ActivateIt(std::string_view title);
+    bool GetWinHandle(WindowHandle& window, std::string_view title);
 
     // --- key primitives
     static bool ExtendKey(std::uint8_t vk);
@@ -54,6 +70,9 @@ public:
     std::uint8_t AppWasMinimised = 0;
     std::array<char, kMaxMacroText + 1> RepeatBody{};
     std::uint8_t PauseActive = 0;
+    std::uint8_t HotKeyPlaying = 0;
+    std::int32_t CurrentSlot = 0;
+    MacroRecord CurrentMacro{};
 
     // The number of interpreter runs on the stack: 1 inside the outermost run.
     int runDepth() const { return m_runDepth; }
@@ -73,6 +92,9 @@ public:
 
     // Top-level window of a window (itself when it is one); 0 when none.
     WindowHandle MakeSureItsAParent(WindowHandle window);
+    // The window whose title equals the text ignoring case, else the first, topmost first, whose title
+    // contains it ignoring case; 0 when none (and for an empty text).
+    WindowHandle findWindowByTitleText(std::string_view title);
 
 private:
     struct Run;
@@ -87,6 +109,7 @@ private:
     const ConfigRec& m_config;
     HookShare& m_share;
     int m_runDepth = 0;
+    int m_playbackDepth = 0; // playbacks on the stack: only the outermost handles caps lock
 };
 
 } // namespace vx
