@@ -1,7 +1,7 @@
 // The interpreter of the macro language: one pass over the text, plain characters typed, tags carried
 // out where they stand, tried in one fixed order.
 
-#include "playback/macro_player.h"
+#include "playback/interpreter_run.h"
 
 #include "platform/key_injector.h"
 #include "platform/message_queue.h"
@@ -13,183 +13,133 @@
 
 namespace vx {
 
-struct MacroPlayer::Run {
-    std::string_view text;
-    std::size_t p = 0;
-    HeldKeys held;
-
-    // The literal stands at the position, wholly inside the text.
-    bool at(std::string_view literal) const {
-        return p + literal.size() <= text.size() && text.compare(p, literal.size(), literal) == 0;
-    }
-    // The byte at the offset from the tag's "<" is inside the text and equals c.
-    bool charAt(std::size_t offset, char c) const {
-        return p + offset < text.size() && text[p + offset] == c;
-    }
-    // A fixed-width decimal field, every character a digit and inside the text.
-    bool digitsAt(std::size_t offset, std::size_t count, int& value) const {
-        if (p + offset + count > text.size())
-            return false;
-        value = 0;
-        for (std::size_t i = 0; i < count; ++i) {
-            const char c = text[p + offset + i];
-            if (c < '0' || c > '9')
-                return false;
-            value = value * 10 + (c - '0');
-        }
-        return true;
-    }
-    std::string_view field(std::size_t offset, std::size_t count) const {
-        return text.substr(p + offset, count);
-    }
-    // The position just past the first `delimiter` at or after the offset, or the end of the text.
-    std::size_t pastNext(std::size_t offset, char delimiter) const {
-        const std::size_t from = std::min(p + offset, text.size());
-        const std::size_t at = text.find(delimiter, from);
-        return at == std::string_view::npos ? text.size() : at + 1;
-    }
-};
-
 namespace {
-
-enum class Tag {
-    Key,          // one key, keystroke-speed wait first
-    Enter,        // Enter, with a text-delay step before the release
-    NumEnter,     // keypad Enter: always extended, no keystroke-speed wait
-    Mouse,        // a mouse button, no keystroke-speed wait
-    KeyDown,      // one key-down event and nothing else
-    KeyUp,        // one key-up event and nothing else
-    PauseAt,      // <PAUSE:ttt,lll message>
-    PauseAtFocus, // <PAUSE2:ttt,lll message chr(2) flag chr(1)>
-    PauseCentred, // <PAUSE>
-    Delay,
-    AltCode3,
-    AltCode4,
-    Remark,
-    DoHook,
-    Repeat,
-    Counter,
-    KeySpeed,
-    EndRepeat,
-    HoldShift,
-    HoldCtrl,
-    HoldRightCtrl,
-    HoldLeftCtrl,
-    ToggleAlt,
-};
 
 struct TagRule {
     std::string_view literal;
-    Tag tag;
+    MacroTag tag;
     std::uint8_t vk = 0; // the key, or the width of a counter
 };
 
 using namespace std::string_view_literals;
 
-// The order in which tags are tried. The commands that act on windows, programs, files, sounds and
-// nested macros take their places in this order as they are added.
+// The order in which tags are tried.
 constexpr TagRule kTagOrder[] = {
-    {"<TAB>"sv, Tag::Key, vk::Tab},
-    {"<ENTER>"sv, Tag::Enter, vk::Return},
-    {"<NUMENTER>"sv, Tag::NumEnter, vk::Return},
-    {"<RIGHTWIN>"sv, Tag::Key, vk::RWin},
-    {"<LEFTWIN>"sv, Tag::Key, vk::LWin},
-    {"<APP>"sv, Tag::Key, vk::Apps},
-    {"<BACKSPACE>"sv, Tag::Key, vk::Back},
-    {"<ESC>"sv, Tag::Key, vk::Escape},
-    {"<SPACE>"sv, Tag::Key, vk::Space},
-    {"<LEFT ARROW>"sv, Tag::Key, vk::Left},
-    {"<RIGHT ARROW>"sv, Tag::Key, vk::Right},
-    {"<UP ARROW>"sv, Tag::Key, vk::Up},
-    {"<DOWN ARROW>"sv, Tag::Key, vk::Down},
-    {"<HOME>"sv, Tag::Key, vk::Home},
-    {"<END>"sv, Tag::Key, vk::End},
-    {"<INSERT>"sv, Tag::Key, vk::Insert},
-    {"<DELETE>"sv, Tag::Key, vk::Delete},
-    {"<PAGE DOWN>"sv, Tag::Key, vk::Next},
-    {"<PAGE UP>"sv, Tag::Key, vk::Prior},
-    {"<CTLD>"sv, Tag::KeyDown, vk::Control},
-    {"<CTLU>"sv, Tag::KeyUp, vk::Control},
-    {"<ALTD>"sv, Tag::KeyDown, vk::Menu},
-    {"<ALTU>"sv, Tag::KeyUp, vk::Menu},
-    {"<SHFD>"sv, Tag::KeyDown, vk::Shift},
-    {"<SHFU>"sv, Tag::KeyUp, vk::Shift},
-    {"<WIND>"sv, Tag::KeyDown, vk::LWin},
-    {"<WINU>"sv, Tag::KeyUp, vk::LWin},
-    {"<LEFT MOUSE>"sv, Tag::Mouse, vk::LButton},
-    {"<RIGHT MOUSE>"sv, Tag::Mouse, vk::RButton},
-    {"<MIDDLE MOUSE>"sv, Tag::Mouse, vk::MButton},
-    {"<PAUSE:"sv, Tag::PauseAt},
-    {"<PAUSE2:"sv, Tag::PauseAtFocus},
-    {"<PAUSE>"sv, Tag::PauseCentred},
-    {"<DELAY:"sv, Tag::Delay},
-    {"<ALT:"sv, Tag::AltCode3},
-    {"<ALT4:"sv, Tag::AltCode4},
-    {"<REM:"sv, Tag::Remark},
-    {"<DOHOOK>"sv, Tag::DoHook},
-    {"<REPEAT:"sv, Tag::Repeat},
-    {"<IIII>"sv, Tag::Counter, 4},
-    {"<III>"sv, Tag::Counter, 3},
-    {"<II>"sv, Tag::Counter, 2},
-    {"<I>"sv, Tag::Counter, 1},
-    {"<SPKEY:"sv, Tag::KeySpeed},
-    {"<ENDREP>"sv, Tag::EndRepeat},
-    {"<F1>"sv, Tag::Key, 0x70},
-    {"<F2>"sv, Tag::Key, 0x71},
-    {"<F3>"sv, Tag::Key, 0x72},
-    {"<F4>"sv, Tag::Key, 0x73},
-    {"<F5>"sv, Tag::Key, 0x74},
-    {"<F6>"sv, Tag::Key, 0x75},
-    {"<F7>"sv, Tag::Key, 0x76},
-    {"<F8>"sv, Tag::Key, 0x77},
-    {"<F9>"sv, Tag::Key, 0x78},
-    {"<F10>"sv, Tag::Key, 0x79},
-    {"<F11>"sv, Tag::Key, 0x7A},
-    {"<F12>"sv, Tag::Key, 0x7B},
-    {"<F13>"sv, Tag::Key, 0x7C},
-    {"<F14>"sv, Tag::Key, 0x7D},
-    {"<F15>"sv, Tag::Key, 0x7E},
-    {"<F16>"sv, Tag::Key, 0x7F},
-    {"<F17>"sv, Tag::Key, 0x80},
-    {"<F18>"sv, Tag::Key, 0x81},
-    {"<F19>"sv, Tag::Key, 0x82},
-    {"<F20>"sv, Tag::Key, 0x83},
-    {"<F21>"sv, Tag::Key, 0x84},
-    {"<F22>"sv, Tag::Key, 0x85},
-    {"<F23>"sv, Tag::Key, 0x86},
-    {"<F24>"sv, Tag::Key, 0x87},
-    {"<SHIFT>"sv, Tag::HoldShift},
-    {"<CTRL>"sv, Tag::HoldCtrl},
-    {"<RCTRL>"sv, Tag::HoldRightCtrl},
-    {"<LCTRL>"sv, Tag::HoldLeftCtrl},
-    {"<ALT>"sv, Tag::ToggleAlt},
-    {"<ATTN>"sv, Tag::Key, vk::Attn},
-    {"<CRSEL>"sv, Tag::Key, vk::CrSel},
-    {"<EXSEL>"sv, Tag::Key, vk::ExSel},
-    {"<EREOF>"sv, Tag::Key, vk::ErEof},
-    {"<PLAY>"sv, Tag::Key, vk::Play},
-    {"<ZOOM>"sv, Tag::Key, vk::Zoom},
-    {"<PA1>"sv, Tag::Key, vk::Pa1},
-    {"<PRTSCR>"sv, Tag::Key, vk::Snapshot},
-    {"<SCRLOCK>"sv, Tag::Key, vk::Scroll},
-    {"<PAUSEKEY>"sv, Tag::Key, vk::Pause},
-    {"<CAPLOCK>"sv, Tag::Key, vk::Capital},
-    {"<NUMLOCK>"sv, Tag::Key, vk::NumLock},
-    {"<KEYP0>"sv, Tag::Key, 0x60},
-    {"<KEYP1>"sv, Tag::Key, 0x61},
-    {"<KEYP2>"sv, Tag::Key, 0x62},
-    {"<KEYP3>"sv, Tag::Key, 0x63},
-    {"<KEYP4>"sv, Tag::Key, 0x64},
-    {"<KEYP5>"sv, Tag::Key, 0x65},
-    {"<KEYP6>"sv, Tag::Key, 0x66},
-    {"<KEYP7>"sv, Tag::Key, 0x67},
-    {"<KEYP8>"sv, Tag::Key, 0x68},
-    {"<KEYP9>"sv, Tag::Key, 0x69},
-    {"<KEYP.>"sv, Tag::Key, vk::Decimal},
-    {"<KEYP/>"sv, Tag::Key, vk::Divide},
-    {"<KEYP*>"sv, Tag::Key, vk::Multiply},
-    {"<KEYP->"sv, Tag::Key, vk::Subtract},
-    {"<KEYP+>"sv, Tag::Key, vk::Add},
+    {"<TAB>"sv, MacroTag::Key, vk::Tab},
+    {"<ENTER>"sv, MacroTag::Enter, vk::Return},
+    {"<NUMENTER>"sv, MacroTag::NumEnter, vk::Return},
+    {"<RIGHTWIN>"sv, MacroTag::Key, vk::RWin},
+    {"<LEFTWIN>"sv, MacroTag::Key, vk::LWin},
+    {"<APP>"sv, MacroTag::Key, vk::Apps},
+    {"<BACKSPACE>"sv, MacroTag::Key, vk::Back},
+    {"<ESC>"sv, MacroTag::Key, vk::Escape},
+    {"<SPACE>"sv, MacroTag::Key, vk::Space},
+    {"<LEFT ARROW>"sv, MacroTag::Key, vk::Left},
+    {"<RIGHT ARROW>"sv, MacroTag::Key, vk::Right},
+    {"<UP ARROW>"sv, MacroTag::Key, vk::Up},
+    {"<DOWN ARROW>"sv, MacroTag::Key, vk::Down},
+    {"<HOME>"sv, MacroTag::Key, vk::Home},
+    {"<END>"sv, MacroTag::Key, vk::End},
+    {"<INSERT>"sv, MacroTag::Key, vk::Insert},
+    {"<DELETE>"sv, MacroTag::Key, vk::Delete},
+    {"<PAGE DOWN>"sv, MacroTag::Key, vk::Next},
+    {"<PAGE UP>"sv, MacroTag::Key, vk::Prior},
+    {"<CTLD>"sv, MacroTag::KeyDown, vk::Control},
+    {"<CTLU>"sv, MacroTag::KeyUp, vk::Control},
+    {"<ALTD>"sv, MacroTag::KeyDown, vk::Menu},
+    {"<ALTU>"sv, MacroTag::KeyUp, vk::Menu},
+    {"<SHFD>"sv, MacroTag::KeyDown, vk::Shift},
+    {"<SHFU>"sv, MacroTag::KeyUp, vk::Shift},
+    {"<WIND>"sv, MacroTag::KeyDown, vk::LWin},
+    {"<WINU>"sv, MacroTag::KeyUp, vk::LWin},
+    {"<LEFT MOUSE>"sv, MacroTag::Mouse, vk::LButton},
+    {"<RIGHT MOUSE>"sv, MacroTag::Mouse, vk::RButton},
+    {"<MIDDLE MOUSE>"sv, MacroTag::Mouse, vk::MButton},
+    {"<PAUSE:"sv, MacroTag::PauseAt},
+    {"<PAUSE2:"sv, MacroTag::PauseAtFocus},
+    {"<PAUSE>"sv, MacroTag::PauseCentred},
+    {"<DELAY:"sv, MacroTag::Delay},
+    {"<WSIZE:"sv, MacroTag::WindowSize},
+    {"<WPOS:"sv, MacroTag::WindowPos},
+    {"<ALT:"sv, MacroTag::AltCode3},
+    {"<ALT4:"sv, MacroTag::AltCode4},
+    {"<REM:"sv, MacroTag::Remark},
+    {"<DOHOOK>"sv, MacroTag::DoHook},
+    {"<REPEAT:"sv, MacroTag::Repeat},
+    {"<IIII>"sv, MacroTag::Counter, 4},
+    {"<III>"sv, MacroTag::Counter, 3},
+    {"<II>"sv, MacroTag::Counter, 2},
+    {"<I>"sv, MacroTag::Counter, 1},
+    {"<SPKEY:"sv, MacroTag::KeySpeed},
+    {"<TFILE:"sv, MacroTag::TextFile},
+    {"<ENDREP>"sv, MacroTag::EndRepeat},
+    {"<F1>"sv, MacroTag::Key, 0x70},
+    {"<F2>"sv, MacroTag::Key, 0x71},
+    {"<F3>"sv, MacroTag::Key, 0x72},
+    {"<F4>"sv, MacroTag::Key, 0x73},
+    {"<F5>"sv, MacroTag::Key, 0x74},
+    {"<F6>"sv, MacroTag::Key, 0x75},
+    {"<F7>"sv, MacroTag::Key, 0x76},
+    {"<F8>"sv, MacroTag::Key, 0x77},
+    {"<F9>"sv, MacroTag::Key, 0x78},
+    {"<F10>"sv, MacroTag::Key, 0x79},
+    {"<F11>"sv, MacroTag::Key, 0x7A},
+    {"<F12>"sv, MacroTag::Key, 0x7B},
+    {"<F13>"sv, MacroTag::Key, 0x7C},
+    {"<F14>"sv, MacroTag::Key, 0x7D},
+    {"<F15>"sv, MacroTag::Key, 0x7E},
+    {"<F16>"sv, MacroTag::Key, 0x7F},
+    {"<F17>"sv, MacroTag::Key, 0x80},
+    {"<F18>"sv, MacroTag::Key, 0x81},
+    {"<F19>"sv, MacroTag::Key, 0x82},
+    {"<F20>"sv, MacroTag::Key, 0x83},
+    {"<F21>"sv, MacroTag::Key, 0x84},
+    {"<F22>"sv, MacroTag::Key, 0x85},
+    {"<F23>"sv, MacroTag::Key, 0x86},
+    {"<F24>"sv, MacroTag::Key, 0x87},
+    {"<SHIFT>"sv, MacroTag::HoldShift},
+    {"<CTRL>"sv, MacroTag::HoldCtrl},
+    {"<RCTRL>"sv, MacroTag::HoldRightCtrl},
+    {"<LCTRL>"sv, MacroTag::HoldLeftCtrl},
+    {"<ALT>"sv, MacroTag::ToggleAlt},
+    {"<ATTN>"sv, MacroTag::Key, vk::Attn},
+    {"<CRSEL>"sv, MacroTag::Key, vk::CrSel},
+    {"<EXSEL>"sv, MacroTag::Key, vk::ExSel},
+    {"<EREOF>"sv, MacroTag::Key, vk::ErEof},
+    {"<PLAY>"sv, MacroTag::Key, vk::Play},
+    {"<ZOOM>"sv, MacroTag::Key, vk::Zoom},
+    {"<WAV1:"sv, MacroTag::WaveWait},
+    {"<WAV2:"sv, MacroTag::WaveAsync},
+    {"<BEEP>"sv, MacroTag::Beep},
+    {"<CHDIR:"sv, MacroTag::ChangeDir},
+    {"<ACTIVATE:"sv, MacroTag::Activate},
+    {"<LAUNCHNO:"sv, MacroTag::LaunchNo},
+    {"<LAUNCHYES:"sv, MacroTag::LaunchYes},
+    {"<LAUNCHNO3:"sv, MacroTag::LaunchNo3},
+    {"<PA1>"sv, MacroTag::Key, vk::Pa1},
+    {"<PRTSCR>"sv, MacroTag::Key, vk::Snapshot},
+    {"<SCRLOCK>"sv, MacroTag::Key, vk::Scroll},
+    {"<PAUSEKEY>"sv, MacroTag::Key, vk::Pause},
+    {"<CAPLOCK>"sv, MacroTag::Key, vk::Capital},
+    {"<NUMLOCK>"sv, MacroTag::Key, vk::NumLock},
+    {"<KEYP0>"sv, MacroTag::Key, 0x60},
+    {"<KEYP1>"sv, MacroTag::Key, 0x61},
+    {"<KEYP2>"sv, MacroTag::Key, 0x62},
+    {"<KEYP3>"sv, MacroTag::Key, 0x63},
+    {"<KEYP4>"sv, MacroTag::Key, 0x64},
+    {"<KEYP5>"sv, MacroTag::Key, 0x65},
+    {"<KEYP6>"sv, MacroTag::Key, 0x66},
+    {"<KEYP7>"sv, MacroTag::Key, 0x67},
+    {"<KEYP8>"sv, MacroTag::Key, 0x68},
+    {"<KEYP9>"sv, MacroTag::Key, 0x69},
+    {"<KEYP.>"sv, MacroTag::Key, vk::Decimal},
+    {"<KEYP/>"sv, MacroTag::Key, vk::Divide},
+    {"<KEYP*>"sv, MacroTag::Key, vk::Multiply},
+    {"<KEYP->"sv, MacroTag::Key, vk::Subtract},
+    {"<KEYP+>"sv, MacroTag::Key, vk::Add},
+    {"<WAITPB>"sv, MacroTag::WaitPlayback},
+    {"<WAITTIME:"sv, MacroTag::WaitTime},
+    {"<HTTP:"sv, MacroTag::Http},
 };
 
 // Five characters such as "05.00": digits with at most one point.
@@ -311,34 +261,34 @@ bool MacroPlayer::tryTags(Run& run, bool& endRun) {
             continue;
         const std::size_t len = rule.literal.size();
         switch (rule.tag) {
-        case Tag::Key:
+        case MacroTag::Key:
             playKey(run, rule.vk, false, true, false);
             run.p += len;
             return true;
-        case Tag::Enter:
+        case MacroTag::Enter:
             playKey(run, rule.vk, false, true, true);
             run.p += len;
             return true;
-        case Tag::NumEnter:
+        case MacroTag::NumEnter:
             playKey(run, rule.vk, true, false, true);
             run.p += len;
             return true;
-        case Tag::Mouse:
+        case MacroTag::Mouse:
             playKey(run, rule.vk, false, false, false);
             run.p += len;
             return true;
-        case Tag::KeyDown:
-        case Tag::KeyUp:
-            PostVKey(rule.vk, rule.tag == Tag::KeyUp);
+        case MacroTag::KeyDown:
+        case MacroTag::KeyUp:
+            PostVKey(rule.vk, rule.tag == MacroTag::KeyUp);
             run.p += len;
             return true;
-        case Tag::PauseAt:
-        case Tag::PauseAtFocus:
-        case Tag::PauseCentred:
-            if (tryPause(run, rule.tag == Tag::PauseAtFocus, rule.tag == Tag::PauseCentred, endRun))
+        case MacroTag::PauseAt:
+        case MacroTag::PauseAtFocus:
+        case MacroTag::PauseCentred:
+            if (tryPause(run, rule.tag == MacroTag::PauseAtFocus, rule.tag == MacroTag::PauseCentred, endRun))
                 return true;
             continue;
-        case Tag::Delay: {
+        case MacroTag::Delay: {
             double seconds = 0;
             if (!run.charAt(12, '>') || !parseSeconds(run.field(7, 5), seconds))
                 continue;
@@ -346,9 +296,9 @@ bool MacroPlayer::tryTags(Run& run, bool& endRun) {
             run.p += 13;
             return true;
         }
-        case Tag::AltCode3:
-        case Tag::AltCode4: {
-            const std::size_t count = rule.tag == Tag::AltCode3 ? 3 : 4;
+        case MacroTag::AltCode3:
+        case MacroTag::AltCode4: {
+            const std::size_t count = rule.tag == MacroTag::AltCode3 ? 3 : 4;
             int code = 0;
             if (!run.charAt(len + count, '>') || !run.digitsAt(len, count, code))
                 continue;
@@ -358,19 +308,19 @@ bool MacroPlayer::tryTags(Run& run, bool& endRun) {
             run.p += len + count + 1;
             return true;
         }
-        case Tag::Remark:
+        case MacroTag::Remark:
             run.p = run.pastNext(len, '>');
             return true;
-        case Tag::DoHook:
+        case MacroTag::DoHook:
             m_host.UnHookTheKeyboard();
             m_host.HookTheKeyboard();
             run.p += len;
             return true;
-        case Tag::Repeat:
+        case MacroTag::Repeat:
             if (tryRepeat(run))
                 return true;
             continue;
-        case Tag::Counter:
+        case MacroTag::Counter:
             if (RepeatPassActive || CountersOn) {
                 std::string counter = std::to_string(RepeatCounter);
                 if (counter.size() < rule.vk)
@@ -381,7 +331,7 @@ bool MacroPlayer::tryTags(Run& run, bool& endRun) {
                 run.p += len;
             }
             return true;
-        case Tag::KeySpeed: {
+        case MacroTag::KeySpeed: {
             int speed = 0;
             if (!run.charAt(11, '>') || !run.digitsAt(7, 4, speed))
                 continue;
@@ -390,35 +340,39 @@ bool MacroPlayer::tryTags(Run& run, bool& endRun) {
             run.p += 12;
             return true;
         }
-        case Tag::EndRepeat:
+        case MacroTag::EndRepeat:
             CountersOn = 0;
             run.p += len;
             return true;
-        case Tag::HoldShift:
+        case MacroTag::HoldShift:
             PostVKey(vk::Shift, false);
             run.held.ShiftHeld = true;
             run.p += len;
             return true;
-        case Tag::HoldCtrl:
+        case MacroTag::HoldCtrl:
             PostVKey(vk::Control, false);
             run.held.CtrlHeld = true;
             run.p += len;
             return true;
-        case Tag::HoldRightCtrl:
+        case MacroTag::HoldRightCtrl:
             PostVKey(vk::RControl, false);
             run.held.RightCtrlHeld = true;
             run.p += len;
             return true;
-        case Tag::HoldLeftCtrl:
+        case MacroTag::HoldLeftCtrl:
             PostVKey(vk::LControl, false);
             run.held.LeftCtrlHeld = true;
             run.p += len;
             return true;
-        case Tag::ToggleAlt:
+        case MacroTag::ToggleAlt:
             PostVKey(vk::Menu, run.held.AltHeld);
             run.held.AltHeld = !run.held.AltHeld;
             run.p += len;
             return true;
+        default:
+            if (tryCommand(run, rule.tag))
+                return true;
+            continue;
         }
     }
     return false;

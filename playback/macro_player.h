@@ -16,6 +16,7 @@
 namespace vx {
 
 class PlaybackHost;
+enum class MacroTag;
 
 class MacroPlayer {
 public:
@@ -73,6 +74,7 @@ public:
     std::uint8_t HotKeyPlaying = 0;
     std::int32_t CurrentSlot = 0;
     MacroRecord CurrentMacro{};
+    std::string LaunchTitle; // the title the last launch tag waits for, at most 30 characters
 
     // The number of interpreter runs on the stack: 1 inside the outermost run.
     int runDepth() const { return m_runDepth; }
@@ -96,11 +98,17 @@ public:
     // contains it ignoring case; 0 when none (and for an empty text).
     WindowHandle findWindowByTitleText(std::string_view title);
 
-private:
+    // One run of the interpreter over a text (interpreter_run.h).
     struct Run;
+
+private:
     bool tryTags(Run& run, bool& endRun);
     bool tryPause(Run& run, bool focusFlag, bool centred, bool& endRun);
     bool tryRepeat(Run& run);
+    bool tryCommand(Run& run, MacroTag tag);
+    bool LaunchProgram(std::string_view command, int delaySeconds);
+    bool WaitActivate(std::string_view title, double limitSeconds);
+    void playTextFile(Run& run, const std::string& fileName);
     void playKey(Run& run, std::uint8_t vk, bool extended, bool speedWait, bool textDelay);
     void pauseAftermath(bool minimise);
     void endOfRun();
@@ -110,6 +118,7 @@ private:
     HookShare& m_share;
     int m_runDepth = 0;
     int m_playbackDepth = 0; // playbacks on the stack: only the outermost handles caps lock
+    int m_nestedMacros = 0;  // played text files and run macros on the stack
 };
 
 } // namespace vx

@@ -26,6 +26,10 @@ public:
     virtual void SetTrayIcon(int playbackState) = 0;
     virtual void HookTheKeyboard() = 0;
     virtual void UnHookTheKeyboard() = 0;
+    // The main window: the owner of the playback's message boxes.
+    virtual WindowHandle mainWindow() const = 0;
+    // A message shown on top of every window, waited for; dropped while another one shows.
+    virtual void DoAMessage(std::string_view caption, std::string_view message) = 0;
 };
 
 } // namespace vx

@@ -27,6 +27,8 @@ public:
     std::vector<int> trayStates;
     std::vector<bool> mainWindowShows; // the minimise flag of each showMainWindow
     int hooks = 0, unhooks = 0;
+    WindowHandle mainWnd = 0;
+    std::vector<std::pair<std::string, std::string>> messages; // caption, text
 
     bool ShowPauseBox(int top, int left, bool focusSelf, std::string_view message) override;
     bool activationKeyMode() const override { return keyMode; }
@@ -35,6 +37,10 @@ public:
     void SetTrayIcon(int playbackState) override { trayStates.push_back(playbackState); }
     void HookTheKeyboard() override { ++hooks; }
     void UnHookTheKeyboard() override { ++unhooks; }
+    WindowHandle mainWindow() const override { return mainWnd; }
+    void DoAMessage(std::string_view caption, std::string_view message) override {
+        messages.emplace_back(std::string(caption), std::string(message));
+    }
 };
 
 } // namespace vx::test
