@@ -1,9 +1,9 @@
 #include "editor/pause_macro.h"
 
-#include "ui_pause_macro.h"
 #include "platform/text_codec.h"
 #include "platform/window_system.h"
 #include "store/text_format.h"
+#include "ui_pause_macro.h"
 
 #include <QShowEvent>
 
@@ -16,8 +16,8 @@ TPauseMacro::TPauseMacro(HookShare& share, PausedMacro macro, QWidget* parent)
     connect(m_ui->ResumeButton, &QPushButton::clicked, this, &TPauseMacro::resume);
     connect(m_ui->AbortButton, &QPushButton::clicked, this, &QDialog::reject);
     // The hook posts the pressed hot key's code with WM_USER+1 to the secondary window.
-    m_messages = platform::messageQueue().createMessageWindow(
-        [this](std::uint32_t message, WParam wParam, LParam) {
+    m_messages =
+        platform::messageQueue().createMessageWindow([this](std::uint32_t message, WParam wParam, LParam) {
             if (message == WM_USER + 1 && static_cast<int>(wParam & 0x7FFF) == m_macro.resumeCode)
                 resume();
         });
@@ -25,7 +25,9 @@ TPauseMacro::TPauseMacro(HookShare& share, PausedMacro macro, QWidget* parent)
 
 TPauseMacro::~TPauseMacro() = default;
 
-void TPauseMacro::setMessage(const QString& message) { m_ui->MessageLabel->setText(message); }
+void TPauseMacro::setMessage(const QString& message) {
+    m_ui->MessageLabel->setText(message);
+}
 
 void TPauseMacro::resume() {
     Resumed = 1;

@@ -35,6 +35,16 @@ public:
     // Plays one run of macro text: plain characters are typed, tags carried out, left to right.
     void DoMacro(std::string_view text);
 
+    // --- the hook library's messages
+    void HotKeyMessage(WParam wParam, LParam lParam);
+    void CapturedKeyMessage(WParam wParam, LParam lParam);
+    void CaptureDoneMessage(WParam wParam);
+    void AbortMessage() { AbortRequested = 1; }
+    void CapsLockMessage(WParam wParam) { CapsLockOn = wParam != 0 ? 1 : 0; }
+    void PauseMessage();
+    // Starts collecting captured keys for a slot (the capture dialog calls it).
+    void beginCapture(bool toNew);
+
     // --- finding the macro of a hot key
     // The slot of the macro that belongs to the code for the window in front, or 0.
     int GetMacro(std::uint32_t code);
@@ -75,6 +85,10 @@ public:
     std::int32_t CurrentSlot = 0;
     MacroRecord CurrentMacro{};
     std::string LaunchTitle; // the title the last launch tag waits for, at most 30 characters
+    std::array<char, kMaxMacroText + 1> CaptureBuffer{};
+    std::uint32_t CaptureCount = 0;
+    std::uint8_t CaptureEnded = 1;
+    std::uint8_t CaptureToNew = 0;
 
     // The number of interpreter runs on the stack: 1 inside the outermost run.
     int runDepth() const { return m_runDepth; }
@@ -104,6 +118,7 @@ public:
 private:
     bool tryTags(Run& run, bool& endRun);
     bool tryPause(Run& run, bool focusFlag, bool centred, bool& endRun);
+    bool waitForHotKeyRelease(std::uint16_t vk);
     bool tryRepeat(Run& run);
     bool tryCommand(Run& run, MacroTag tag);
     bool LaunchProgram(std::string_view command, int delaySeconds);

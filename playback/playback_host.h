@@ -3,6 +3,7 @@
 // windows; tests implement it with a scripted fake.
 
 #include "platform/win_types.h"
+#include "store/macro_record.h"
 
 #include <string_view>
 
@@ -30,6 +31,19 @@ public:
     virtual WindowHandle mainWindow() const = 0;
     // A message shown on top of every window, waited for; dropped while another one shows.
     virtual void DoAMessage(std::string_view caption, std::string_view message) = 0;
+
+    // The record of a slot of the current macro file; false when it cannot be read.
+    virtual bool ReadMacro(int slot, MacroRecord& record) = 0;
+    // Writes a record into the current macro file (slot -1 appends); false when it failed.
+    virtual bool WriteMacro(int slot, const MacroRecord& record) = 0;
+    // In network mode, reloads the shared macro file when another user changed it since the last
+    // load; true when it did (the hot key that asked is then dropped).
+    virtual bool networkReloadIfChanged() = 0;
+    // Tells the pause box on screen to resume its macro.
+    virtual void resumePauseBox() = 0;
+    // What the main window does when a capture has been saved into a slot: it comes to the front, ends
+    // the capture state, tells the user and selects the slot's row.
+    virtual void captureFinished(int slot) = 0;
 };
 
 } // namespace vx

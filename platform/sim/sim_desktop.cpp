@@ -46,6 +46,7 @@ void Desktop::reset() {
     m_localBase = QDateTime(QDate(2004, 2, 29), QTime(9, 5, 7));
     m_pumpStep = std::chrono::milliseconds(1);
     m_pumpHook = nullptr;
+    m_sleepHook = nullptr;
     m_pumpCount = 0;
     m_pumpsQtEvents = false;
     m_queue.clear();
@@ -530,6 +531,14 @@ std::unique_ptr<platform::MessageWindow> Desktop::createMessageWindow(platform::
     const WindowHandle handle = m_nextHandle++;
     m_messageWindows[handle] = std::move(handler);
     return std::make_unique<SimMessageWindow>(*this, handle);
+}
+
+void Desktop::sleep(std::chrono::milliseconds duration) {
+    m_monotonic += duration;
+    if (m_sleepHook) {
+        const auto hook = m_sleepHook;
+        hook();
+    }
 }
 
 void Desktop::setLocalNow(const QDateTime& local) {

@@ -100,6 +100,8 @@ public:
     void setPumpHook(std::function<void()> hook) { m_pumpHook = std::move(hook); }
     long pumpCount() const { return m_pumpCount; }
     void setPumpsQtEvents(bool on) { m_pumpsQtEvents = on; }
+    // Called on every blocking sleep, after the clock advanced (the desktop goes on while a thread sleeps).
+    void setSleepHook(std::function<void()> hook) { m_sleepHook = std::move(hook); }
 
     // --- programs, sounds, messages
     const std::vector<StartedProgram>& startedPrograms() const { return m_started; }
@@ -143,7 +145,7 @@ public:
     // Clock
     std::chrono::nanoseconds monotonic() override { return m_monotonic; }
     QDateTime localNow() override;
-    void sleep(std::chrono::milliseconds duration) override { m_monotonic += duration; }
+    void sleep(std::chrono::milliseconds duration) override;
 
     // Clipboard
     void setText(std::string_view text) override { m_clipboard = std::string(text); }
@@ -192,6 +194,7 @@ private:
     QDateTime m_localBase;
     std::chrono::nanoseconds m_pumpStep{};
     std::function<void()> m_pumpHook;
+    std::function<void()> m_sleepHook;
     long m_pumpCount = 0;
     bool m_pumpsQtEvents = false;
 

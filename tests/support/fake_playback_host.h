@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,28 @@ public:
     WindowHandle mainWnd = 0;
     std::vector<std::pair<std::string, std::string>> messages; // caption, text
 
+    std::map<int, MacroRecord> records;              // the current macro file, by slot
+    std::vector<std::pair<int, std::string>> writes; // slot and text of every WriteMacro
+    bool reloadOnHotKey = false;
+    int pauseResumes = 0;
+    std::vector<int> capturesFinished;
+
     bool ShowPauseBox(int top, int left, bool focusSelf, std::string_view message) override;
+    bool ReadMacro(int slot, MacroRecord& record) override {
+        const auto it = records.find(slot);
+        if (it == records.end())
+            return false;
+        record = it->second;
+        return true;
+    }
+    bool WriteMacro(int slot, const MacroRecord& record) override {
+        writes.emplace_back(slot, std::string(record.text()));
+        records[slot == -1 ? static_cast<int>(records.size()) + 1 : slot] = record;
+        return true;
+    }
+    bool networkReloadIfChanged() override { return reloadOnHotKey; }
+    void resumePauseBox() override { ++pauseResumes; }
+    void captureFinished(int slot) override { capturesFinished.push_back(slot); }
     bool activationKeyMode() const override { return keyMode; }
     void showMainWindow(bool minimiseApplication) override { mainWindowShows.push_back(minimiseApplication); }
     ScreenSize screenAtStart() const override { return screen; }
