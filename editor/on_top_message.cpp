@@ -15,9 +15,13 @@ TOnTopMessage::TOnTopMessage(QWidget* owner) : QDialog(owner), m_ui(std::make_un
     OnTopMessageOpen = true;
 }
 
-TOnTopMessage::~TOnTopMessage() { OnTopMessageOpen = false; }
+TOnTopMessage::~TOnTopMessage() {
+    OnTopMessageOpen = false;
+}
 
-void TOnTopMessage::setMessage(const QString& text) { m_ui->TheMessage->setText(text); }
+void TOnTopMessage::setMessage(const QString& text) {
+    m_ui->TheMessage->setText(text);
+}
 
 void TOnTopMessage::showEvent(QShowEvent* event) {
     adjustSize();

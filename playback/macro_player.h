@@ -85,6 +85,12 @@ public:
     std::int32_t CurrentSlot = 0;
     MacroRecord CurrentMacro{};
     std::string LaunchTitle; // the title the last launch tag waits for, at most 30 characters
+    // The web browser's page-load state and the last key, as outside senders report them.
+    bool PageTracking = false;
+    std::int32_t LoadProgress = 0;
+    std::int32_t LoadMaximum = 0;
+    bool BrowserBusy = false;
+    std::int32_t LastReportedKey = 0;
     std::array<char, kMaxMacroText + 1> CaptureBuffer{};
     std::uint32_t CaptureCount = 0;
     std::uint8_t CaptureEnded = 1;

@@ -45,6 +45,7 @@ struct SimWindow {
     bool visible = true;
     bool minimized = false;
     bool refusesActivation = false;
+    bool skipTaskbar = false;
     Rect rect{0, 0, 640, 480};
     QString text; // what the keys typed into it produced
 };
@@ -134,6 +135,10 @@ public:
     bool activate(WindowHandle window) override;
     bool setWindowPos(WindowHandle window, int x, int y, int cx, int cy, std::uint32_t flags) override;
     Rect windowRect(WindowHandle window) override;
+    void setSkipTaskbar(WindowHandle window, bool skip) override {
+        if (SimWindow* w = find(window))
+            w->skipTaskbar = skip;
+    }
     ScreenSize screenSize() override { return m_screen; }
     void setScreenSize(ScreenSize size) { m_screen = size; }
 

@@ -33,6 +33,13 @@ void initXlibThreads() {
     std::call_once(once, [] { XInitThreads(); });
 }
 
+bool displayAvailable() {
+    Display* display = openDisplay();
+    if (display)
+        XCloseDisplay(display);
+    return display != nullptr;
+}
+
 Display* openDisplay() {
     initXlibThreads();
     installHandler();

@@ -3,15 +3,14 @@
 // handler ends the process on the first BadWindow; ours records errors per connection so a call on a
 // window that has just closed is a failure to report, never a crash.
 
+#include "platform/x11/x11_init.h"
+
 #include <X11/Xlib.h>
 
 #include <string>
 #include <vector>
 
 namespace vx::platform::x11 {
-
-// Makes Xlib safe for the hook thread; call before any other Xlib call (the programs do it first).
-void initXlibThreads();
 
 // The connection of the GUI thread for key injection and window calls, opened on first use.
 // Throws std::runtime_error with a clear message when there is no X display.

@@ -1,0 +1,91 @@
+// The program's main block: the single-instance lock, the shared block and the mutex, the settings,
+// the main window and the message loop, and the release of everything in reverse order.
+
+#include <QApplication>
+
+#include "platform/instance_lock.h"
+#include "platform/shared_memory.h"
+#include "platform/x11/x11_init.h"
+#include "shell/command_line.h"
+#include "shell/hook_library.h"
+#include "shell/main_win.h"
+#include "store/config_rec.h"
+#include "store/hook_share.h"
+#include "store/message_box.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+int systemError(const char* text) {
+    vx::ShowMessageBox(0, text, "System Error", vx::mb::Ok);
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace vx;
+    platform::x11::initXlibThreads();
+    if (!platform::x11::displayAvailable()) {
+        std::fprintf(stderr,
+                     "Vexaro needs an X display: DISPLAY is not set or the X server cannot be reached.\n");
+        return 1;
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vexaro"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // The single-instance lock comes first: only its holder may replace what a crashed run left behind,
+    // and a second instance leaves the running one untouched, without a word.
+    platform::InstanceLock instance(kInstanceMarkerName);
+    if (instance.state() == platform::InstanceLock::State::HeldElsewhere)
+        return 0;
+    if (!instance.held())
+        return systemError("Memory Mapped File could not be created.  Vexaro will terminate.");
+
+    platform::SharedMemory block = platform::SharedMemory::createFresh(kHookShareName, kHookShareSize);
+    if (!block) {
+        return systemError(block.failure() == platform::SharedMemory::Failure::Map
+                               ? "Memory Mapped File could not be mapped.  Vexaro will terminate."
+                               : "Memory Mapped File could not be created.  Vexaro will terminate.");
+    }
+    platform::NamedMutex mutex = platform::NamedMutex::create(kHookMutexName);
+    if (!mutex)
+        return systemError("Mutex could not be created.  Vexaro will terminate.");
+    HookShare& share = *block.as<HookShare>();
+
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    TMainWin::StartOptions options;
+    options.commandLine = ParseCommandLine(args);
+
+    auto config = std::make_unique<ConfigRec>();
+    const bool activationKeyMode = config->ProgramHotKey != 0;
+    options.showAtStart = !((!config->ShowEditor && activationKeyMode) || options.commandLine.hide);
+
+    HookLibrary hooks;
+    std::string error;
+    if (!hooks.load(error)) {
+        ShowMessageBox(0,
+                       "The hook library, \"libinputtap.so\", could not be loaded.\r\n" + error +
+                           "\r\nVexaro will now halt.",
+                       "Error", mb::IconError);
+        return 1;
+    }
+
+    int result = 1;
+    {
+        TMainWin window(*config, share, hooks, options);
+        if (window.created()) {
+            if (options.showAtStart)
+                window.show();
+            QObject::connect(&app, &QApplication::aboutToQuit, &window, [] {});
+            QObject::connect(&window, &QObject::destroyed, &app, [] { QApplication::quit(); });
+            result = QApplication::exec();
+        }
+    }
+    return result;
+}

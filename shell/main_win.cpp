@@ -1,0 +1,444 @@
+#include "shell/main_win.h"
+
+#include "editor/on_top_message.h"
+#include "editor/pause_macro.h"
+#include "platform/key_injector.h"
+#include "platform/text_codec.h"
+#include "platform/window_system.h"
+#include "shell/hook_library.h"
+#include "store/hot_keys.h"
+#include "store/message_box.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTimer>
+
+#include <filesystem>
+
+namespace vx {
+
+namespace {
+constexpr std::uint32_t kReloadMessage = WM_USER + 0x200;
+} // namespace
+
+TMainWin::TMainWin(ConfigRec& config, HookShare& share, const HookLibrary& hooks, StartOptions options)
+    : m_config(config), m_share(share), m_hooks(hooks), m_options(std::move(options)),
+      m_player(*this, config, share) {
+    setObjectName(QStringLiteral("MainWin"));
+    setWindowTitle(QStringLiteral("Vexaro"));
+    auto* central = new QWidget(this); // the macro list and the category tree take this place
+    central->setObjectName(QStringLiteral("pnlList"));
+    setCentralWidget(central);
+
+    auto* file = menuBar()->addMenu(QStringLiteral("&File"));
+    auto* hide = file->addAction(QStringLiteral("&Hide Vexaro"));
+    hide->setObjectName(QStringLiteral("MenuHide"));
+    connect(hide, &QAction::triggered, this, [this] { hideToActivationKey(); });
+    auto* terminate = file->addAction(QStringLiteral("&Terminate Vexaro"));
+    terminate->setObjectName(QStringLiteral("MenuTerminate"));
+    connect(terminate, &QAction::triggered, this, [this] {
+        m_closing = true;
+        close();
+    });
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationInactive)
+            AppDeactivate();
+    });
+
+    FormCreate();
+}
+
+TMainWin::~TMainWin() = default;
+
+WindowHandle TMainWin::messageWindow() const {
+    return m_messages ? m_messages->handle() : 0;
+}
+WindowHandle TMainWin::mainWindow() const {
+    return static_cast<WindowHandle>(const_cast<TMainWin*>(this)->winId());
+}
+
+void TMainWin::FormCreate() {
+    // The hook library must be the one this program was made with.
+    if (m_hooks.version() != kHookLibraryVersion) {
+        ShowMessageBox(0, "Invalid version of library, \"INPUTTAP.dll\".\r\nVexaro will now halt.", "Error",
+                       mb::IconError);
+        return;
+    }
+    m_progHotKey = m_config.ProgramHotKey;
+    m_share.AbortKey = static_cast<std::uint32_t>(m_config.AbortKey);
+    m_share.PauseKey = static_cast<std::uint32_t>(m_config.PauseKey);
+    m_offerGuide = true;
+    m_windowUp = false;
+    if (m_config.ProgramHotKey > 7)
+        m_config.ProgramHotKey = 0;
+    findChild<QAction*>(QStringLiteral("MenuHide"))->setEnabled(m_config.ProgramHotKey != 0);
+
+    // Messages come to a window of their own, whose id never changes while the program runs.
+    m_messages = platform::messageQueue().createMessageWindow(
+        [this](std::uint32_t message, WParam wParam, LParam lParam) { onMessage(message, wParam, lParam); });
+    m_share.CaptureAux = 0;
+    m_share.CaptureOn = 0;
+    m_share.CaptureState = 0;
+    m_share.CaptureOption = 0;
+    m_share.MainWnd = messageWindow();
+    m_share.Reserved1[0] = 0;
+    m_share.SecWnd = messageWindow();
+    m_share.SecWndOn = 0;
+    m_share.CaptureEndVK = 0;
+    m_share.CaptureEndMod1 = m_share.CaptureEndMod2 = m_share.CaptureEndMod3 = 0;
+    m_share.ProgHotKey = m_config.ProgramHotKey;
+    m_share.TimedExist = 0;
+    m_share.IdleSeconds = 0;
+    m_share.Suspended = 0;
+    m_share.PausedHotKey = -2;
+    m_share.WaitingForKey = 0;
+
+    m_browseMode = m_browseAllMode = false;
+    for (const CommandParam& param : m_options.commandLine.params)
+        ProcessParam(param);
+
+    SetHotKeys(m_share);
+    m_windowUp = true;
+    if (m_config.ProgramHotKey == 7)
+        m_config.UseTray = true;
+
+    const ScreenSize screen = platform::windowSystem().screenSize();
+    m_screen = screen;
+    m_activationKeyMode = m_config.ProgramHotKey != 0;
+    setGeometry(m_config.WindowLeft, m_config.WindowTop, m_config.WindowWidth, m_config.WindowHeight);
+    if (m_config.Maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+
+    // Last: the hooks, so no hot key arrives before the window can serve it.
+    m_share.KeyboardHook = m_hooks.InputTapKeyboard();
+    if (!m_config.NoMouseHook)
+        m_share.MouseHook = m_hooks.InputTapMouse();
+    m_created = true;
+}
+
+void TMainWin::ProcessParam(const CommandParam& param) {
+    switch (param.kind) {
+    case CommandParam::BrowseMode:
+        m_browseMode = true;
+        break;
+    case CommandParam::AutoSync:
+        m_config.AutoSync = true;
+        break;
+    case CommandParam::BrowseAllMode:
+        m_browseAllMode = true;
+        break;
+    case CommandParam::NoGuide:
+        m_offerGuide = false;
+        break;
+    case CommandParam::OpenFile: {
+        std::error_code ec;
+        if (std::filesystem::exists(std::filesystem::path(param.path), ec))
+            m_config.CurrentFile = param.path;
+        break;
+    }
+    case CommandParam::NetworkMode:
+        m_config.NetworkMode = true;
+        break;
+    case CommandParam::ProgramHotKey:
+        m_config.ProgramHotKey = static_cast<std::uint16_t>(param.value);
+        SetProgHotKey(param.value);
+        break;
+    case CommandParam::SyncMinutes:
+        m_config.SyncMinutes = static_cast<std::uint16_t>(param.value);
+        break;
+    }
+}
+
+void TMainWin::SetProgHotKey(int value) {
+    if (value == m_progHotKey)
+        return;
+    m_activationKeyMode = value != 0;
+    if (auto* hide = findChild<QAction*>(QStringLiteral("MenuHide")))
+        hide->setEnabled(value != 0);
+    setSkipTaskbar(value != 0);
+    m_share.MainWnd = messageWindow();
+    m_share.ProgHotKey = static_cast<std::uint16_t>(value);
+    m_progHotKey = value;
+    SetTrayIcon(m_share.PlaybackRunning);
+}
+
+void TMainWin::setSkipTaskbar(bool skip) {
+    if (testAttribute(Qt::WA_WState_Created))
+        platform::windowSystem().setSkipTaskbar(mainWindow(), skip);
+}
+
+void TMainWin::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        setSkipTaskbar(m_activationKeyMode);
+        FormShow();
+    }
+}
+
+void TMainWin::FormShow() {
+    m_player.CapsLockOn = platform::keyInjector().capsLockOn() ? 1 : 0;
+}
+
+void TMainWin::hideToActivationKey() {
+    if (!m_activationKeyMode)
+        return;
+    setSkipTaskbar(true);
+    hide();
+    m_mainHidden = true;
+}
+
+void TMainWin::AppDeactivate() {
+    if (!m_activationKeyMode || m_pauseBox || QApplication::activeModalWidget() || !isVisible())
+        return;
+    if (isMinimized())
+        showNormal();
+    hideToActivationKey();
+}
+
+void TMainWin::ActivateMe() {
+    if (m_player.PauseActive) {
+        DoAMessage("Warning",
+                   "A current playback macro is in the middle of a PAUSE. Vexaro cannot be invoked "
+                   "until the PAUSE is either cancelled or resumed.");
+        return;
+    }
+    if (!isVisible()) {
+        setSkipTaskbar(m_activationKeyMode);
+        show();
+        m_mainHidden = false;
+    }
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+    ForceForeground(mainWindow());
+}
+
+void TMainWin::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && m_activationKeyMode)
+        QTimer::singleShot(0, this, [this] { AppDeactivate(); });
+}
+
+void TMainWin::closeEvent(QCloseEvent* event) {
+    // Closing under a playing macro would free what it plays with: stop it, then close.
+    if (m_player.runDepth() > 0 || m_share.PlaybackRunning) {
+        m_player.AbortRequested = 1;
+        m_closeAfterPlayback = true;
+        event->ignore();
+        return;
+    }
+    if (!m_closing && m_config.UseClose) {
+        event->ignore();
+        if (m_activationKeyMode && !QApplication::activeModalWidget())
+            hideToActivationKey();
+        else
+            showMinimized();
+        return;
+    }
+    FormClose();
+    event->accept();
+}
+
+void TMainWin::FormClose() {
+    SetHotKeys(m_share);
+    m_config.Maximized = isMaximized();
+    if (m_config.Maximized)
+        showNormal();
+    const QRect bounds = geometry();
+    m_config.WindowLeft = bounds.left();
+    m_config.WindowTop = bounds.top();
+    m_config.WindowWidth = bounds.width();
+    m_config.WindowHeight = bounds.height();
+    m_hooks.KeyUnHook(m_share.KeyboardHook);
+    m_hooks.KeyUnHook(m_share.MouseHook);
+}
+
+void TMainWin::finishDeferredClose() {
+    if (m_player.runDepth() > 0 || m_share.PlaybackRunning)
+        return;
+    if (m_closeAfterPlayback) {
+        m_closeAfterPlayback = false;
+        m_closing = true;
+        QTimer::singleShot(0, this, [this] { close(); });
+    } else if (m_reloadAfterPlayback) {
+        m_reloadAfterPlayback = false;
+        QTimer::singleShot(0, this, [this] { ReloadMessage(); });
+    }
+}
+
+void TMainWin::onMessage(std::uint32_t message, WParam wParam, LParam lParam) {
+    switch (message) {
+    case WM_USER + 1:
+        ActivateMe();
+        break;
+    case WM_USER + 2:
+        m_player.HotKeyMessage(wParam, lParam);
+        break;
+    case WM_USER + 3:
+        m_player.CapturedKeyMessage(wParam, lParam);
+        break;
+    case WM_USER + 4:
+        m_player.CaptureDoneMessage(wParam);
+        break;
+    case WM_USER + 5:
+        m_player.AbortMessage();
+        break;
+    case WM_USER + 6:
+        m_player.CapsLockMessage(wParam);
+        break;
+    case WM_USER + 7:
+        m_player.PauseMessage();
+        break;
+    case WM_USER + 20:
+        m_player.PageTracking = wParam == 1;
+        break;
+    case WM_USER + 21:
+        m_player.LoadProgress = static_cast<std::int32_t>(wParam);
+        m_player.LoadMaximum = lParam;
+        break;
+    case WM_USER + 22:
+        m_player.BrowserBusy = wParam == 1;
+        break;
+    case WM_USER + 30:
+        m_player.LastReportedKey = lParam;
+        break;
+    case kReloadMessage:
+        if (m_player.runDepth() > 0 || m_share.PlaybackRunning) {
+            m_player.AbortRequested = 1;
+            m_reloadAfterPlayback = true;
+        } else {
+            ReloadMessage();
+        }
+        break;
+    default:
+        break;
+    }
+    finishDeferredClose();
+}
+
+void TMainWin::ReloadMessage() {
+    m_share.AbortKey = static_cast<std::uint32_t>(m_config.AbortKey);
+    m_share.PauseKey = static_cast<std::uint32_t>(m_config.PauseKey);
+    SetProgHotKey(m_config.ProgramHotKey);
+    show();
+    m_mainHidden = false;
+    SetHotKeys(m_share);
+}
+
+// ---------------------------------------------------------------- services to the playback
+
+bool TMainWin::ShowPauseBox(int top, int left, bool focusSelf, std::string_view message) {
+    m_player.PauseBoxShown = 1;
+    if (!m_mainHidden) {
+        if (isMinimized()) {
+            showNormal();
+            m_player.AppWasMinimised = 1;
+        }
+        hide();
+    } else {
+        setSkipTaskbar(false);
+    }
+    TPauseMacro::PausedMacro paused;
+    const int slot = m_player.CurrentSlot;
+    if (slot >= 1 && slot <= kSlotCount) {
+        paused.nickname = m_config.Nickname[static_cast<std::size_t>(slot - 1)];
+        if (m_share.HotKey[slot] != kTimedMacroCode)
+            paused.hotKeyName = std::string(hotKeyName(m_share.HotKey[slot]));
+    }
+    paused.resumeCode = m_player.CurrentMacro.HotKey;
+    m_share.PausedHotKey = m_player.CurrentMacro.HotKey;
+
+    TPauseMacro box(m_share, paused);
+    m_pauseBox = &box;
+    m_player.PauseActive = 1;
+    box.move(left, top);
+    box.setMessage(fromCp1252(message));
+    box.FocusSelf = focusSelf ? 1 : 0;
+    box.exec();
+    const bool resumed = box.Resumed != 0;
+    m_pauseBox = nullptr;
+    m_player.PauseActive = 0;
+
+    if (!m_mainHidden) {
+        if (m_player.TargetWindow)
+            platform::windowSystem().activate(m_player.TargetWindow);
+    } else {
+        setSkipTaskbar(true);
+    }
+    return resumed;
+}
+
+void TMainWin::resumePauseBox() {
+    if (m_pauseBox)
+        m_pauseBox->resume();
+}
+
+void TMainWin::DoAMessage(std::string_view caption, std::string_view message) {
+    if (OnTopMessageOpen)
+        return;
+    WindowHandle previous = 0;
+    if (!m_config.UseTray) {
+        previous = platform::windowSystem().foregroundWindow();
+        if (isMinimized())
+            showNormal();
+        hide();
+    } else {
+        setSkipTaskbar(false);
+    }
+    {
+        TOnTopMessage box(this);
+        box.setWindowTitle(fromCp1252(caption));
+        box.setMessage(fromCp1252(message));
+        box.exec();
+    }
+    if (!m_config.UseTray) {
+        show();
+        if (previous)
+            platform::windowSystem().activate(previous);
+    } else {
+        setSkipTaskbar(m_activationKeyMode);
+    }
+}
+
+void TMainWin::showMainWindow(bool minimiseApplication) {
+    show();
+    m_mainHidden = false;
+    if (minimiseApplication)
+        showMinimized();
+}
+
+void TMainWin::SetTrayIcon(int) {
+    // The notification-area icon shows the playback state; the window has no icon yet.
+}
+
+void TMainWin::HookTheKeyboard() {
+    m_share.KeyboardHook = m_hooks.InputTapKeyboard();
+}
+void TMainWin::UnHookTheKeyboard() {
+    m_hooks.KeyUnHook(m_share.KeyboardHook);
+}
+
+bool TMainWin::ReadMacro(int, MacroRecord&) {
+    return false;
+}
+bool TMainWin::WriteMacro(int, const MacroRecord&) {
+    return false;
+}
+bool TMainWin::networkReloadIfChanged() {
+    return false;
+}
+
+void TMainWin::captureFinished(int slot) {
+    SetCapture(m_share, false, slot, false);
+    ActivateMe();
+    ShowMessageBox(mainWindow(),
+                   "Vexaro capture is complete for " + std::string(hotKeyName(m_share.HotKey[slot])) + ".",
+                   "Capture", mb::Ok);
+}
+
+} // namespace vx

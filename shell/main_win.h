@@ -1,0 +1,97 @@
+#pragma once
+// The main window: it owns the playback engine and serves it, receives the hook library's and outside
+// programs' messages on a message window of its own, and runs the program's life cycle (creation order,
+// activation key and hiding, closing).
+
+#include "platform/message_queue.h"
+#include "playback/macro_player.h"
+#include "playback/playback_host.h"
+#include "shell/command_line.h"
+
+#include <QMainWindow>
+
+#include <memory>
+
+namespace vx {
+
+class HookLibrary;
+class TPauseMacro;
+
+class TMainWin : public QMainWindow, public PlaybackHost {
+    Q_OBJECT
+
+public:
+    struct StartOptions {
+        CommandLine commandLine;
+        bool showAtStart = true;
+    };
+
+    TMainWin(ConfigRec& config, HookShare& share, const HookLibrary& hooks, StartOptions options);
+    ~TMainWin() override;
+
+    // False when the window could not come up (wrong hook library): the program ends.
+    bool created() const { return m_created; }
+
+    MacroPlayer& player() { return m_player; }
+    WindowHandle messageWindow() const;
+
+    void ProcessParam(const CommandParam& param);
+    void SetProgHotKey(int value);
+    void ActivateMe();
+    void AppDeactivate();
+
+    // PlaybackHost
+    bool ShowPauseBox(int top, int left, bool focusSelf, std::string_view message) override;
+    bool activationKeyMode() const override { return m_activationKeyMode; }
+    void showMainWindow(bool minimiseApplication) override;
+    ScreenSize screenAtStart() const override { return m_screen; }
+    void SetTrayIcon(int playbackState) override;
+    void HookTheKeyboard() override;
+    void UnHookTheKeyboard() override;
+    WindowHandle mainWindow() const override;
+    void DoAMessage(std::string_view caption, std::string_view message) override;
+    bool ReadMacro(int slot, MacroRecord& record) override;
+    bool WriteMacro(int slot, const MacroRecord& record) override;
+    bool networkReloadIfChanged() override;
+    void resumePauseBox() override;
+    void captureFinished(int slot) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void onMessage(std::uint32_t message, WParam wParam, LParam lParam);
+    void ReloadMessage();
+    void hideToActivationKey();
+    void setSkipTaskbar(bool skip);
+    void finishDeferredClose();
+
+    ConfigRec& m_config;
+    HookShare& m_share;
+    const HookLibrary& m_hooks;
+    StartOptions m_options;
+    MacroPlayer m_player;
+    std::unique_ptr<platform::MessageWindow> m_messages;
+    TPauseMacro* m_pauseBox = nullptr;
+
+    bool m_created = false;
+    bool m_windowUp = false;
+    bool m_shownOnce = false;
+    bool m_activationKeyMode = false;
+    int m_progHotKey = -1; // the choice in force; -1 until the first is applied
+    bool m_browseMode = false;
+    bool m_browseAllMode = false;
+    bool m_offerGuide = true;
+    bool m_mainHidden = false;
+    bool m_closeAfterPlayback = false;
+    bool m_reloadAfterPlayback = false;
+    bool m_closing = false;
+    ScreenSize m_screen;
+};
+
+} // namespace vx
