@@ -1,0 +1,55 @@
+#pragma once
+// The main window's list of macros: a row table of slot numbers, refilled from the shared block's
+// macro index in one of eight sort orders, and a model that reads every cell from the shared block and
+// the settings when the view asks for it, holding no copy of the data.
+
+#include "store/config_rec.h"
+#include "store/hook_share.h"
+#include "store/macro_record.h"
+
+#include <QAbstractTableModel>
+
+#include <array>
+#include <cstdint>
+
+namespace vx {
+
+// Entries 1..721 hold the slot of list row r at index r + 1; entry 0 is unused.
+using RowTable = std::array<std::int32_t, 722>;
+
+struct FillResult {
+    int rows = 0;
+    bool recycleBinNotEmpty = false;
+};
+
+// Rebuilds the row table: the slots of the shown category that are in neither deletion state, sorted as
+// the settings say. Ties end in the order the sort leaves them, as the list always showed them.
+FillResult FillRowTable(const HookShare& share, const ConfigRec& config, RowTable& rows);
+
+// The status-bar text for a number of listed macros.
+QString macroCountText(int rows);
+
+class MacroListModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    MacroListModel(const HookShare& share, const ConfigRec& config, QObject* parent = nullptr);
+
+    // Refills the row table and tells the view.
+    FillResult FillList();
+    int slotOfRow(int row) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    const HookShare& m_share;
+    const ConfigRec& m_config;
+    RowTable m_rows{};
+    int m_count = 0;
+};
+
+} // namespace vx
