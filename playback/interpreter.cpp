@@ -257,7 +257,8 @@ void MacroPlayer::DoMacro(std::string_view text) {
                 ++run.p;
         } else {
             bool endRun = false;
-            if (!tryTags(run, endRun)) {
+            // After every command tag come the fixed date and time formats; then "<" is a character.
+            if (!tryTags(run, endRun) && !tryDateTimeFormatTag(run.held, run.text, run.p)) {
                 TypeChar(run.held, '<');
                 ++run.p;
                 ReleaseHeldKeys(run.held);
