@@ -1,4 +1,4 @@
-// Typing dates and times: the fixed-format date and time tags. The present
+// Typing dates and times: the fixed-format date and time tags and the date-time tag. The present
 // time is read once per tag, and each character goes through the calling run's TypeChar, so its held
 // modifiers and waits apply as to plain text.
 
@@ -6,6 +6,9 @@
 
 #include "platform/clock.h"
 #include "playback/date_time_formats.h"
+#include "playback/dt_tag.h"
+
+#include <QLocale>
 
 namespace vx {
 
@@ -33,6 +36,14 @@ bool MacroPlayer::tryDateTimeFormatTag(HeldKeys& held, std::string_view text, st
         TypeTime(held, tag->row, tag->zeros);
     p += tag->length;
     return true;
+}
+
+void MacroPlayer::doDateTimeTag(HeldKeys& held, std::string_view text, std::size_t& p) {
+    const DtTag tag = parseDtTag(text.substr(p));
+    // The default locale is the user's own unless the program chose another.
+    if (const auto typed = dtTagText(tag, platform::clock().localNow(), QLocale()))
+        typeText(held, *typed);
+    p += tag.length;
 }
 
 } // namespace vx

@@ -76,6 +76,7 @@ enum class Tag {
     HoldRightCtrl,
     HoldLeftCtrl,
     ToggleAlt,
+    DateTime, // <DT:picture chr(1) F:00:kind:...>
 };
 
 struct TagRule {
@@ -190,6 +191,7 @@ constexpr TagRule kTagOrder[] = {
     {"<KEYP*>"sv, Tag::Key, vk::Multiply},
     {"<KEYP->"sv, Tag::Key, vk::Subtract},
     {"<KEYP+>"sv, Tag::Key, vk::Add},
+    {"<DT:"sv, Tag::DateTime},
 };
 
 // Five characters such as "05.00": digits with at most one point.
@@ -431,6 +433,9 @@ bool MacroPlayer::tryTags(Run& run, bool& endRun) {
             PostVKey(vk::Menu, run.held.AltHeld);
             run.held.AltHeld = !run.held.AltHeld;
             run.p += len;
+            return true;
+        case Tag::DateTime:
+            doDateTimeTag(run.held, run.text, run.p);
             return true;
         }
     }

@@ -88,6 +88,8 @@ private:
     void pauseAftermath(bool minimise);
     // The date or time format tag at text[p]: typed, p moved past it and true; false when none is there.
     bool tryDateTimeFormatTag(HeldKeys& held, std::string_view text, std::size_t& p);
+    // The date-time tag at text[p], whose "<DT:" matched; p moves past it.
+    void doDateTimeTag(HeldKeys& held, std::string_view text, std::size_t& p);
     void typeText(HeldKeys& held, std::string_view text);
     void endOfRun();
 
