@@ -137,6 +137,7 @@ constexpr TagRule kTagOrder[] = {
     {"<KEYP*>"sv, MacroTag::Key, vk::Multiply},
     {"<KEYP->"sv, MacroTag::Key, vk::Subtract},
     {"<KEYP+>"sv, MacroTag::Key, vk::Add},
+    {"<DT:"sv, MacroTag::DateTime},
     {"<WAITPB>"sv, MacroTag::WaitPlayback},
     {"<WAITTIME:"sv, MacroTag::WaitTime},
     {"<HTTP:"sv, MacroTag::Http},
@@ -207,7 +208,8 @@ void MacroPlayer::DoMacro(std::string_view text) {
                 ++run.p;
         } else {
             bool endRun = false;
-            if (!tryTags(run, endRun)) {
+            // After every command tag come the fixed date and time formats; then "<" is a character.
+            if (!tryTags(run, endRun) && !tryDateTimeFormatTag(run.held, run.text, run.p)) {
                 TypeChar(run.held, '<');
                 ++run.p;
                 ReleaseHeldKeys(run.held);
@@ -368,6 +370,9 @@ bool MacroPlayer::tryTags(Run& run, bool& endRun) {
             PostVKey(vk::Menu, run.held.AltHeld);
             run.held.AltHeld = !run.held.AltHeld;
             run.p += len;
+            return true;
+        case MacroTag::DateTime:
+            doDateTimeTag(run.held, run.text, run.p);
             return true;
         default:
             if (tryCommand(run, rule.tag))

@@ -69,6 +69,7 @@ enum class MacroTag {
     HoldRightCtrl,
     HoldLeftCtrl,
     ToggleAlt,
+    DateTime, // <DT:picture chr(1) F:00:kind:...>
     // Commands that act outside the keyboard.
     WindowSize,
     WindowPos,

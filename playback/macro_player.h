@@ -112,6 +112,11 @@ public:
     void TypeAltCode(std::string_view digits);
     void ReleaseHeldKeys(HeldKeys& held);
 
+    // --- date and time typing: the present local date or time in row `row` (1-based) of DateFormats
+    // or TimeFormats, typed through the run's TypeChar; zeros: the "{Y}" form with leading zeros.
+    void TypeDate(HeldKeys& held, int row, bool zeros);
+    void TypeTime(HeldKeys& held, int row, bool zeros);
+
     // Top-level window of a window (itself when it is one); 0 when none.
     WindowHandle MakeSureItsAParent(WindowHandle window);
     // The window whose title equals the text ignoring case, else the first, topmost first, whose title
@@ -132,6 +137,11 @@ private:
     void playTextFile(Run& run, const std::string& fileName);
     void playKey(Run& run, std::uint8_t vk, bool extended, bool speedWait, bool textDelay);
     void pauseAftermath(bool minimise);
+    // The date or time format tag at text[p]: typed, p moved past it and true; false when none is there.
+    bool tryDateTimeFormatTag(HeldKeys& held, std::string_view text, std::size_t& p);
+    // The date-time tag at text[p], whose "<DT:" matched; p moves past it.
+    void doDateTimeTag(HeldKeys& held, std::string_view text, std::size_t& p);
+    void typeText(HeldKeys& held, std::string_view text);
     void endOfRun();
 
     PlaybackHost& m_host;

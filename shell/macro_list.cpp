@@ -18,7 +18,9 @@ namespace {
 // years, so a stable sort would reorder their lists.
 template <typename Key>
 void quickSort(RowTable& rows, std::vector<Key>& keys, int lo, int hi, bool descending) {
-    const auto before = [descending](const Key& a, const Key& b) { return descending ? b < a : a < b; };
+    const auto before = [descending](const Key& a, const Key& b) {
+        return descending ? b < a : a < b;
+    };
     int i = lo, j = hi;
     const Key pivot = keys[static_cast<std::size_t>((lo + hi) / 2)];
     do {
@@ -51,8 +53,11 @@ std::string textKey(const HookShare& share, const ConfigRec& config, int method,
         if (share.Scope[slot] == ScopeGlobal)
             return method == 4 ? "AAAA" : "ZZZZ";
         return upperCp1252(share.WinTitle[slot].view());
-    case 6: return upperCp1252(std::string_view(config.Nickname[static_cast<std::size_t>(slot - 1)]).substr(0, 50));
-    default: return upperCp1252(share.WinTitle[slot].view());
+    case 6:
+        return upperCp1252(
+            std::string_view(config.Nickname[static_cast<std::size_t>(slot - 1)]).substr(0, 50));
+    default:
+        return upperCp1252(share.WinTitle[slot].view());
     }
 }
 
@@ -78,12 +83,14 @@ FillResult FillRowTable(const HookShare& share, const ConfigRec& config, RowTabl
     if (method == 8) {
         std::vector<std::int32_t> keys(static_cast<std::size_t>(n) + 1);
         for (int r = 1; r <= n; ++r)
-            keys[static_cast<std::size_t>(r)] = config.ListPosition[static_cast<std::size_t>(rows[static_cast<std::size_t>(r)] - 1)];
+            keys[static_cast<std::size_t>(r)] =
+                config.ListPosition[static_cast<std::size_t>(rows[static_cast<std::size_t>(r)] - 1)];
         quickSort(rows, keys, 1, n, false);
     } else {
         std::vector<std::string> keys(static_cast<std::size_t>(n) + 1);
         for (int r = 1; r <= n; ++r)
-            keys[static_cast<std::size_t>(r)] = textKey(share, config, method, rows[static_cast<std::size_t>(r)]);
+            keys[static_cast<std::size_t>(r)] =
+                textKey(share, config, method, rows[static_cast<std::size_t>(r)]);
         quickSort(rows, keys, 1, n, descending);
     }
     return result;
@@ -108,8 +115,12 @@ int MacroListModel::slotOfRow(int row) const {
     return (row >= 0 && row < m_count && row <= 720) ? m_rows[static_cast<std::size_t>(row + 1)] : 0;
 }
 
-int MacroListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_count; }
-int MacroListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 3; }
+int MacroListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : m_count;
+}
+int MacroListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : 3;
+}
 
 QVariant MacroListModel::data(const QModelIndex& index, int role) const {
     const int slot = slotOfRow(index.row());
@@ -119,10 +130,13 @@ QVariant MacroListModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
         switch (index.column()) {
-        case 0: return fromCp1252(hotKeyName(m_share.HotKey[slot]));
-        case 1: return fromCp1252(m_config.Nickname[static_cast<std::size_t>(slot - 1)]);
+        case 0:
+            return fromCp1252(hotKeyName(m_share.HotKey[slot]));
+        case 1:
+            return fromCp1252(m_config.Nickname[static_cast<std::size_t>(slot - 1)]);
         default:
-            return m_share.Scope[slot] == ScopeGlobal ? QStringLiteral("GLOBAL") : fromCp1252(m_share.WinTitle[slot].view());
+            return m_share.Scope[slot] == ScopeGlobal ? QStringLiteral("GLOBAL")
+                                                      : fromCp1252(m_share.WinTitle[slot].view());
         }
         break;
     case Qt::FontRole: {
@@ -134,7 +148,8 @@ QVariant MacroListModel::data(const QModelIndex& index, int role) const {
     }
     case Qt::ForegroundRole:
         return enabled ? QVariant() : QVariant(QBrush(QColor(128, 128, 128)));
-    default: return {};
+    default:
+        return {};
     }
 }
 
@@ -147,7 +162,8 @@ QVariant MacroListModel::headerData(int section, Qt::Orientation orientation, in
 
 Qt::ItemFlags MacroListModel::flags(const QModelIndex& index) const {
     // Rows can be selected and dragged, never edited in place.
-    return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled : Qt::NoItemFlags;
+    return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled
+                           : Qt::NoItemFlags;
 }
 
 } // namespace vx
