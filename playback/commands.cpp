@@ -22,7 +22,6 @@ namespace vx {
 
 namespace {
 
-constexpr int kMaxNestedMacros = 32;
 constexpr std::uintmax_t kMaxTextFileBytes = 8u << 20; // far beyond any text worth typing
 constexpr std::size_t kMaxProgramText = 299;
 constexpr std::size_t kMaxWaveName = 255;
@@ -172,7 +171,7 @@ bool MacroPlayer::tryCommand(Run& run, MacroTag tag) {
         return true;
     }
     default:
-        return false;
+        return tryWait(run, tag);
     }
 }
 
@@ -214,14 +213,8 @@ void MacroPlayer::playTextFile(Run& run, const std::string& fileName) {
                        "Vexaro", mb::IconError);
         return;
     }
-    if (m_nestedMacros >= kMaxNestedMacros) {
-        AbortRequested = 1;
-        ShowMessageBox(m_host.mainWindow(),
-                       "Macros and text files that play each other went more than 32 levels deep.\r\n"
-                       "The macro will be halted.",
-                       "Vexaro", mb::IconError);
+    if (!enterNested())
         return;
-    }
     const auto fail = [&](const std::string& reason) {
         ShowMessageBox(m_host.mainWindow(),
                        "The following error occurred while loading the file, \"" + fileName + "\":\r\n" +

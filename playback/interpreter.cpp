@@ -71,6 +71,7 @@ constexpr TagRule kTagOrder[] = {
     {"<II>"sv, MacroTag::Counter, 2},
     {"<I>"sv, MacroTag::Counter, 1},
     {"<SPKEY:"sv, MacroTag::KeySpeed},
+    {"<SWAP:"sv, MacroTag::Swap},
     {"<TFILE:"sv, MacroTag::TextFile},
     {"<ENDREP>"sv, MacroTag::EndRepeat},
     {"<F1>"sv, MacroTag::Key, 0x70},
@@ -138,9 +139,14 @@ constexpr TagRule kTagOrder[] = {
     {"<KEYP->"sv, MacroTag::Key, vk::Subtract},
     {"<KEYP+>"sv, MacroTag::Key, vk::Add},
     {"<DT:"sv, MacroTag::DateTime},
+    {"<WAITWIN2:"sv, MacroTag::WaitWindow},
+    {"<WAITWLF2:"sv, MacroTag::WaitWindowLoses},
     {"<WAITPB>"sv, MacroTag::WaitPlayback},
     {"<WAITTIME:"sv, MacroTag::WaitTime},
+    {"<WAITWEB2:"sv, MacroTag::WaitWeb},
+    {"<WAITKEY2:"sv, MacroTag::WaitKey},
     {"<HTTP:"sv, MacroTag::Http},
+    {"<MACRUN2:"sv, MacroTag::RunMacro},
 };
 
 // Five characters such as "05.00": digits with at most one point.

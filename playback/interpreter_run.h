@@ -85,6 +85,12 @@ enum class MacroTag {
     TextFile,
     WaitTime,
     WaitPlayback,
+    WaitWindow,
+    WaitWindowLoses,
+    WaitWeb,
+    WaitKey,
+    RunMacro,
+    Swap,
 };
 
 } // namespace vx

@@ -50,6 +50,13 @@ public:
     int GetMacro(std::uint32_t code);
     int FindWindowSpecificMacro(std::uint32_t code);
 
+    // --- waits of the macro language (minutes and seconds 0 and 0: no time limit)
+    void WaitForWindow(std::string_view title, bool appear, long long minutes, long long seconds);
+    void WaitForBrowser(std::string_view address, long long minutes, long long seconds);
+    void WaitForKey(std::string_view index, long long minutes, long long seconds);
+    // The first slot in neither deletion state whose nickname is exactly the text; -1 when none.
+    int FindNickname(std::string_view nickname) const;
+
     // --- windows named by a part of their title
     bool ActivateIt(std::string_view title);
     bool GetWinHandle(WindowHandle& window, std::string_view title);
@@ -135,6 +142,9 @@ private:
     bool LaunchProgram(std::string_view command, int delaySeconds);
     bool WaitActivate(std::string_view title, double limitSeconds);
     void playTextFile(Run& run, const std::string& fileName);
+    bool tryWait(Run& run, MacroTag tag);
+    void runNestedMacro(std::string_view nickname);
+    bool enterNested();
     void playKey(Run& run, std::uint8_t vk, bool extended, bool speedWait, bool textDelay);
     void pauseAftermath(bool minimise);
     // The date or time format tag at text[p]: typed, p moved past it and true; false when none is there.

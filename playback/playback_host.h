@@ -39,6 +39,9 @@ public:
     // In network mode, reloads the shared macro file when another user changed it since the last
     // load; true when it did (the hot key that asked is then dropped).
     virtual bool networkReloadIfChanged() = 0;
+    // Makes another macro file current, as the swap command asks: false (and the former file stays
+    // current) when it does not open.
+    virtual bool SwapMacroFile(std::string_view fileName) = 0;
     // Tells the pause box on screen to resume its macro.
     virtual void resumePauseBox() = 0;
     // What the main window does when a capture has been saved into a slot: it comes to the front, ends

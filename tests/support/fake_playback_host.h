@@ -52,6 +52,12 @@ public:
     }
     bool networkReloadIfChanged() override { return reloadOnHotKey; }
     void resumePauseBox() override { ++pauseResumes; }
+    std::vector<std::string> swaps;
+    bool swapSucceeds = true;
+    bool SwapMacroFile(std::string_view fileName) override {
+        swaps.emplace_back(fileName);
+        return swapSucceeds;
+    }
     void captureFinished(int slot) override { capturesFinished.push_back(slot); }
     bool activationKeyMode() const override { return keyMode; }
     void showMainWindow(bool minimiseApplication) override { mainWindowShows.push_back(minimiseApplication); }
