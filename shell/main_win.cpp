@@ -6,15 +6,21 @@
 #include "platform/text_codec.h"
 #include "platform/window_system.h"
 #include "shell/hook_library.h"
+#include "shell/macro_list.h"
 #include "store/hot_keys.h"
 #include "store/message_box.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTimer>
+#include <QTreeView>
 
 #include <filesystem>
 
@@ -29,9 +35,23 @@ TMainWin::TMainWin(ConfigRec& config, HookShare& share, const HookLibrary& hooks
       m_player(*this, config, share) {
     setObjectName(QStringLiteral("MainWin"));
     setWindowTitle(QStringLiteral("Vexaro"));
-    auto* central = new QWidget(this); // the macro list and the category tree take this place
-    central->setObjectName(QStringLiteral("pnlList"));
-    setCentralWidget(central);
+    // The category tree and the side bar will stand beside the list.
+    m_list = new MacroListModel(share, config, this);
+    auto* list = new QTreeView(this);
+    list->setObjectName(QStringLiteral("lvwHotKeys"));
+    list->setModel(m_list);
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->setItemsExpandable(false);
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setDragEnabled(true);
+    setCentralWidget(list);
+    auto* count = new QLabel(statusBar());
+    count->setObjectName(QStringLiteral("sbrMainCount"));
+    statusBar()->setObjectName(QStringLiteral("sbrMain"));
+    statusBar()->addWidget(count);
 
     auto* file = menuBar()->addMenu(QStringLiteral("&File"));
     auto* hide = file->addAction(QStringLiteral("&Hide Vexaro"));
@@ -43,6 +63,7 @@ TMainWin::TMainWin(ConfigRec& config, HookShare& share, const HookLibrary& hooks
         m_closing = true;
         close();
     });
+    buildSortMenu();
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationInactive)
             AppDeactivate();
@@ -109,6 +130,11 @@ void TMainWin::FormCreate() {
     m_screen = screen;
     m_activationKeyMode = m_config.ProgramHotKey != 0;
     setGeometry(m_config.WindowLeft, m_config.WindowTop, m_config.WindowWidth, m_config.WindowHeight);
+    if (auto* list = findChild<QTreeView*>(QStringLiteral("lvwHotKeys"))) {
+        list->setColumnWidth(0, m_config.Col1Width);
+        list->setColumnWidth(1, m_config.Col2Width);
+        list->setColumnWidth(2, m_config.Col3Width);
+    }
     if (m_config.Maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
 
@@ -180,7 +206,54 @@ void TMainWin::showEvent(QShowEvent* event) {
 }
 
 void TMainWin::FormShow() {
+    FillList();
     m_player.CapsLockOn = platform::keyInjector().capsLockOn() ? 1 : 0;
+    if (auto* list = findChild<QTreeView*>(QStringLiteral("lvwHotKeys")))
+        list->setFocus();
+}
+
+void TMainWin::FillList() {
+    const FillResult result = m_list->FillList();
+    if (auto* count = findChild<QLabel*>(QStringLiteral("sbrMainCount")))
+        count->setText(macroCountText(result.rows));
+}
+
+void TMainWin::buildSortMenu() {
+    struct Entry {
+        const char* name;
+        const char* caption;
+    };
+    static constexpr Entry kEntries[] = {{"MenuOrderEntered", "By &Order Entered"},
+                                         {"MenuHotKeyTimedFirst", "By &HotKey, Timed First"},
+                                         {"MenuHotKeyTimedLast", "By Hot&Key, Timed Last"},
+                                         {"MenuWindowGlobalFirst", "By &Window, Global First"},
+                                         {"MenuWindowGlobalLast", "By Window, &Global Last"},
+                                         {"MenuNickname", "By &Nickname"},
+                                         {"mnuWinAlpha", "By Window (Alphab&etical)"},
+                                         {"mnuSortDrag", "&Drag and Drop Order"}};
+    auto* menu = menuBar()->addMenu(QStringLiteral("&Sort"));
+    menu->setObjectName(QStringLiteral("MenuSort"));
+    auto* group = new QActionGroup(menu);
+    const int current = (m_config.SortMethod >= 1 && m_config.SortMethod <= 8) ? m_config.SortMethod : 1;
+    for (int method = 1; method <= 8; ++method) {
+        const Entry& e = kEntries[method - 1];
+        auto* action = menu->addAction(QString::fromLatin1(e.caption));
+        action->setObjectName(QString::fromLatin1(e.name));
+        action->setCheckable(true);
+        action->setChecked(method == current);
+        group->addAction(action);
+        // The last two orders are saved when the window closes, the others at once.
+        connect(action, &QAction::triggered, this, [this, method] { sortBy(method, method <= 6); });
+    }
+}
+
+void TMainWin::sortBy(int method, bool saveAtOnce) {
+    if (method == m_config.SortMethod)
+        return;
+    m_config.SortMethod = static_cast<std::uint16_t>(method);
+    FillList();
+    if (saveAtOnce)
+        saveSettings();
 }
 
 void TMainWin::hideToActivationKey() {
@@ -246,6 +319,11 @@ void TMainWin::closeEvent(QCloseEvent* event) {
 
 void TMainWin::FormClose() {
     SetHotKeys(m_share);
+    if (auto* list = findChild<QTreeView*>(QStringLiteral("lvwHotKeys"))) {
+        m_config.Col1Width = list->columnWidth(0);
+        m_config.Col2Width = list->columnWidth(1);
+        m_config.Col3Width = list->columnWidth(2);
+    }
     m_config.Maximized = isMaximized();
     if (m_config.Maximized)
         showNormal();
@@ -432,6 +510,10 @@ bool TMainWin::WriteMacro(int, const MacroRecord&) {
 bool TMainWin::networkReloadIfChanged() {
     return false;
 }
+bool TMainWin::SwapMacroFile(std::string_view) {
+    return false;
+}
+void TMainWin::saveSettings() {}
 
 void TMainWin::captureFinished(int slot) {
     SetCapture(m_share, false, slot, false);

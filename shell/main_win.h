@@ -15,6 +15,7 @@
 namespace vx {
 
 class HookLibrary;
+class MacroListModel;
 class TPauseMacro;
 
 class TMainWin : public QMainWindow, public PlaybackHost {
@@ -36,6 +37,8 @@ public:
     WindowHandle messageWindow() const;
 
     void ProcessParam(const CommandParam& param);
+    // Rebuilds the list of macros from the macro index.
+    void FillList();
     void SetProgHotKey(int value);
     void ActivateMe();
     void AppDeactivate();
@@ -53,6 +56,7 @@ public:
     bool ReadMacro(int slot, MacroRecord& record) override;
     bool WriteMacro(int slot, const MacroRecord& record) override;
     bool networkReloadIfChanged() override;
+    bool SwapMacroFile(std::string_view fileName) override;
     void resumePauseBox() override;
     void captureFinished(int slot) override;
 
@@ -70,6 +74,9 @@ private:
     void hideToActivationKey();
     void setSkipTaskbar(bool skip);
     void finishDeferredClose();
+    void buildSortMenu();
+    void sortBy(int method, bool saveAtOnce);
+    void saveSettings();
 
     ConfigRec& m_config;
     HookShare& m_share;
@@ -78,6 +85,7 @@ private:
     MacroPlayer m_player;
     std::unique_ptr<platform::MessageWindow> m_messages;
     TPauseMacro* m_pauseBox = nullptr;
+    MacroListModel* m_list = nullptr;
 
     bool m_created = false;
     bool m_windowUp = false;
