@@ -1,6 +1,6 @@
 // Starting programs and opening documents without a shell: a program is started with posix_spawn in a
 // session of its own, its parameters split by shell-word rules into separate arguments, so no word of
-// a macro's text is ever interpreted; anything that is not a program goes to xdg-open as one argument.
+// a macro's text is ever interpreted; a document or an address goes to xdg-open as one argument.
 
 // Qt first: Xlib's macros (Bool, Status) break Qt headers included after it.
 #include <QFile>
@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -70,6 +71,18 @@ std::optional<std::string> findProgram(const std::string& name) {
         start = end + 1;
     }
     return std::nullopt;
+}
+
+// An address with a scheme ("http:", "mailto:", "file:"): letters, digits, "+", "-" and "." after a
+// letter, then a colon. One letter before the colon is a Windows drive ("c:"), not a scheme.
+bool isAddress(std::string_view text) {
+    const std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos || colon < 2 || !std::isalpha(static_cast<unsigned char>(text[0])))
+        return false;
+    for (const char c : text.substr(1, colon - 1))
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
+            return false;
+    return true;
 }
 
 // RAII for the two posix_spawn records.
@@ -137,13 +150,13 @@ public:
             arguments.insert(arguments.end(), words->begin(), words->end());
             return spawnDetached(*program, arguments, dir);
         }
-        const auto opener = findProgram(kOpener);
-        if (!opener)
-            return false;
         // A document named relative to our folder stays the same document in the opener's folder.
         struct stat info {};
-        const std::string document = stat(name.c_str(), &info) == 0 ? absolute(name) : name;
-        return spawnDetached(*opener, {kOpener, document}, dir);
+        const bool exists = stat(name.c_str(), &info) == 0;
+        if (!exists && !isAddress(name))
+            return false; // neither a program, a file nor an address: nothing to open
+        const auto opener = findProgram(kOpener);
+        return opener && spawnDetached(*opener, {kOpener, exists ? absolute(name) : name}, dir);
     }
 };
 

@@ -140,8 +140,8 @@ private slots:
         QTest::addRow("address") << QByteArray("http://example.com/a b?q=$(touch x)&r=1")
                                  << QStringLiteral("http://example.com/a b?q=$(touch x)&r=1");
         QTest::addRow("document by full path") << document.fileName().toLocal8Bit() << document.fileName();
-        QTest::addRow("no such program")
-            << QByteArray("no-such-program-here") << QStringLiteral("no-such-program-here");
+        QTest::addRow("mail address")
+            << QByteArray("mailto:someone@example.com") << QStringLiteral("mailto:someone@example.com");
     }
     void documentsAndAddressesGoToTheOpenerAsOneArgument() {
         QFETCH(QByteArray, target);
@@ -170,6 +170,9 @@ private slots:
     void reportsWhatCannotBeStarted() {
         auto& launcher = platform::launcher();
         QVERIFY(!launcher.shellOpen("", "", ""));
+        QVERIFY(!launcher.shellOpen("no-such-program-here", "", ""));     // not a program, file or address
+        QVERIFY(!launcher.shellOpen("c:\\windows\\notepad.exe", "", "")); // a drive letter is no scheme
+        QVERIFY(!QFile::exists(logOf(QStringLiteral("xdg-open"))));
         QVERIFY(!launcher.shellOpen("vx-record-args", "'unclosed", ""));
         QVERIFY(!launcher.shellOpen("vx-record-args", "",
                                     temp.filePath(QStringLiteral("missing")).toStdString()));
