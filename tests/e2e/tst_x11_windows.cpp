@@ -129,7 +129,19 @@ class TestX11Windows : public QObject {
                 return std::ranges::find(all, handle) != all.end() && probe.mapState(handle) == IsViewable;
             },
             10000);
-        return listed ? handle : 0;
+        // A window just taken on may still be placed and sized by its program and the window manager:
+        // wait until its frame has stayed the same for a while before the tests move it.
+        Rect last = probe.frameRect(handle);
+        int same = 0;
+        const bool settled = listed && test::waitFor(
+                                           [&] {
+                                               const Rect now = probe.frameRect(handle);
+                                               same = now == last ? same + 1 : 0;
+                                               last = now;
+                                               return same >= 20;
+                                           },
+                                           10000, 10);
+        return settled ? handle : 0;
     }
 
     // A window made by the probe connection: a title in WM_NAME only (Latin-1), and a child window.
