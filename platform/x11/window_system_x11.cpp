@@ -129,8 +129,7 @@ public:
     void showWindow(WindowHandle window, ShowCommand command) override {
         Display* d = guiDisplay();
         if (window == 0)
-            return;
-        ErrorTrap trap(d);
+            return; // a window that has gone makes these requests fail harmlessly: nothing to report
         const bool managed = windowManagerRunning(d);
         const Atoms& a = atoms(d);
         switch (command) {
