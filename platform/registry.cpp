@@ -1,5 +1,6 @@
 #include "platform/registry.h"
 
+#include "platform/atomic_file.h"
 #include "platform/registry_tree.h"
 
 #include <fcntl.h>
@@ -68,43 +69,6 @@ std::optional<std::string> readHiveText(const fs::path& file, std::string* error
     return text;
 }
 
-bool writeAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-// Writes text to a temporary file beside target and renames it into place, so the target is always
-// either the old or the new file. The folder's fd is synced so the rename itself survives a power cut.
-bool replaceFile(int dirFd, const fs::path& target, std::string_view text, mode_t mode, std::string* error) {
-    std::string tmp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = mkostemp(tmp.data(), O_CLOEXEC);
-    if (fd < 0) {
-        if (error)
-            *error = systemError("Cannot write " + target.string());
-        return false;
-    }
-    const bool written = fchmod(fd, mode) == 0 && writeAll(fd, text) && fsync(fd) == 0;
-    int failure = errno;
-    ::close(fd);
-    if (written && ::rename(tmp.c_str(), target.c_str()) == 0) {
-        fsync(dirFd);
-        return true;
-    }
-    if (written)
-        failure = errno;
-    ::unlink(tmp.c_str());
-    if (error)
-        *error = "Cannot write " + target.string() + ": " + std::strerror(failure ? failure : EIO);
-    return false;
-}
-
 // Holds an exclusive flock on a folder for as long as it lives.
 class FolderLock {
 public:
@@ -165,10 +129,10 @@ bool modifyHive(RootKey root, const std::function<bool(RegNode&)>& change, std::
         // Lines this version cannot read would be lost by the rewrite: keep the file as it was.
         fs::path bad = file;
         bad += ".bad";
-        if (!replaceFile(lock.fd(), bad, *text, 0600, error))
+        if (!writeFileAtomically(bad, *text, 0600, error))
             return false;
     }
-    return replaceFile(lock.fd(), file, formatHive(hive.root, rootKeyName(root)), mode, error);
+    return writeFileAtomically(file, formatHive(hive.root, rootKeyName(root)), mode, error);
 }
 
 // The hive as stored, without taking the lock: a rename always leaves a whole file to read.

@@ -116,4 +116,8 @@ std::string GetProgramDir() {
     return ec ? std::string("./") : withSlash(exe.parent_path().string());
 }
 
+std::string GetWindowsDir() {
+    return withSlash(platform::registryFolder(platform::RootKey::CurrentUser).string());
+}
+
 } // namespace vx

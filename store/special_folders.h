@@ -20,5 +20,9 @@ std::string GetCommonAppDataDir();
 std::string GetMyDocumentsDir(bool common);
 // The folder of the running program.
 std::string GetProgramDir();
+// What stands for the Windows directory: the user's own Vexaro folder, where the per-user registry hive
+// lives ($VEXARO_USER_REGISTRY_DIR, else $XDG_CONFIG_HOME/vexaro/). Settings files of older versions
+// are looked for here.
+std::string GetWindowsDir();
 
 } // namespace vx
