@@ -50,6 +50,13 @@ struct RegValue {
     friend bool operator==(const RegValue&, const RegValue&) = default;
 };
 
+// Binary data as text: two upper-case hexadecimal digits and a blank per byte ("0A FF "), the form both
+// the hive files and the settings text file use.
+std::string formatHexBytes(std::span<const std::uint8_t> bytes);
+// That form read back: of every three characters the first two are one byte and the third a blank (the
+// last blank may be missing). nullopt for anything else.
+std::optional<std::vector<std::uint8_t>> parseHexBytes(std::string_view text);
+
 struct RegNode;
 
 // An open key. Reads come from the key as it was when opened, with this object's own writes on top;

@@ -1,6 +1,7 @@
 #include "platform/registry_tree.h"
 
 #include "platform/text_codec.h"
+#include "platform/text_lines.h"
 
 #include <algorithm>
 #include <charconv>
@@ -9,6 +10,7 @@ namespace vx::platform {
 namespace {
 
 constexpr std::string_view kHeader = "; Vexaro registry hive ";
+constexpr char kHex[] = "0123456789ABCDEF";
 
 bool isControl(char c) {
     const auto b = static_cast<unsigned char>(c);
@@ -17,7 +19,6 @@ bool isControl(char c) {
 
 // Names and strings may hold any byte; the ones that would break a line are escaped.
 std::string escaped(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
@@ -99,25 +100,6 @@ std::optional<std::string> unescaped(std::string_view text) {
     return out;
 }
 
-std::optional<std::vector<std::uint8_t>> parseBytes(std::string_view text) {
-    std::vector<std::uint8_t> bytes;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (text[i] == ' ') {
-            ++i;
-            continue;
-        }
-        if (i + 1 >= text.size())
-            return std::nullopt;
-        const int hi = hexDigit(text[i]), lo = hexDigit(text[i + 1]);
-        if (hi < 0 || lo < 0)
-            return std::nullopt;
-        bytes.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
-        i += 2;
-    }
-    return bytes;
-}
-
 std::optional<RegValue> parseValueLine(std::string_view line) {
     const std::size_t tab1 = line.find('\t');
     if (tab1 == std::string_view::npos)
@@ -144,7 +126,7 @@ std::optional<RegValue> parseValueLine(std::string_view line) {
             return std::nullopt;
         value.type = ValueType::Integer;
     } else if (type == "binary") {
-        std::optional<std::vector<std::uint8_t>> bytes = parseBytes(data);
+        std::optional<std::vector<std::uint8_t>> bytes = parseHexBytes(data);
         if (!bytes)
             return std::nullopt;
         value.type = ValueType::Binary;
@@ -156,7 +138,6 @@ std::optional<RegValue> parseValueLine(std::string_view line) {
 }
 
 void formatKey(const RegNode& node, const std::string& path, bool isRoot, std::string& out) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     if (!isRoot || !node.values.empty())
         out += "[" + path + "]\n";
     for (const RegValue& v : node.values) {
@@ -168,14 +149,7 @@ void formatKey(const RegNode& node, const std::string& path, bool isRoot, std::s
             out += "integer\t" + escaped(v.name) + "\t" + std::to_string(v.integer) + "\n";
             break;
         case ValueType::Binary:
-            out += "binary\t" + escaped(v.name) + "\t";
-            for (std::size_t i = 0; i < v.bytes.size(); ++i) {
-                if (i > 0)
-                    out += ' ';
-                out += kHex[v.bytes[i] >> 4];
-                out += kHex[v.bytes[i] & 15];
-            }
-            out += "\n";
+            out += "binary\t" + escaped(v.name) + "\t" + formatHexBytes(v.bytes) + "\n";
             break;
         }
     }
@@ -184,6 +158,28 @@ void formatKey(const RegNode& node, const std::string& path, bool isRoot, std::s
 }
 
 } // namespace
+
+std::string formatHexBytes(std::span<const std::uint8_t> bytes) {
+    std::string out;
+    for (std::uint8_t b : bytes) {
+        out += kHex[b >> 4];
+        out += kHex[b & 15];
+        out += ' ';
+    }
+    return out;
+}
+
+std::optional<std::vector<std::uint8_t>> parseHexBytes(std::string_view text) {
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = 0; i < text.size(); i += 3) {
+        const int hi = hexDigit(text[i]);
+        const int lo = i + 1 < text.size() ? hexDigit(text[i + 1]) : -1;
+        if (hi < 0 || lo < 0 || (i + 2 < text.size() && text[i + 2] != ' '))
+            return std::nullopt;
+        bytes.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
+    }
+    return bytes;
+}
 
 bool sameName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -280,15 +276,7 @@ bool removeKey(RegNode& root, const std::vector<std::string>& parts) {
 ParsedHive parseHive(std::string_view text) {
     ParsedHive hive;
     RegNode* current = nullptr;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = text.substr(pos, end - pos);
-        pos = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+    for (std::string_view line : splitLines(text)) {
         if (line.empty() || line.front() == ';')
             continue;
         if (line.front() == '[' && line.back() == ']' && line.size() >= 2) {

@@ -2,6 +2,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/text_codec.h"
+#include "platform/text_lines.h"
 #include "store/hot_keys.h"
 #include "store/macro_record.h"
 #include "store/packed.h"
@@ -49,13 +50,8 @@ class IniFile {
 public:
     explicit IniFile(std::string_view text) {
         std::map<std::string, std::string>* section = nullptr;
-        std::size_t pos = 0;
-        while (pos < text.size()) {
-            std::size_t end = text.find('\n', pos);
-            if (end == std::string_view::npos)
-                end = text.size();
-            const std::string_view line = trimmed(text.substr(pos, end - pos));
-            pos = end + 1;
+        for (std::string_view raw : platform::splitLines(text)) {
+            const std::string_view line = trimmed(raw);
             if (line.empty() || line.front() == ';')
                 continue;
             if (line.front() == '[') {

@@ -1,6 +1,7 @@
 #include "store/settings_text.h"
 
 #include "platform/atomic_file.h"
+#include "platform/text_lines.h"
 #include "store/message_box.h"
 #include "store/settings.h"
 #include "store/write_probes.h"
@@ -28,7 +29,6 @@ constexpr std::string_view kBreak = "\n\r"; // the line break of this program's 
 constexpr std::string_view kGuideKey = "Software\\Corvane\\Lumora Guide\\Vexaro 3";
 
 void appendKey(RootKey root, const std::string& path, std::string& out) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     const std::optional<RegKey> key = RegKey::open(root, path, RegKey::Access::Read);
     if (!key)
         return;
@@ -43,12 +43,7 @@ void appendKey(RootKey root, const std::string& path, std::string& out) {
             out += "integer\t" + v.name + "\t" + std::to_string(v.integer);
             break;
         case ValueType::Binary:
-            out += "binary\t" + v.name + "\t";
-            for (std::uint8_t b : v.bytes) {
-                out += kHex[b >> 4];
-                out += kHex[b & 15];
-                out += ' ';
-            }
+            out += "binary\t" + v.name + "\t" + platform::formatHexBytes(v.bytes);
             break;
         }
         out += kLineEnd;
@@ -84,49 +79,6 @@ std::optional<std::int32_t> parseInteger(std::string_view text) {
     if (text.empty() || ec != std::errc() || end != text.data() + text.size())
         return std::nullopt;
     return value;
-}
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
-// Every three characters, the first two are one byte in hexadecimal.
-std::optional<std::vector<std::uint8_t>> parseBinary(std::string_view text) {
-    std::vector<std::uint8_t> bytes;
-    for (std::size_t i = 0; i < text.size(); i += 3) {
-        if (i + 1 >= text.size()) {
-            if (isBlank(text[i]))
-                break;
-            return std::nullopt;
-        }
-        const int hi = hexDigit(text[i]), lo = hexDigit(text[i + 1]);
-        if (hi < 0 || lo < 0 || (i + 2 < text.size() && text[i + 2] != ' '))
-            return std::nullopt;
-        bytes.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
-    }
-    return bytes;
-}
-
-std::vector<std::string_view> splitLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = text.substr(pos, end - pos);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        lines.push_back(line);
-        pos = end + 1;
-    }
-    return lines;
 }
 
 void importError(std::string_view message) {
@@ -224,7 +176,7 @@ bool ImportRegistryFile(RootKey root, const std::string& file, ImportMode mode,
         importError("Cannot read " + file);
         return false;
     }
-    const std::vector<std::string_view> lines = splitLines(text);
+    const std::vector<std::string_view> lines = platform::splitLines(text);
 
     // A file of another product is refused before anything is written.
     for (std::string_view raw : lines) {
@@ -319,7 +271,7 @@ bool ImportRegistryFile(RootKey root, const std::string& file, ImportMode mode,
             }
             key->writeInteger(name, *value);
         } else if (type == "binary") {
-            const std::optional<std::vector<std::uint8_t>> bytes = parseBinary(data);
+            const std::optional<std::vector<std::uint8_t>> bytes = platform::parseHexBytes(trimmed(data));
             if (!bytes) {
                 closeKey();
                 importError("\"" + std::string(data) + "\" is not valid binary data for \"" +

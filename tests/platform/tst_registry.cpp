@@ -4,6 +4,7 @@
 
 #include "platform/registry.h"
 #include "platform/registry_tree.h"
+#include "tests/support/files.h"
 #include "tests/support/temp_registry.h"
 #include "tests/support/unprivileged.h"
 
@@ -22,15 +23,12 @@ using vx::test::TempRegistry;
 namespace {
 
 QByteArray fileText(const std::filesystem::path& file) {
-    QFile f(QString::fromStdString(file.string()));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return vx::test::readWholeFile(QString::fromStdString(file.string()));
 }
 
 void writeFile(const std::filesystem::path& file, const QByteArray& text) {
     std::filesystem::create_directories(file.parent_path());
-    QFile f(QString::fromStdString(file.string()));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(text);
+    QVERIFY(vx::test::writeWholeFile(QString::fromStdString(file.string()), text));
 }
 
 mode_t modeOf(const std::filesystem::path& path) {
@@ -120,7 +118,7 @@ private slots:
         QVERIFY(text.contains("[Software\\Corvane\\Vexaro\\Misc]\n"
                               "integer\tSort Method\t3\n"
                               "string\tCurrent File\t/home/u/key.vxm\n"
-                              "binary\tBlob\t01 AB\n"));
+                              "binary\tBlob\t01 AB \n"));
     }
 
     void namesIgnoreCaseAndKeepTheirs() {

@@ -5,6 +5,7 @@
 
 #include "platform/registry.h"
 #include "store/settings.h"
+#include "tests/support/files.h"
 #include "tests/support/scripted_message_boxes.h"
 #include "tests/support/temp_registry.h"
 #include "tests/support/unprivileged.h"
@@ -46,9 +47,7 @@ std::optional<std::int32_t> storedInteger(RootKey root, const std::string& subke
 }
 
 void writeText(const QString& path, const QByteArray& text) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(text);
+    QVERIFY(test::writeWholeFile(path, text));
 }
 
 // Every stored value with its default as the registry layout lists it: subkey, name, integer or text.
@@ -314,10 +313,9 @@ private slots:
         // Shared settings that say "All Users Same" but that this user cannot write.
         setInteger(RootKey::LocalMachine, "", "All Users Same", 1);
         setInteger(RootKey::LocalMachine, "Misc", "Sort Method", 5);
-        const QByteArray machineBefore = [] {
-            QFile f(QString::fromStdString(platform::hiveFile(RootKey::LocalMachine).string()));
-            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        }();
+        const QString machineHive =
+            QString::fromStdString(platform::hiveFile(RootKey::LocalMachine).string());
+        const QByteArray machineBefore = test::readWholeFile(machineHive);
         QVERIFY(!machineBefore.isEmpty());
         for (const QString& dir : {files->path(), registry->path()})
             QCOMPARE(chmod(QFile::encodeName(dir).constData(), 0755), 0);
@@ -357,9 +355,7 @@ private slots:
             QSKIP("running as root without the right to become another user");
         QCOMPARE(result, 0);
         QCOMPARE(neither, 0);
-        QFile machine(QString::fromStdString(platform::hiveFile(RootKey::LocalMachine).string()));
-        QVERIFY(machine.open(QIODevice::ReadOnly));
-        QCOMPARE(machine.readAll(), machineBefore);
+        QCOMPARE(test::readWholeFile(machineHive), machineBefore);
         QCOMPARE(storedInteger(RootKey::CurrentUser, "Misc", "Sort Method"), std::optional<std::int32_t>(6));
     }
 

@@ -5,6 +5,7 @@
 #include "platform/registry.h"
 #include "store/settings.h"
 #include "store/settings_text.h"
+#include "tests/support/files.h"
 #include "tests/support/scripted_message_boxes.h"
 #include "tests/support/temp_registry.h"
 #include "tests/support/unprivileged.h"
@@ -24,14 +25,11 @@ namespace {
 const std::string kKey = "Software\\Corvane\\Vexaro";
 
 QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return test::readWholeFile(path);
 }
 
 void writeFile(const QString& path, const QByteArray& text) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(text);
+    QVERIFY(test::writeWholeFile(path, text));
 }
 
 // Everything this program keeps, as the export writes it (without the header).
