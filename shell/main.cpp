@@ -12,6 +12,10 @@
 #include "store/config_rec.h"
 #include "store/hook_share.h"
 #include "store/message_box.h"
+#include "store/settings.h"
+#include "store/settings_text.h"
+
+#include <filesystem>
 
 #include <cstdio>
 #include <memory>
@@ -62,7 +66,13 @@ int main(int argc, char** argv) {
     TMainWin::StartOptions options;
     options.commandLine = ParseCommandLine(args);
 
-    auto config = std::make_unique<ConfigRec>();
+    auto config = std::make_unique<ConfigRec>(settingsDefaults());
+    if (options.commandLine.importSettings) {
+        std::error_code ec;
+        if (std::filesystem::exists(std::filesystem::path(*options.commandLine.importSettings), ec))
+            ImportSettings(*config, *options.commandLine.importSettings);
+    }
+    LoadSettings(*config);
     const bool activationKeyMode = config->ProgramHotKey != 0;
     options.showAtStart = !((!config->ShowEditor && activationKeyMode) || options.commandLine.hide);
 

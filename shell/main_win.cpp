@@ -9,6 +9,7 @@
 #include "shell/macro_list.h"
 #include "store/hot_keys.h"
 #include "store/message_box.h"
+#include "store/settings.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -188,6 +189,7 @@ void TMainWin::SetProgHotKey(int value) {
     m_share.MainWnd = messageWindow();
     m_share.ProgHotKey = static_cast<std::uint16_t>(value);
     m_progHotKey = value;
+    SaveMiscSettings(m_config);
     SetTrayIcon(m_share.PlaybackRunning);
 }
 
@@ -332,6 +334,7 @@ void TMainWin::FormClose() {
     m_config.WindowTop = bounds.top();
     m_config.WindowWidth = bounds.width();
     m_config.WindowHeight = bounds.height();
+    SaveSettings(m_config);
     m_hooks.KeyUnHook(m_share.KeyboardHook);
     m_hooks.KeyUnHook(m_share.MouseHook);
 }
@@ -400,6 +403,11 @@ void TMainWin::onMessage(std::uint32_t message, WParam wParam, LParam lParam) {
 }
 
 void TMainWin::ReloadMessage() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != this && window->isVisible())
+            window->close();
+    LoadSettings(m_config);
+    setGeometry(m_config.WindowLeft, m_config.WindowTop, m_config.WindowWidth, m_config.WindowHeight);
     m_share.AbortKey = static_cast<std::uint32_t>(m_config.AbortKey);
     m_share.PauseKey = static_cast<std::uint32_t>(m_config.PauseKey);
     SetProgHotKey(m_config.ProgramHotKey);
@@ -513,7 +521,9 @@ bool TMainWin::networkReloadIfChanged() {
 bool TMainWin::SwapMacroFile(std::string_view) {
     return false;
 }
-void TMainWin::saveSettings() {}
+void TMainWin::saveSettings() {
+    SaveSettings(m_config);
+}
 
 void TMainWin::captureFinished(int slot) {
     SetCapture(m_share, false, slot, false);
