@@ -1,6 +1,7 @@
 #include "store/file_access.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,12 +60,20 @@ void writeFully(int fd, std::uint64_t offset, std::span<const std::uint8_t> byte
     }
 }
 
+// 64 fresh random bits from the kernel: no generator state that a forked process could share.
+std::uint64_t freshRandom() {
+    std::uint64_t value = 0;
+    if (::getrandom(&value, sizeof value, 0) != static_cast<ssize_t>(sizeof value))
+        value =
+            static_cast<std::uint64_t>(::getpid()) << 32 ^ static_cast<std::uint64_t>(std::random_device{}());
+    return value;
+}
+
 // A name nobody uses yet, opened with O_EXCL so two writers can never share one.
 UniqueFd createUnique(const std::string& folder, const std::string& base, std::string& pathOut) {
-    static thread_local std::mt19937_64 random{std::random_device{}()};
     for (int attempt = 0; attempt < 100; ++attempt) {
         char suffix[17];
-        std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
+        std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(freshRandom()));
         std::string candidate = folder + "/." + base + "." + suffix + ".tmp";
         const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {

@@ -1,0 +1,675 @@
+// The macro file on disk: the bytes the code writes against an independent picture of the format, the
+// version and header rules, every record operation with its messages, purge, the category table and
+// its repair, and files that lie about themselves.
+
+#include "store/file_access.h"
+#include "store/macro_file.h"
+#include "tests/store/macro_file_fixture.h"
+#include "tests/support/scripted_message_boxes.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+using namespace vx;
+using namespace vx::test;
+
+namespace {
+
+const QString kLB = QStringLiteral("\n\r");
+
+struct CategoryRow {
+    std::int32_t id, parent;
+};
+
+} // namespace
+
+class TestMacroFile : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<HookShare> share;
+    std::unique_ptr<ConfigRec> config;
+    std::unique_ptr<ScriptedMessageBoxes> boxes;
+    std::unique_ptr<MacroFile> file;
+
+    QString path(const QString& name) const { return dir->filePath(name); }
+    std::string spath(const QString& name) const { return path(name).toStdString(); }
+
+    // Writes the bytes as a file, loads it and makes it current.
+    QString loaded(const QByteArray& bytes, const QString& name = QStringLiteral("m.vxm")) {
+        writeAll(path(name), bytes);
+        if (!file->LoadMacroIndex(spath(name)))
+            qWarning("fixture did not load");
+        return path(name);
+    }
+
+    QString lastBox() const {
+        return boxes->shown().empty() ? QString() : QString::fromStdString(boxes->shown().back().text);
+    }
+    QStringList folderEntries() const { return QDir(dir->path()).entryList(QDir::Files | QDir::Hidden); }
+
+private slots:
+    void init() {
+        dir = std::make_unique<QTemporaryDir>();
+        share = std::make_unique<HookShare>();
+        config = std::make_unique<ConfigRec>();
+        boxes = std::make_unique<ScriptedMessageBoxes>();
+        file = std::make_unique<MacroFile>(*share, *config);
+    }
+    void cleanup() {
+        file.reset();
+        boxes.reset();
+    }
+
+    void createsTheEmptyFile() {
+        const QString p = path(QStringLiteral("new/folders/empty.vxm"));
+        QVERIFY(file->CreateMacroFile(p.toStdString()));
+        QCOMPARE(readAll(p), headerBytes(18, 0, 0).bytes);
+        QCOMPARE(readAll(p).size(), 18);
+        // An existing file of that name is replaced.
+        writeAll(p, QByteArray(100, 'z'));
+        QVERIFY(file->CreateMacroFile(p.toStdString()));
+        QCOMPARE(readAll(p), headerBytes(18, 0, 0).bytes);
+        QVERIFY(boxes->shown().empty());
+    }
+
+    void writtenFileMatchesTheFormat() {
+        const QString p = path(QStringLiteral("m.vxm"));
+        QVERIFY(file->CreateMacroFile(p.toStdString()));
+        QVERIFY(file->LoadMacroIndex(p.toStdString()));
+        CategoryRec work{};
+        work.Name = "Work";
+        work.ParentId = -1;
+        QCOMPARE(file->AddCategory(work), 1);
+        CategoryRec home{};
+        home.Name = "Home";
+        home.ParentId = 1;
+        QCOMPARE(file->AddCategory(home), 2);
+
+        FixtureMacro a;
+        a.title = "A window title of thirty chars";
+        a.scope = 2;
+        a.topMost = 1;
+        a.clipboard = 1;
+        a.hotKey = 721;
+        a.category = 2;
+        a.listPosition = 7;
+        a.frontOnly = 1;
+        FixtureMacro b;
+        b.nickname = "Long text";
+        b.hotKey = 10000;
+        b.text = QByteArray(5000, 'x');
+        share->MacroCount = 1;
+        QVERIFY(file->WriteMacro(-1, toRecord(a)));
+        share->MacroCount = 2;
+        QVERIFY(file->WriteMacro(-1, toRecord(b)));
+
+        FileBytes expected = headerBytes(0, 2, 2);
+        putCategory(expected, 0, "Work", 1, -1);
+        putCategory(expected, 1, "Home", 2, 1);
+        putMacro(expected, fixtureRecordAt(2, 1), a);
+        putMacro(expected, fixtureRecordAt(2, 2), b);
+        expected.u32(6, static_cast<std::uint32_t>(expected.bytes.size()));
+        const QByteArray bytes = readAll(p);
+        QCOMPARE(bytes.size(), 18 + 2 * 34 + 2 * 5207);
+        QCOMPARE(bytes, expected.bytes);
+        // The 5000-character text fills offsets 95..5094 and ends with its zero byte at 5095.
+        const qsizetype second = fixtureRecordAt(2, 2);
+        QCOMPARE(bytes[second + 95], 'x');
+        QCOMPARE(bytes[second + 5094], 'x');
+        QCOMPARE(bytes[second + 5095], '\0');
+
+        // The slot is refreshed, the title cut to 20; category and list position wait for a reload.
+        QCOMPARE(share->WinTitle[1].view(), std::string_view("A window title of th"));
+        QCOMPARE(config->Nickname[0], std::string("Greeting"));
+        QCOMPARE(int(share->HotKey[1]), 721);
+        QCOMPARE(int(share->Scope[1]), 2);
+        QCOMPARE(int(share->TopMostOnly[1]), 1);
+        QCOMPARE(int(share->Enabled[2]), 1);
+        QCOMPARE(int(share->Category[1]), 0);
+        QVERIFY(file->LoadMacroIndex(p.toStdString()));
+        QCOMPARE(int(share->Category[1]), 2);
+        QCOMPARE(config->ListPosition[0], 7);
+        QCOMPARE(int(share->MacroCount), 2);
+
+        // Rewriting a slot keeps the count and changes only that record.
+        a.nickname = "Renamed";
+        QVERIFY(file->WriteMacro(1, toRecord(a)));
+        putMacro(expected, fixtureRecordAt(2, 1), a);
+        VX_COMPARE_BYTES(readAll(p), expected.bytes);
+        QCOMPARE(config->Nickname[0], std::string("Renamed"));
+        QVERIFY(boxes->shown().empty());
+        QCOMPARE(folderEntries(), QStringList{QStringLiteral("m.vxm")}); // no copy left behind
+    }
+
+    void versionRules_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("version");
+        const QByteArray current = headerBytes(18, 0, 0).bytes;
+        QTest::addRow("current") << u"a.vxm"_qs << current << 3001;
+        QTest::addRow("extension in any case") << u"a.VxM"_qs << current << 3001;
+        QTest::addRow("current under .vx2") << u"a.vx2"_qs << current << 3001;
+        QTest::addRow("other word behind the magic")
+            << u"a.vxm"_qs << headerBytes(18, 0, 0, 2999).bytes << 2999;
+        QTest::addRow("magic with 2000 is not the older format")
+            << u"a.vxm"_qs << headerBytes(18, 0, 0, 2000).bytes << -1;
+        QTest::addRow("older format, one record") << u"a.vx2"_qs << QByteArray(5141, 'a') << 2000;
+        QTest::addRow("older format, two records") << u"a.vx2"_qs << QByteArray(2 * 5141, 'a') << 2000;
+        QTest::addRow("zero length") << u"a.vx2"_qs << QByteArray() << 2000;
+        QTest::addRow("no magic, odd size") << u"a.vxm"_qs << QByteArray(5142, 'a') << -1;
+        QTest::addRow("shorter than a header") << u"a.vxm"_qs << QByteArray("VX\xb9\x0b", 4) << -1;
+        QTest::addRow("wrong extension") << u"a.txt"_qs << current << -1;
+        QTest::addRow("no extension") << u"vxm"_qs << current << -1;
+        QTest::addRow("missing file") << u""_qs << QByteArray() << -1;
+    }
+    void versionRules() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(int, version);
+        const QString p = name.isEmpty() ? path(QStringLiteral("missing.vxm")) : path(name);
+        if (!name.isEmpty())
+            QVERIFY(writeAll(p, content));
+        QCOMPARE(GetMacroFileVersion(p.toStdString()), version);
+    }
+
+    void headerCheck_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("text");
+        const QByteArray good = validFile({FixtureMacro{}}, {{"Cat", 1}});
+        QTest::addRow("valid empty file") << headerBytes(18, 0, 0).bytes << 0 << u""_qs;
+        QTest::addRow("valid file") << good << 0 << u""_qs;
+        QTest::addRow("bad magic") << QByteArray("XV").append(good.mid(2)) << 1
+                                   << u"Not a recognized file type"_qs;
+        QTest::addRow("zero length") << QByteArray() << 1 << u"Not a recognized file type"_qs;
+        QTest::addRow("wrong version") << headerBytes(18, 0, 0, 3000).bytes << 2 << u"Wrong file version"_qs;
+        FileBytes lies;
+        lies.bytes = good;
+        lies.u32(6, static_cast<std::uint32_t>(good.size() + 1));
+        QTest::addRow("size word lies") << lies.bytes << 3 << u"The file may be corrupt"_qs;
+        QTest::addRow("header cut short")
+            << headerBytes(18, 0, 0).bytes.left(10) << 3 << u"The file may be corrupt"_qs;
+        QTest::addRow("category count past the end")
+            << headerBytes(18, 3, 0).bytes << 3 << u"The file may be corrupt"_qs;
+        QTest::addRow("macro count past the end")
+            << headerBytes(18, 0, 1).bytes << 3 << u"The file may be corrupt"_qs;
+        FileBytes many = headerBytes(0, 0, 501);
+        many.fill(fixtureRecordAt(0, 502));
+        many.u32(6, static_cast<std::uint32_t>(many.bytes.size()));
+        QTest::addRow("more than 500 macros") << many.bytes << 3 << u"The file may be corrupt"_qs;
+        FileBytes cats = headerBytes(0, 256, 0);
+        cats.fill(18 + 256 * 34);
+        cats.u32(6, static_cast<std::uint32_t>(cats.bytes.size()));
+        QTest::addRow("more than 255 categories") << cats.bytes << 3 << u"The file may be corrupt"_qs;
+        FileBytes wraps = headerBytes(18, 0xFFFFFFFF, 0xFFFFFFFF);
+        QTest::addRow("counts that would wrap") << wraps.bytes << 3 << u"The file may be corrupt"_qs;
+    }
+    void headerCheck() {
+        QFETCH(QByteArray, content);
+        QFETCH(int, code);
+        QFETCH(QString, text);
+        const QString p = path(QStringLiteral("h.vxm"));
+        QVERIFY(writeAll(p, content));
+        const LockedFile f = LockedFile::open(p.toStdString(), FileAccess::SharedRead);
+        MacroFileError error;
+        error.set(2); // a stale error must not survive a check
+        QCOMPARE(CheckMacroFileHeader(f, error), code == 0);
+        QCOMPARE(error.code, code);
+        QCOMPARE(QString::fromStdString(error.text), text);
+        MacroIndex index;
+        QCOMPARE(parseMacroIndex({reinterpret_cast<const std::uint8_t*>(content.constData()),
+                                  static_cast<std::size_t>(content.size())},
+                                 static_cast<std::uint64_t>(content.size()), index),
+                 code);
+    }
+
+    void badFilesAreRefusedUntouched_data() {
+        QTest::addColumn<QByteArray>("content");
+        FileBytes many = headerBytes(0, 0, 501);
+        many.fill(fixtureRecordAt(0, 502));
+        many.u32(6, static_cast<std::uint32_t>(many.bytes.size()));
+        QTest::addRow("macro count above 500") << many.bytes;
+        FileBytes pastEnd = headerBytes(0, 200, 1);
+        pastEnd.fill(fixtureRecordAt(0, 2));
+        pastEnd.u32(6, static_cast<std::uint32_t>(pastEnd.bytes.size()));
+        QTest::addRow("category count pointing past the end") << pastEnd.bytes;
+        FileBytes lies;
+        lies.bytes = validFile({FixtureMacro{}, FixtureMacro{}});
+        lies.u32(6, 18 + 5207);
+        QTest::addRow("size word that lies") << lies.bytes;
+        QTest::addRow("zero length") << QByteArray();
+        QByteArray noise(30000, '\0');
+        QRandomGenerator random(1234);
+        for (auto& c : noise)
+            c = static_cast<char>(random.bounded(256));
+        noise[0] = 'x';
+        QTest::addRow("random bytes") << noise;
+        QByteArray headedNoise = headerBytes(0, 0, 0).bytes + noise.left(5000);
+        QTest::addRow("random bytes behind a header") << headedNoise;
+    }
+    void badFilesAreRefusedUntouched() {
+        QFETCH(QByteArray, content);
+        FixtureMacro good;
+        good.nickname = "Previous";
+        const QString previous = loaded(validFile({good}), QStringLiteral("previous.vxm"));
+        const QString bad = path(QStringLiteral("bad.vxm"));
+        QVERIFY(writeAll(bad, content));
+
+        QVERIFY(!file->LoadMacroIndex(bad.toStdString()));
+        QCOMPARE(lastBox(), u"The file, \""_qs + bad + u"\", is corrupted."_qs + kLB +
+                                u"Cannot continue loading the macros."_qs);
+        QCOMPARE(QString::fromStdString(config->CurrentFile), previous);
+        QCOMPARE(int(share->MacroCount), 1);
+        QCOMPARE(config->Nickname[0], std::string("Previous"));
+
+        // Nothing writes into a file that fails its check.
+        config->CurrentFile = bad.toStdString();
+        share->MacroCount = 1;
+        MacroRecord r = toRecord(good);
+        QVERIFY(!file->WriteMacro(1, r));
+        QVERIFY(!file->DeleteMacro(1, true));
+        QVERIFY(!file->SetMacroActive(1, false));
+        QVERIFY(!file->PurgeMacroFile());
+        QVERIFY(!file->SaveCategories());
+        QVERIFY(!file->ReadMacro(1, r));
+        VX_COMPARE_BYTES(readAll(bad), content);
+        QCOMPARE(folderEntries().size(), 2);
+    }
+
+    void appendPutsTheCountBackWhenItFails() {
+        const QString p = path(QStringLiteral("m.vxm"));
+        QVERIFY(file->CreateMacroFile(p.toStdString()));
+        QVERIFY(file->LoadMacroIndex(p.toStdString()));
+        CategoryRec c{};
+        c.Name = "Only";
+        c.ParentId = -1;
+        QCOMPARE(file->AddCategory(c), 1);
+        FixtureMacro a, b;
+        b.nickname = "Second";
+        share->MacroCount = 1;
+        QVERIFY(file->WriteMacro(-1, toRecord(a)));
+        FileBytes expected = headerBytes(0, 1, 1);
+        putCategory(expected, 0, "Only", 1, -1);
+        putMacro(expected, 18 + 34, a); // record 1 right behind the one category
+        expected.u32(6, static_cast<std::uint32_t>(expected.bytes.size()));
+        VX_COMPARE_BYTES(readAll(p), expected.bytes);
+
+        QVERIFY(::chmod(p.toLocal8Bit().constData(), 0444) == 0);
+        share->MacroCount = 2;
+        QVERIFY(!file->WriteMacro(-1, toRecord(b)));
+        QCOMPARE(lastBox(), u"The file, \""_qs + p + u"\", is currently marked as read-only."_qs + kLB +
+                                u"The macro cannot be saved."_qs);
+        QCOMPARE(QString::fromStdString(boxes->shown().back().caption), QStringLiteral("Error"));
+        QCOMPARE(int(share->MacroCount), 1);
+        VX_COMPARE_BYTES(readAll(p), expected.bytes);
+
+        QVERIFY(::chmod(p.toLocal8Bit().constData(), 0644) == 0);
+        share->MacroCount = 2;
+        QVERIFY(file->WriteMacro(-1, toRecord(b)));
+        putMacro(expected, 18 + 34 + 5207, b);
+        expected.u32(6, static_cast<std::uint32_t>(expected.bytes.size())).u32(14, 2);
+        VX_COMPARE_BYTES(readAll(p), expected.bytes);
+
+        // A slot behind the one after the last record would leave a gap: refused, file untouched.
+        QVERIFY(!file->WriteMacro(4, toRecord(b)));
+        QCOMPARE(lastBox(), u"The following error occurred while attempting to save the macro:"_qs + kLB +
+                                u"Invalid argument"_qs + kLB + u"Error Code: 22"_qs);
+        VX_COMPARE_BYTES(readAll(p), expected.bytes);
+    }
+
+    void readMacroReportsFailure() {
+        FixtureMacro a, b;
+        b.nickname = "Two";
+        b.text = "second text";
+        FileBytes f;
+        f.bytes = validFile({a, b});
+        f.raw(fixtureRecordAt(0, 1) + 95, QByteArray(5001, 'q')); // a text without its zero byte
+        loaded(f.bytes);
+        MacroRecord r{};
+        QVERIFY(file->ReadMacro(2, r));
+        QCOMPARE(r.Nickname.view(), std::string_view("Two"));
+        QCOMPARE(r.text(), std::string_view("second text"));
+        QVERIFY(file->ReadMacro(1, r));
+        QCOMPARE(r.text().size(), std::size_t(5000));
+
+        QVERIFY(!file->ReadMacro(3, r));
+        QCOMPARE(r.Nickname.view(), std::string_view()); // never the macro read before
+        QCOMPARE(r.text(), std::string_view());
+        QCOMPARE(lastBox(), u"The following error occurred while attempting to load the macro:"_qs + kLB +
+                                u"Invalid argument"_qs + kLB + u"Error Code: 22"_qs);
+        QVERIFY(!file->ReadMacro(0, r));
+    }
+
+    void fieldOperationsChangeFileAndIndex() {
+        FixtureMacro a, b, c;
+        b.nickname = "B";
+        c.nickname = "C";
+        const QString p = loaded(validFile({a, b, c}));
+        QVERIFY(file->DeleteMacro(1, false));
+        QVERIFY(file->DeleteMacro(2, true));
+        QVERIFY(file->DeleteMacro(3, false));
+        QVERIFY(file->RestoreMacro(3));
+        QVERIFY(file->SetMacroCategory(2, 5));
+        QVERIFY(file->SetMacroDragOrder(3, 42));
+        QVERIFY(file->SetMacroActive(1, false));
+        a.recycle = 1;
+        a.enabled = 0;
+        b.deleted = 1;
+        b.category = 5;
+        c.listPosition = 42;
+        VX_COMPARE_BYTES(readAll(p), validFile({a, b, c}));
+        QCOMPARE(int(share->Category[2]), 5);
+        QCOMPARE(config->ListPosition[2], 42);
+        QCOMPARE(int(share->Enabled[1]), 0);
+        // The deletion flags of the index change only with a reload.
+        QCOMPARE(int(share->InRecycleBin[1]), 0);
+        QVERIFY(file->LoadMacroIndex(p.toStdString()));
+        QCOMPARE(int(share->InRecycleBin[1]), 1);
+        QCOMPARE(int(share->DeletedForGood[2]), 1);
+        QVERIFY(boxes->shown().empty());
+    }
+
+    void purgeDropsOnlyRecordsDeletedForGood() {
+        FixtureMacro keep, inBin, gone, last;
+        keep.nickname = "keep";
+        inBin.nickname = "in bin";
+        inBin.recycle = 1;
+        gone.nickname = "gone";
+        gone.deleted = 1;
+        last.nickname = "last";
+        const std::vector<std::pair<QByteArray, std::int32_t>> cats{{"Cat", 1}, {"Dog", 2}};
+        FileBytes f;
+        f.bytes = validFile({keep, inBin, gone, last}, cats);
+        f.raw(f.bytes.size(), QByteArray(40, 'T')); // bytes behind the last record, as a shrunk table leaves
+        f.u32(6, static_cast<std::uint32_t>(f.bytes.size()));
+        const QString p = loaded(f.bytes);
+        QVERIFY(file->PurgeMacroFile());
+        VX_COMPARE_BYTES(readAll(p), validFile({keep, inBin, last}, cats));
+        QVERIFY(file->LoadMacroIndex(p.toStdString()));
+        QCOMPARE(int(share->MacroCount), 3);
+        QCOMPARE(config->Nickname[2], std::string("last"));
+        // Nothing to drop: the same content.
+        QVERIFY(file->PurgeMacroFile());
+        VX_COMPARE_BYTES(readAll(p), validFile({keep, inBin, last}, cats));
+        QCOMPARE(folderEntries(), QStringList{QStringLiteral("m.vxm")});
+    }
+
+    void errorMessages_data() {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QString>("text"); // %1 is the file name
+        QTest::addColumn<QString>("caption");
+        const QString missing = u"The file, \"%1\", does not exist."_qs + kLB;
+        const QString corrupt = u"The file, \"%1\", is corrupted."_qs + kLB;
+        const auto io = [](const char* action, const char* message, int code) {
+            return QStringLiteral("The following error occurred while attempting to %1:")
+                       .arg(QLatin1String(action)) +
+                   kLB + QLatin1String(message) + kLB + QStringLiteral("Error Code: %1").arg(code);
+        };
+        const QString vexaro = QStringLiteral("Vexaro");
+        QTest::addRow("missing, read")
+            << u"missing"_qs << u"read"_qs << missing + u"Cannot continue loading the macro."_qs << vexaro;
+        QTest::addRow("missing, write")
+            << u"missing"_qs << u"write"_qs << missing + u"Cannot save the macro."_qs << vexaro;
+        QTest::addRow("missing, delete")
+            << u"missing"_qs << u"delete"_qs << missing + u"Cannot delete the macro."_qs << vexaro;
+        QTest::addRow("missing, category") << u"missing"_qs << u"category"_qs
+                                           << missing + u"Cannot continue modifying the macro."_qs << vexaro;
+        QTest::addRow("missing, order")
+            << u"missing"_qs << u"order"_qs << missing + u"Cannot continue modifying macro."_qs << vexaro;
+        QTest::addRow("missing, active")
+            << u"missing"_qs << u"active"_qs
+            << missing + u"Cannot change the activation status of the macro."_qs << vexaro;
+        QTest::addRow("missing, index")
+            << u"missing"_qs << u"index"_qs << missing + u"Cannot continue loading the macros."_qs << vexaro;
+        QTest::addRow("missing, categories") << u"missing"_qs << u"categories"_qs
+                                             << missing + u"Cannot continue loading categories"_qs << vexaro;
+        QTest::addRow("missing, restore")
+            << u"missing"_qs << u"restore"_qs << io("restore the macro", "No such file or directory", 2)
+            << vexaro;
+        QTest::addRow("missing, purge")
+            << u"missing"_qs << u"purge"_qs << io("purge the file", "No such file or directory", 2) << vexaro;
+        QTest::addRow("missing, save categories")
+            << u"missing"_qs << u"save categories"_qs
+            << io("save the categories", "No such file or directory", 2) << vexaro;
+        QTest::addRow("read-only, write") << u"read-only"_qs << u"write"_qs
+                                          << u"The file, \"%1\", is currently marked as read-only."_qs + kLB +
+                                                 u"The macro cannot be saved."_qs
+                                          << u"Error"_qs;
+        QTest::addRow("read-only, delete")
+            << u"read-only"_qs << u"delete"_qs
+            << u"The file, \"%1\", is marked as read-only."_qs + kLB + u"The macro cannot be deleted."_qs
+            << u"Error"_qs;
+        QTest::addRow("read-only, active")
+            << u"read-only"_qs << u"active"_qs << io("change the activation status", "Permission denied", 13)
+            << vexaro;
+        QTest::addRow("read-only, read works") << u"read-only"_qs << u"read"_qs << QString() << QString();
+        QTest::addRow("corrupt, read")
+            << u"corrupt"_qs << u"read"_qs << corrupt + u"Cannot continue loading the specified macro."_qs
+            << vexaro;
+        QTest::addRow("corrupt, write")
+            << u"corrupt"_qs << u"write"_qs << corrupt + u"Cannot continue saving the specified macro."_qs
+            << vexaro;
+        QTest::addRow("corrupt, delete")
+            << u"corrupt"_qs << u"delete"_qs << corrupt + u"Cannot continue deleting the specified macro."_qs
+            << vexaro;
+        QTest::addRow("corrupt, restore")
+            << u"corrupt"_qs << u"restore"_qs
+            << corrupt + u"Cannot continue restoring the specified macro."_qs << vexaro;
+        QTest::addRow("corrupt, category")
+            << u"corrupt"_qs << u"category"_qs
+            << corrupt + u"Cannot continue modifying the specified macro."_qs << vexaro;
+        QTest::addRow("corrupt, order")
+            << u"corrupt"_qs << u"order"_qs << corrupt + u"Cannot continue modifying the specified macro."_qs
+            << vexaro;
+        QTest::addRow("corrupt, active")
+            << u"corrupt"_qs << u"active"_qs << corrupt + u"Cannot continue modifying the specified macro."_qs
+            << vexaro;
+        QTest::addRow("corrupt, purge")
+            << u"corrupt"_qs << u"purge"_qs << io("purge the file", "The file may be corrupt", 3) << vexaro;
+        QTest::addRow("corrupt, categories")
+            << u"corrupt"_qs << u"categories"_qs << io("load the categories", "The file may be corrupt", 3)
+            << vexaro;
+        QTest::addRow("written by another, read")
+            << u"locked for writing"_qs << u"read"_qs
+            << io("load the macro", "Resource temporarily unavailable", 11) << vexaro;
+        QTest::addRow("read by another, write")
+            << u"locked for reading"_qs << u"write"_qs
+            << io("save the macro", "Resource temporarily unavailable", 11) << vexaro;
+        QTest::addRow("read by another, read works")
+            << u"locked for reading"_qs << u"read"_qs << QString() << QString();
+        QTest::addRow("written by another, index")
+            << u"locked for writing"_qs << u"index"_qs
+            << io("load the hotkey file", "Resource temporarily unavailable", 11) << vexaro;
+    }
+    void errorMessages() {
+        QFETCH(QString, setup);
+        QFETCH(QString, op);
+        QFETCH(QString, text);
+        QFETCH(QString, caption);
+        FixtureMacro m;
+        const QByteArray good = validFile({m, m});
+        const QString p = loaded(good);
+        QByteArray before = good;
+        std::optional<LockedFile> held;
+        if (setup == QLatin1String("missing")) {
+            QVERIFY(QFile::remove(p));
+            before.clear();
+        } else if (setup == QLatin1String("read-only")) {
+            QVERIFY(::chmod(p.toLocal8Bit().constData(), 0444) == 0);
+        } else if (setup == QLatin1String("corrupt")) {
+            FileBytes f;
+            f.bytes = good;
+            f.u32(6, 99);
+            before = f.bytes;
+            QVERIFY(writeAll(p, before));
+        } else {
+            held = LockedFile::open(p.toStdString(), setup == QLatin1String("locked for writing")
+                                                         ? FileAccess::ExclusiveWrite
+                                                         : FileAccess::SharedRead);
+        }
+        MacroRecord r = toRecord(m);
+        const std::map<QString, std::function<bool()>> ops{
+            {QStringLiteral("read"),
+             [&] {
+                 return file->ReadMacro(1, r);
+             }},
+            {QStringLiteral("write"),
+             [&] {
+                 return file->WriteMacro(1, r);
+             }},
+            {QStringLiteral("delete"),
+             [&] {
+                 return file->DeleteMacro(1, false);
+             }},
+            {QStringLiteral("restore"),
+             [&] {
+                 return file->RestoreMacro(1);
+             }},
+            {QStringLiteral("category"),
+             [&] {
+                 return file->SetMacroCategory(1, 3);
+             }},
+            {QStringLiteral("order"),
+             [&] {
+                 return file->SetMacroDragOrder(1, 3);
+             }},
+            {QStringLiteral("active"),
+             [&] {
+                 return file->SetMacroActive(1, false);
+             }},
+            {QStringLiteral("purge"),
+             [&] {
+                 return file->PurgeMacroFile();
+             }},
+            {QStringLiteral("index"),
+             [&] {
+                 return file->LoadMacroIndex(p.toStdString());
+             }},
+            {QStringLiteral("categories"),
+             [&] {
+                 return file->LoadCategories();
+             }},
+            {QStringLiteral("save categories"),
+             [&] {
+                 return file->SaveCategories();
+             }},
+        };
+        const bool ok = ops.at(op)();
+        if (text.isEmpty()) {
+            QVERIFY(ok);
+            QVERIFY(boxes->shown().empty());
+            return;
+        }
+        QVERIFY(!ok);
+        QCOMPARE(boxes->shown().size(), std::size_t(1));
+        QCOMPARE(lastBox(), text.contains(QLatin1String("%1")) ? text.arg(p) : text);
+        QCOMPARE(QString::fromStdString(boxes->shown().back().caption), caption);
+        QCOMPARE(boxes->shown().back().flags & mb::IconMask, mb::IconError);
+        VX_COMPARE_BYTES(readAll(p), before);
+        held.reset();
+        QCOMPARE(folderEntries().size(), before.isEmpty() ? 0 : 1);
+    }
+
+    void categoryRepair_data() {
+        QTest::addColumn<QList<int>>("before"); // id, parent, id, parent, ...
+        QTest::addColumn<QList<int>>("after");
+        QTest::addRow("valid tree kept") << QList<int>{1, -1, 2, 1, 3, 2} << QList<int>{1, -1, 2, 1, 3, 2};
+        QTest::addRow("ids 0 and 300") << QList<int>{0, -1, 300, -1} << QList<int>{2, -1, 3, -1};
+        QTest::addRow("duplicate ids") << QList<int>{5, -1, 5, -1, 6, 5} << QList<int>{5, -1, 6, -1, 7, 5};
+        QTest::addRow("parent that does not exist") << QList<int>{1, 9} << QList<int>{1, -1};
+        QTest::addRow("parent 0, below -1, above 255")
+            << QList<int>{1, 0, 2, -5, 3, 256} << QList<int>{1, -1, 2, -1, 3, -1};
+        QTest::addRow("own parent") << QList<int>{4, 4} << QList<int>{4, -1};
+        QTest::addRow("cycle of two") << QList<int>{1, 2, 2, 1, 3, 1} << QList<int>{1, -1, 2, 1, 3, 1};
+        QTest::addRow("cycle of three under a root")
+            << QList<int>{9, -1, 1, 3, 2, 1, 3, 2} << QList<int>{9, -1, 1, -1, 2, 1, 3, 2};
+        QTest::addRow("id pushed past 255") << QList<int>{255, -1, 255, -1} << QList<int>{255, -1, 1, -1};
+    }
+    void categoryRepair() {
+        QFETCH(QList<int>, before);
+        QFETCH(QList<int>, after);
+        FileBytes f = headerBytes(0, static_cast<std::uint32_t>(before.size() / 2), 2);
+        for (qsizetype i = 0; i < before.size() / 2; ++i)
+            putCategory(f, i, QByteArray("C") + QByteArray::number(i), before[2 * i], before[2 * i + 1]);
+        FixtureMacro assigned, orphan;
+        assigned.category = static_cast<std::uint32_t>(after[0]);
+        orphan.category = 77; // names no category
+        const qsizetype c = before.size() / 2;
+        putMacro(f, fixtureRecordAt(c, 1), assigned);
+        putMacro(f, fixtureRecordAt(c, 2), orphan);
+        f.u32(6, static_cast<std::uint32_t>(f.bytes.size()));
+        const QString p = path(QStringLiteral("cats.vxm"));
+        QVERIFY(writeAll(p, f.bytes));
+
+        // The repair runs after every successful open and saves what it changed.
+        QCOMPARE(file->OpenMacroFile(p.toStdString(), false, false, {}), OpenResult::Loaded);
+        FileBytes expected = f;
+        for (qsizetype i = 0; i < after.size() / 2; ++i)
+            putCategory(expected, i, QByteArray("C") + QByteArray::number(i), after[2 * i], after[2 * i + 1]);
+        orphan.category = 0;
+        putMacro(expected, fixtureRecordAt(c, 2), orphan);
+        VX_COMPARE_BYTES(readAll(p), expected.bytes);
+        QCOMPARE(int(share->Category[1]), after[0]);
+        QCOMPARE(int(share->Category[2]), 0);
+        QVERIFY(boxes->shown().empty());
+        // The tree places every category.
+        QCOMPARE(categoryPlacementOrder(file->categories()).size(), file->categories().size());
+    }
+
+    void categoryTableOperations() {
+        FixtureMacro m;
+        m.nickname = "kept";
+        const QString p = loaded(validFile({m}, {{"A", 1}, {"B", 2}, {"C", 3}}));
+        const qsizetype sizeBefore = readAll(p).size();
+        QVERIFY(file->DeleteCategory(2));
+        // The records move up behind the shorter table; the file is not shortened.
+        FileBytes expected;
+        expected.bytes = validFile({m}, {{"A", 1}, {"C", 3}});
+        expected.raw(expected.bytes.size(), readAll(p).mid(expected.bytes.size()));
+        expected.u32(6, static_cast<std::uint32_t>(sizeBefore));
+        QCOMPARE(readAll(p).size(), sizeBefore);
+        VX_COMPARE_BYTES(readAll(p), expected.bytes);
+        QCOMPARE(readAll(p).mid(fixtureRecordAt(2, 1), 5), QByteArray("\x04kept"));
+        QVERIFY(file->LoadMacroIndex(p.toStdString()));
+        QCOMPARE(config->Nickname[0], std::string("kept"));
+
+        CategoryRec found{};
+        QCOMPARE(file->FindCategory(3, &found), 1);
+        QCOMPARE(found.Name.view(), std::string_view("C"));
+        QCOMPARE(file->FindCategory(2), -2);
+        QVERIFY(file->SetCategoryParent(1, 3)); // a child ahead of its parent
+        CategoryRec d{};
+        d.Name = "D";
+        d.ParentId = -1;
+        QCOMPARE(file->AddCategory(d), 2); // the lowest free id
+        QVERIFY(file->LoadCategories());
+        QCOMPARE(file->categories().size(), std::size_t(3));
+        QCOMPARE(int(file->categories()[0].ParentId), 3);
+        QCOMPARE(int(file->categories()[2].Id), 2);
+        QCOMPARE(categoryPlacementOrder(file->categories()), (std::vector<int>{1, 2, 0}));
+
+        // All 255 ids used: nothing is added.
+        std::vector<std::pair<QByteArray, std::int32_t>> full;
+        for (int id = 1; id <= 255; ++id)
+            full.emplace_back("c", id);
+        const QByteArray fullFile = validFile({}, full);
+        const QString fp = loaded(fullFile, QStringLiteral("full.vxm"));
+        QCOMPARE(file->AddCategory(d), 0);
+        QCOMPARE(file->categories().size(), std::size_t(255));
+        VX_COMPARE_BYTES(readAll(fp), fullFile);
+        QVERIFY(boxes->shown().empty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMacroFile)
+#include "tst_macro_file.moc"
