@@ -2,13 +2,18 @@
 // Macro files written byte by byte at the offsets of the format, without the record structs, so the
 // tests compare what the code writes against an independent picture of the file.
 
+#include "store/macro_file.h"
 #include "store/macro_record.h"
+#include "tests/support/scripted_message_boxes.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace vx::test {
@@ -150,5 +155,28 @@ inline QByteArray validFile(const std::vector<FixtureMacro>& macros,
     f.u32(6, static_cast<std::uint32_t>(f.bytes.size()));
     return f.bytes;
 }
+
+// What one test works with: a fresh folder, shared block, settings record, scripted message boxes and
+// a macro file object over them.
+struct MacroFileEnv {
+    QTemporaryDir dir;
+    std::unique_ptr<HookShare> share = std::make_unique<HookShare>();
+    std::unique_ptr<ConfigRec> config = std::make_unique<ConfigRec>();
+    ScriptedMessageBoxes boxes;
+    MacroFile file{*share, *config};
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+    // Writes the bytes as a file, loads it and makes it current.
+    QString loaded(const QByteArray& bytes, const QString& name = QStringLiteral("m.vxm")) {
+        writeAll(path(name), bytes);
+        if (!file.LoadMacroIndex(path(name).toStdString()))
+            qWarning("fixture did not load");
+        return path(name);
+    }
+    QString lastBox() const {
+        return boxes.shown().empty() ? QString() : QString::fromStdString(boxes.shown().back().text);
+    }
+    QStringList folderEntries() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); }
+};
 
 } // namespace vx::test

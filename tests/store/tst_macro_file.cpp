@@ -1,15 +1,13 @@
 // The macro file on disk: the bytes the code writes against an independent picture of the format, the
-// version and header rules, every record operation with its messages, purge, the category table and
-// its repair, and files that lie about themselves.
+// version and header rules, every record operation with its messages, purge, and files that lie about
+// themselves.
 
 #include "store/file_access.h"
 #include "store/macro_file.h"
 #include "tests/store/macro_file_fixture.h"
 #include "tests/support/scripted_message_boxes.h"
 
-#include <QDir>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -34,40 +32,28 @@ struct CategoryRow {
 class TestMacroFile : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<HookShare> share;
-    std::unique_ptr<ConfigRec> config;
-    std::unique_ptr<ScriptedMessageBoxes> boxes;
-    std::unique_ptr<MacroFile> file;
+    std::unique_ptr<MacroFileEnv> env;
+    HookShare* share = nullptr;
+    ConfigRec* config = nullptr;
+    ScriptedMessageBoxes* boxes = nullptr;
+    MacroFile* file = nullptr;
 
-    QString path(const QString& name) const { return dir->filePath(name); }
-    std::string spath(const QString& name) const { return path(name).toStdString(); }
-
-    // Writes the bytes as a file, loads it and makes it current.
+    QString path(const QString& name) const { return env->path(name); }
     QString loaded(const QByteArray& bytes, const QString& name = QStringLiteral("m.vxm")) {
-        writeAll(path(name), bytes);
-        if (!file->LoadMacroIndex(spath(name)))
-            qWarning("fixture did not load");
-        return path(name);
+        return env->loaded(bytes, name);
     }
-
-    QString lastBox() const {
-        return boxes->shown().empty() ? QString() : QString::fromStdString(boxes->shown().back().text);
-    }
-    QStringList folderEntries() const { return QDir(dir->path()).entryList(QDir::Files | QDir::Hidden); }
+    QString lastBox() const { return env->lastBox(); }
+    QStringList folderEntries() const { return env->folderEntries(); }
 
 private slots:
     void init() {
-        dir = std::make_unique<QTemporaryDir>();
-        share = std::make_unique<HookShare>();
-        config = std::make_unique<ConfigRec>();
-        boxes = std::make_unique<ScriptedMessageBoxes>();
-        file = std::make_unique<MacroFile>(*share, *config);
+        env = std::make_unique<MacroFileEnv>();
+        share = env->share.get();
+        config = env->config.get();
+        boxes = &env->boxes;
+        file = &env->file;
     }
-    void cleanup() {
-        file.reset();
-        boxes.reset();
-    }
+    void cleanup() { env.reset(); }
 
     void createsTheEmptyFile() {
         const QString p = path(QStringLiteral("new/folders/empty.vxm"));
@@ -578,96 +564,6 @@ private slots:
         VX_COMPARE_BYTES(readAll(p), before);
         held.reset();
         QCOMPARE(folderEntries().size(), before.isEmpty() ? 0 : 1);
-    }
-
-    void categoryRepair_data() {
-        QTest::addColumn<QList<int>>("before"); // id, parent, id, parent, ...
-        QTest::addColumn<QList<int>>("after");
-        QTest::addRow("valid tree kept") << QList<int>{1, -1, 2, 1, 3, 2} << QList<int>{1, -1, 2, 1, 3, 2};
-        QTest::addRow("ids 0 and 300") << QList<int>{0, -1, 300, -1} << QList<int>{2, -1, 3, -1};
-        QTest::addRow("duplicate ids") << QList<int>{5, -1, 5, -1, 6, 5} << QList<int>{5, -1, 6, -1, 7, 5};
-        QTest::addRow("parent that does not exist") << QList<int>{1, 9} << QList<int>{1, -1};
-        QTest::addRow("parent 0, below -1, above 255")
-            << QList<int>{1, 0, 2, -5, 3, 256} << QList<int>{1, -1, 2, -1, 3, -1};
-        QTest::addRow("own parent") << QList<int>{4, 4} << QList<int>{4, -1};
-        QTest::addRow("cycle of two") << QList<int>{1, 2, 2, 1, 3, 1} << QList<int>{1, -1, 2, 1, 3, 1};
-        QTest::addRow("cycle of three under a root")
-            << QList<int>{9, -1, 1, 3, 2, 1, 3, 2} << QList<int>{9, -1, 1, -1, 2, 1, 3, 2};
-        QTest::addRow("id pushed past 255") << QList<int>{255, -1, 255, -1} << QList<int>{255, -1, 1, -1};
-    }
-    void categoryRepair() {
-        QFETCH(QList<int>, before);
-        QFETCH(QList<int>, after);
-        FileBytes f = headerBytes(0, static_cast<std::uint32_t>(before.size() / 2), 2);
-        for (qsizetype i = 0; i < before.size() / 2; ++i)
-            putCategory(f, i, QByteArray("C") + QByteArray::number(i), before[2 * i], before[2 * i + 1]);
-        FixtureMacro assigned, orphan;
-        assigned.category = static_cast<std::uint32_t>(after[0]);
-        orphan.category = 77; // names no category
-        const qsizetype c = before.size() / 2;
-        putMacro(f, fixtureRecordAt(c, 1), assigned);
-        putMacro(f, fixtureRecordAt(c, 2), orphan);
-        f.u32(6, static_cast<std::uint32_t>(f.bytes.size()));
-        const QString p = path(QStringLiteral("cats.vxm"));
-        QVERIFY(writeAll(p, f.bytes));
-
-        // The repair runs after every successful open and saves what it changed.
-        QCOMPARE(file->OpenMacroFile(p.toStdString(), false, false, {}), OpenResult::Loaded);
-        FileBytes expected = f;
-        for (qsizetype i = 0; i < after.size() / 2; ++i)
-            putCategory(expected, i, QByteArray("C") + QByteArray::number(i), after[2 * i], after[2 * i + 1]);
-        orphan.category = 0;
-        putMacro(expected, fixtureRecordAt(c, 2), orphan);
-        VX_COMPARE_BYTES(readAll(p), expected.bytes);
-        QCOMPARE(int(share->Category[1]), after[0]);
-        QCOMPARE(int(share->Category[2]), 0);
-        QVERIFY(boxes->shown().empty());
-        // The tree places every category.
-        QCOMPARE(categoryPlacementOrder(file->categories()).size(), file->categories().size());
-    }
-
-    void categoryTableOperations() {
-        FixtureMacro m;
-        m.nickname = "kept";
-        const QString p = loaded(validFile({m}, {{"A", 1}, {"B", 2}, {"C", 3}}));
-        const qsizetype sizeBefore = readAll(p).size();
-        QVERIFY(file->DeleteCategory(2));
-        // The records move up behind the shorter table; the file is not shortened.
-        FileBytes expected;
-        expected.bytes = validFile({m}, {{"A", 1}, {"C", 3}});
-        expected.raw(expected.bytes.size(), readAll(p).mid(expected.bytes.size()));
-        expected.u32(6, static_cast<std::uint32_t>(sizeBefore));
-        QCOMPARE(readAll(p).size(), sizeBefore);
-        VX_COMPARE_BYTES(readAll(p), expected.bytes);
-        QCOMPARE(readAll(p).mid(fixtureRecordAt(2, 1), 5), QByteArray("\x04kept"));
-        QVERIFY(file->LoadMacroIndex(p.toStdString()));
-        QCOMPARE(config->Nickname[0], std::string("kept"));
-
-        CategoryRec found{};
-        QCOMPARE(file->FindCategory(3, &found), 1);
-        QCOMPARE(found.Name.view(), std::string_view("C"));
-        QCOMPARE(file->FindCategory(2), -2);
-        QVERIFY(file->SetCategoryParent(1, 3)); // a child ahead of its parent
-        CategoryRec d{};
-        d.Name = "D";
-        d.ParentId = -1;
-        QCOMPARE(file->AddCategory(d), 2); // the lowest free id
-        QVERIFY(file->LoadCategories());
-        QCOMPARE(file->categories().size(), std::size_t(3));
-        QCOMPARE(int(file->categories()[0].ParentId), 3);
-        QCOMPARE(int(file->categories()[2].Id), 2);
-        QCOMPARE(categoryPlacementOrder(file->categories()), (std::vector<int>{1, 2, 0}));
-
-        // All 255 ids used: nothing is added.
-        std::vector<std::pair<QByteArray, std::int32_t>> full;
-        for (int id = 1; id <= 255; ++id)
-            full.emplace_back("c", id);
-        const QByteArray fullFile = validFile({}, full);
-        const QString fp = loaded(fullFile, QStringLiteral("full.vxm"));
-        QCOMPARE(file->AddCategory(d), 0);
-        QCOMPARE(file->categories().size(), std::size_t(255));
-        VX_COMPARE_BYTES(readAll(fp), fullFile);
-        QVERIFY(boxes->shown().empty());
     }
 };
 

@@ -7,9 +7,7 @@
 #include "tests/support/scripted_file_dialogs.h"
 #include "tests/support/scripted_message_boxes.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -79,14 +77,14 @@ std::uint8_t u8At(const MacroRecord& r, std::size_t offset) {
 class TestMacroOpen : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<HookShare> share;
-    std::unique_ptr<ConfigRec> config;
-    std::unique_ptr<ScriptedMessageBoxes> boxes;
+    std::unique_ptr<MacroFileEnv> env;
     std::unique_ptr<ScriptedFileDialogs> dialogs;
-    std::unique_ptr<MacroFile> file;
+    HookShare* share = nullptr;
+    ConfigRec* config = nullptr;
+    ScriptedMessageBoxes* boxes = nullptr;
+    MacroFile* file = nullptr;
 
-    QString path(const QString& name) const { return dir->filePath(name); }
+    QString path(const QString& name) const { return env->path(name); }
     static QByteArray named(const char* nickname) {
         FixtureMacro m;
         m.nickname = nickname;
@@ -95,17 +93,16 @@ class TestMacroOpen : public QObject {
 
 private slots:
     void init() {
-        dir = std::make_unique<QTemporaryDir>();
-        share = std::make_unique<HookShare>();
-        config = std::make_unique<ConfigRec>();
-        boxes = std::make_unique<ScriptedMessageBoxes>();
+        env = std::make_unique<MacroFileEnv>();
         dialogs = std::make_unique<ScriptedFileDialogs>();
-        file = std::make_unique<MacroFile>(*share, *config);
+        share = env->share.get();
+        config = env->config.get();
+        boxes = &env->boxes;
+        file = &env->file;
     }
     void cleanup() {
-        file.reset();
         dialogs.reset();
-        boxes.reset();
+        env.reset();
     }
 
     void openLoop_data() {
@@ -407,8 +404,7 @@ private slots:
             OldFixture().nick("old3").text("text 3").u16(82, 7).u16(84, 1).u8(86, 1).record());
         QCOMPARE(bytes.mid(fixtureRecordAt(0, 3)),
                  QByteArray(reinterpret_cast<const char*>(&third), sizeof third));
-        QDir folder(dir->path());
-        QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("macros.VXM")});
+        QCOMPARE(env->folderEntries(), QStringList{QStringLiteral("macros.VXM")});
 
         // A ".vxm" file in the older format (an empty one is) keeps its name.
         const QString empty = path(QStringLiteral("empty.vxm"));
