@@ -63,7 +63,8 @@ struct MacroRecord {
     // Stores the text cut to 5000 characters, with its zero byte.
     void setText(std::string_view text) {
         const std::size_t n = std::min(text.size(), kMaxMacroText);
-        std::memcpy(Text.data(), text.data(), n);
+        if (n) // an empty view may carry a null pointer, which memcpy must not get
+            std::memcpy(Text.data(), text.data(), n);
         Text[n] = '\0';
     }
 };
