@@ -156,6 +156,13 @@ inline QByteArray validFile(const std::vector<FixtureMacro>& macros,
     return f.bytes;
 }
 
+inline CategoryRec category(const char* name, std::int32_t parent = -1) {
+    CategoryRec c{};
+    c.Name = name;
+    c.ParentId = parent;
+    return c;
+}
+
 // What one test works with: a fresh folder, shared block, settings record, scripted message boxes and
 // a macro file object over them.
 struct MacroFileEnv {
@@ -171,6 +178,12 @@ struct MacroFileEnv {
         writeAll(path(name), bytes);
         if (!file.LoadMacroIndex(path(name).toStdString()))
             qWarning("fixture did not load");
+        return path(name);
+    }
+    // Creates an empty file, loads it and makes it current.
+    QString created(const QString& name = QStringLiteral("m.vxm")) {
+        if (!file.CreateMacroFile(path(name).toStdString()) || !file.LoadMacroIndex(path(name).toStdString()))
+            qWarning("fixture was not created");
         return path(name);
     }
     QString lastBox() const {

@@ -15,24 +15,9 @@ class TestMacroCategories : public QObject {
     Q_OBJECT
 
     std::unique_ptr<MacroFileEnv> env;
-    HookShare* share = nullptr;
-    ScriptedMessageBoxes* boxes = nullptr;
-    MacroFile* file = nullptr;
-    ConfigRec* config = nullptr;
-
-    QString path(const QString& name) const { return env->path(name); }
-    QString loaded(const QByteArray& bytes, const QString& name = QStringLiteral("m.vxm")) {
-        return env->loaded(bytes, name);
-    }
 
 private slots:
-    void init() {
-        env = std::make_unique<MacroFileEnv>();
-        share = env->share.get();
-        config = env->config.get();
-        boxes = &env->boxes;
-        file = &env->file;
-    }
+    void init() { env = std::make_unique<MacroFileEnv>(); }
     void cleanup() { env.reset(); }
 
     void categoryRepair_data() {
@@ -63,30 +48,30 @@ private slots:
         putMacro(f, fixtureRecordAt(c, 1), assigned);
         putMacro(f, fixtureRecordAt(c, 2), orphan);
         f.u32(6, static_cast<std::uint32_t>(f.bytes.size()));
-        const QString p = path(QStringLiteral("cats.vxm"));
+        const QString p = env->path(QStringLiteral("cats.vxm"));
         QVERIFY(writeAll(p, f.bytes));
 
         // The repair runs after every successful open and saves what it changed.
-        QCOMPARE(file->OpenMacroFile(p.toStdString(), false, false, {}), OpenResult::Loaded);
+        QCOMPARE(env->file.OpenMacroFile(p.toStdString(), false, false, {}), OpenResult::Loaded);
         FileBytes expected = f;
         for (qsizetype i = 0; i < after.size() / 2; ++i)
             putCategory(expected, i, QByteArray("C") + QByteArray::number(i), after[2 * i], after[2 * i + 1]);
         orphan.category = 0;
         putMacro(expected, fixtureRecordAt(c, 2), orphan);
         VX_COMPARE_BYTES(readAll(p), expected.bytes);
-        QCOMPARE(int(share->Category[1]), after[0]);
-        QCOMPARE(int(share->Category[2]), 0);
-        QVERIFY(boxes->shown().empty());
+        QCOMPARE(int(env->share->Category[1]), after[0]);
+        QCOMPARE(int(env->share->Category[2]), 0);
+        QVERIFY(env->boxes.shown().empty());
         // The tree places every category.
-        QCOMPARE(categoryPlacementOrder(file->categories()).size(), file->categories().size());
+        QCOMPARE(categoryPlacementOrder(env->file.categories()).size(), env->file.categories().size());
     }
 
     void categoryTableOperations() {
         FixtureMacro m;
         m.nickname = "kept";
-        const QString p = loaded(validFile({m}, {{"A", 1}, {"B", 2}, {"C", 3}}));
+        const QString p = env->loaded(validFile({m}, {{"A", 1}, {"B", 2}, {"C", 3}}));
         const qsizetype sizeBefore = readAll(p).size();
-        QVERIFY(file->DeleteCategory(2));
+        QVERIFY(env->file.DeleteCategory(2));
         // The records move up behind the shorter table; the file is not shortened.
         FileBytes expected;
         expected.bytes = validFile({m}, {{"A", 1}, {"C", 3}});
@@ -95,34 +80,32 @@ private slots:
         QCOMPARE(readAll(p).size(), sizeBefore);
         VX_COMPARE_BYTES(readAll(p), expected.bytes);
         QCOMPARE(readAll(p).mid(fixtureRecordAt(2, 1), 5), QByteArray("\x04kept"));
-        QVERIFY(file->LoadMacroIndex(p.toStdString()));
-        QCOMPARE(config->Nickname[0], std::string("kept"));
+        QVERIFY(env->file.LoadMacroIndex(p.toStdString()));
+        QCOMPARE(env->config->Nickname[0], std::string("kept"));
 
         CategoryRec found{};
-        QCOMPARE(file->FindCategory(3, &found), 1);
+        QCOMPARE(env->file.FindCategory(3, &found), 1);
         QCOMPARE(found.Name.view(), std::string_view("C"));
-        QCOMPARE(file->FindCategory(2), -2);
-        QVERIFY(file->SetCategoryParent(1, 3)); // a child ahead of its parent
-        CategoryRec d{};
-        d.Name = "D";
-        d.ParentId = -1;
-        QCOMPARE(file->AddCategory(d), 2); // the lowest free id
-        QVERIFY(file->LoadCategories());
-        QCOMPARE(file->categories().size(), std::size_t(3));
-        QCOMPARE(int(file->categories()[0].ParentId), 3);
-        QCOMPARE(int(file->categories()[2].Id), 2);
-        QCOMPARE(categoryPlacementOrder(file->categories()), (std::vector<int>{1, 2, 0}));
+        QCOMPARE(env->file.FindCategory(2), -2);
+        QVERIFY(env->file.SetCategoryParent(1, 3)); // a child ahead of its parent
+        const CategoryRec d = category("D");
+        QCOMPARE(env->file.AddCategory(d), 2); // the lowest free id
+        QVERIFY(env->file.LoadCategories());
+        QCOMPARE(env->file.categories().size(), std::size_t(3));
+        QCOMPARE(int(env->file.categories()[0].ParentId), 3);
+        QCOMPARE(int(env->file.categories()[2].Id), 2);
+        QCOMPARE(categoryPlacementOrder(env->file.categories()), (std::vector<int>{1, 2, 0}));
 
         // All 255 ids used: nothing is added.
         std::vector<std::pair<QByteArray, std::int32_t>> full;
         for (int id = 1; id <= 255; ++id)
             full.emplace_back("c", id);
         const QByteArray fullFile = validFile({}, full);
-        const QString fp = loaded(fullFile, QStringLiteral("full.vxm"));
-        QCOMPARE(file->AddCategory(d), 0);
-        QCOMPARE(file->categories().size(), std::size_t(255));
+        const QString fp = env->loaded(fullFile, QStringLiteral("full.vxm"));
+        QCOMPARE(env->file.AddCategory(d), 0);
+        QCOMPARE(env->file.categories().size(), std::size_t(255));
         VX_COMPARE_BYTES(readAll(fp), fullFile);
-        QVERIFY(boxes->shown().empty());
+        QVERIFY(env->boxes.shown().empty());
     }
 };
 

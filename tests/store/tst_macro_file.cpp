@@ -33,52 +33,27 @@ class TestMacroFile : public QObject {
     Q_OBJECT
 
     std::unique_ptr<MacroFileEnv> env;
-    HookShare* share = nullptr;
-    ConfigRec* config = nullptr;
-    ScriptedMessageBoxes* boxes = nullptr;
-    MacroFile* file = nullptr;
-
-    QString path(const QString& name) const { return env->path(name); }
-    QString loaded(const QByteArray& bytes, const QString& name = QStringLiteral("m.vxm")) {
-        return env->loaded(bytes, name);
-    }
-    QString lastBox() const { return env->lastBox(); }
-    QStringList folderEntries() const { return env->folderEntries(); }
 
 private slots:
-    void init() {
-        env = std::make_unique<MacroFileEnv>();
-        share = env->share.get();
-        config = env->config.get();
-        boxes = &env->boxes;
-        file = &env->file;
-    }
+    void init() { env = std::make_unique<MacroFileEnv>(); }
     void cleanup() { env.reset(); }
 
     void createsTheEmptyFile() {
-        const QString p = path(QStringLiteral("new/folders/empty.vxm"));
-        QVERIFY(file->CreateMacroFile(p.toStdString()));
+        const QString p = env->path(QStringLiteral("new/folders/empty.vxm"));
+        QVERIFY(env->file.CreateMacroFile(p.toStdString()));
         QCOMPARE(readAll(p), headerBytes(18, 0, 0).bytes);
         QCOMPARE(readAll(p).size(), 18);
         // An existing file of that name is replaced.
         writeAll(p, QByteArray(100, 'z'));
-        QVERIFY(file->CreateMacroFile(p.toStdString()));
+        QVERIFY(env->file.CreateMacroFile(p.toStdString()));
         QCOMPARE(readAll(p), headerBytes(18, 0, 0).bytes);
-        QVERIFY(boxes->shown().empty());
+        QVERIFY(env->boxes.shown().empty());
     }
 
     void writtenFileMatchesTheFormat() {
-        const QString p = path(QStringLiteral("m.vxm"));
-        QVERIFY(file->CreateMacroFile(p.toStdString()));
-        QVERIFY(file->LoadMacroIndex(p.toStdString()));
-        CategoryRec work{};
-        work.Name = "Work";
-        work.ParentId = -1;
-        QCOMPARE(file->AddCategory(work), 1);
-        CategoryRec home{};
-        home.Name = "Home";
-        home.ParentId = 1;
-        QCOMPARE(file->AddCategory(home), 2);
+        const QString p = env->created();
+        QCOMPARE(env->file.AddCategory(category("Work")), 1);
+        QCOMPARE(env->file.AddCategory(category("Home", 1)), 2);
 
         FixtureMacro a;
         a.title = "A window title of thirty chars";
@@ -93,10 +68,10 @@ private slots:
         b.nickname = "Long text";
         b.hotKey = 10000;
         b.text = QByteArray(5000, 'x');
-        share->MacroCount = 1;
-        QVERIFY(file->WriteMacro(-1, toRecord(a)));
-        share->MacroCount = 2;
-        QVERIFY(file->WriteMacro(-1, toRecord(b)));
+        env->share->MacroCount = 1;
+        QVERIFY(env->file.WriteMacro(-1, toRecord(a)));
+        env->share->MacroCount = 2;
+        QVERIFY(env->file.WriteMacro(-1, toRecord(b)));
 
         FileBytes expected = headerBytes(0, 2, 2);
         putCategory(expected, 0, "Work", 1, -1);
@@ -114,26 +89,26 @@ private slots:
         QCOMPARE(bytes[second + 5095], '\0');
 
         // The slot is refreshed, the title cut to 20; category and list position wait for a reload.
-        QCOMPARE(share->WinTitle[1].view(), std::string_view("A window title of th"));
-        QCOMPARE(config->Nickname[0], std::string("Greeting"));
-        QCOMPARE(int(share->HotKey[1]), 721);
-        QCOMPARE(int(share->Scope[1]), 2);
-        QCOMPARE(int(share->TopMostOnly[1]), 1);
-        QCOMPARE(int(share->Enabled[2]), 1);
-        QCOMPARE(int(share->Category[1]), 0);
-        QVERIFY(file->LoadMacroIndex(p.toStdString()));
-        QCOMPARE(int(share->Category[1]), 2);
-        QCOMPARE(config->ListPosition[0], 7);
-        QCOMPARE(int(share->MacroCount), 2);
+        QCOMPARE(env->share->WinTitle[1].view(), std::string_view("A window title of th"));
+        QCOMPARE(env->config->Nickname[0], std::string("Greeting"));
+        QCOMPARE(int(env->share->HotKey[1]), 721);
+        QCOMPARE(int(env->share->Scope[1]), 2);
+        QCOMPARE(int(env->share->TopMostOnly[1]), 1);
+        QCOMPARE(int(env->share->Enabled[2]), 1);
+        QCOMPARE(int(env->share->Category[1]), 0);
+        QVERIFY(env->file.LoadMacroIndex(p.toStdString()));
+        QCOMPARE(int(env->share->Category[1]), 2);
+        QCOMPARE(env->config->ListPosition[0], 7);
+        QCOMPARE(int(env->share->MacroCount), 2);
 
         // Rewriting a slot keeps the count and changes only that record.
         a.nickname = "Renamed";
-        QVERIFY(file->WriteMacro(1, toRecord(a)));
+        QVERIFY(env->file.WriteMacro(1, toRecord(a)));
         putMacro(expected, fixtureRecordAt(2, 1), a);
         VX_COMPARE_BYTES(readAll(p), expected.bytes);
-        QCOMPARE(config->Nickname[0], std::string("Renamed"));
-        QVERIFY(boxes->shown().empty());
-        QCOMPARE(folderEntries(), QStringList{QStringLiteral("m.vxm")}); // no copy left behind
+        QCOMPARE(env->config->Nickname[0], std::string("Renamed"));
+        QVERIFY(env->boxes.shown().empty());
+        QCOMPARE(env->folderEntries(), QStringList{QStringLiteral("m.vxm")}); // no copy left behind
     }
 
     void versionRules_data() {
@@ -161,7 +136,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QByteArray, content);
         QFETCH(int, version);
-        const QString p = name.isEmpty() ? path(QStringLiteral("missing.vxm")) : path(name);
+        const QString p = name.isEmpty() ? env->path(QStringLiteral("missing.vxm")) : env->path(name);
         if (!name.isEmpty())
             QVERIFY(writeAll(p, content));
         QCOMPARE(GetMacroFileVersion(p.toStdString()), version);
@@ -203,7 +178,7 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(int, code);
         QFETCH(QString, text);
-        const QString p = path(QStringLiteral("h.vxm"));
+        const QString p = env->path(QStringLiteral("h.vxm"));
         QVERIFY(writeAll(p, content));
         const LockedFile f = LockedFile::open(p.toStdString(), FileAccess::SharedRead);
         MacroFileError error;
@@ -246,43 +221,38 @@ private slots:
         QFETCH(QByteArray, content);
         FixtureMacro good;
         good.nickname = "Previous";
-        const QString previous = loaded(validFile({good}), QStringLiteral("previous.vxm"));
-        const QString bad = path(QStringLiteral("bad.vxm"));
+        const QString previous = env->loaded(validFile({good}), QStringLiteral("previous.vxm"));
+        const QString bad = env->path(QStringLiteral("bad.vxm"));
         QVERIFY(writeAll(bad, content));
 
-        QVERIFY(!file->LoadMacroIndex(bad.toStdString()));
-        QCOMPARE(lastBox(), u"The file, \""_qs + bad + u"\", is corrupted."_qs + kLB +
-                                u"Cannot continue loading the macros."_qs);
-        QCOMPARE(QString::fromStdString(config->CurrentFile), previous);
-        QCOMPARE(int(share->MacroCount), 1);
-        QCOMPARE(config->Nickname[0], std::string("Previous"));
+        QVERIFY(!env->file.LoadMacroIndex(bad.toStdString()));
+        QCOMPARE(env->lastBox(), u"The file, \""_qs + bad + u"\", is corrupted."_qs + kLB +
+                                     u"Cannot continue loading the macros."_qs);
+        QCOMPARE(QString::fromStdString(env->config->CurrentFile), previous);
+        QCOMPARE(int(env->share->MacroCount), 1);
+        QCOMPARE(env->config->Nickname[0], std::string("Previous"));
 
         // Nothing writes into a file that fails its check.
-        config->CurrentFile = bad.toStdString();
-        share->MacroCount = 1;
+        env->config->CurrentFile = bad.toStdString();
+        env->share->MacroCount = 1;
         MacroRecord r = toRecord(good);
-        QVERIFY(!file->WriteMacro(1, r));
-        QVERIFY(!file->DeleteMacro(1, true));
-        QVERIFY(!file->SetMacroActive(1, false));
-        QVERIFY(!file->PurgeMacroFile());
-        QVERIFY(!file->SaveCategories());
-        QVERIFY(!file->ReadMacro(1, r));
+        QVERIFY(!env->file.WriteMacro(1, r));
+        QVERIFY(!env->file.DeleteMacro(1, true));
+        QVERIFY(!env->file.SetMacroActive(1, false));
+        QVERIFY(!env->file.PurgeMacroFile());
+        QVERIFY(!env->file.SaveCategories());
+        QVERIFY(!env->file.ReadMacro(1, r));
         VX_COMPARE_BYTES(readAll(bad), content);
-        QCOMPARE(folderEntries().size(), 2);
+        QCOMPARE(env->folderEntries().size(), 2);
     }
 
     void appendPutsTheCountBackWhenItFails() {
-        const QString p = path(QStringLiteral("m.vxm"));
-        QVERIFY(file->CreateMacroFile(p.toStdString()));
-        QVERIFY(file->LoadMacroIndex(p.toStdString()));
-        CategoryRec c{};
-        c.Name = "Only";
-        c.ParentId = -1;
-        QCOMPARE(file->AddCategory(c), 1);
+        const QString p = env->created();
+        QCOMPARE(env->file.AddCategory(category("Only")), 1);
         FixtureMacro a, b;
         b.nickname = "Second";
-        share->MacroCount = 1;
-        QVERIFY(file->WriteMacro(-1, toRecord(a)));
+        env->share->MacroCount = 1;
+        QVERIFY(env->file.WriteMacro(-1, toRecord(a)));
         FileBytes expected = headerBytes(0, 1, 1);
         putCategory(expected, 0, "Only", 1, -1);
         putMacro(expected, 18 + 34, a); // record 1 right behind the one category
@@ -290,25 +260,25 @@ private slots:
         VX_COMPARE_BYTES(readAll(p), expected.bytes);
 
         QVERIFY(::chmod(p.toLocal8Bit().constData(), 0444) == 0);
-        share->MacroCount = 2;
-        QVERIFY(!file->WriteMacro(-1, toRecord(b)));
-        QCOMPARE(lastBox(), u"The file, \""_qs + p + u"\", is currently marked as read-only."_qs + kLB +
-                                u"The macro cannot be saved."_qs);
-        QCOMPARE(QString::fromStdString(boxes->shown().back().caption), QStringLiteral("Error"));
-        QCOMPARE(int(share->MacroCount), 1);
+        env->share->MacroCount = 2;
+        QVERIFY(!env->file.WriteMacro(-1, toRecord(b)));
+        QCOMPARE(env->lastBox(), u"The file, \""_qs + p + u"\", is currently marked as read-only."_qs + kLB +
+                                     u"The macro cannot be saved."_qs);
+        QCOMPARE(QString::fromStdString(env->boxes.shown().back().caption), QStringLiteral("Error"));
+        QCOMPARE(int(env->share->MacroCount), 1);
         VX_COMPARE_BYTES(readAll(p), expected.bytes);
 
         QVERIFY(::chmod(p.toLocal8Bit().constData(), 0644) == 0);
-        share->MacroCount = 2;
-        QVERIFY(file->WriteMacro(-1, toRecord(b)));
+        env->share->MacroCount = 2;
+        QVERIFY(env->file.WriteMacro(-1, toRecord(b)));
         putMacro(expected, 18 + 34 + 5207, b);
         expected.u32(6, static_cast<std::uint32_t>(expected.bytes.size())).u32(14, 2);
         VX_COMPARE_BYTES(readAll(p), expected.bytes);
 
         // A slot behind the one after the last record would leave a gap: refused, file untouched.
-        QVERIFY(!file->WriteMacro(4, toRecord(b)));
-        QCOMPARE(lastBox(), u"The following error occurred while attempting to save the macro:"_qs + kLB +
-                                u"Invalid argument"_qs + kLB + u"Error Code: 22"_qs);
+        QVERIFY(!env->file.WriteMacro(4, toRecord(b)));
+        QCOMPARE(env->lastBox(), u"The following error occurred while attempting to save the macro:"_qs +
+                                     kLB + u"Invalid argument"_qs + kLB + u"Error Code: 22"_qs);
         VX_COMPARE_BYTES(readAll(p), expected.bytes);
     }
 
@@ -319,49 +289,49 @@ private slots:
         FileBytes f;
         f.bytes = validFile({a, b});
         f.raw(fixtureRecordAt(0, 1) + 95, QByteArray(5001, 'q')); // a text without its zero byte
-        loaded(f.bytes);
+        env->loaded(f.bytes);
         MacroRecord r{};
-        QVERIFY(file->ReadMacro(2, r));
+        QVERIFY(env->file.ReadMacro(2, r));
         QCOMPARE(r.Nickname.view(), std::string_view("Two"));
         QCOMPARE(r.text(), std::string_view("second text"));
-        QVERIFY(file->ReadMacro(1, r));
+        QVERIFY(env->file.ReadMacro(1, r));
         QCOMPARE(r.text().size(), std::size_t(5000));
 
-        QVERIFY(!file->ReadMacro(3, r));
+        QVERIFY(!env->file.ReadMacro(3, r));
         QCOMPARE(r.Nickname.view(), std::string_view()); // never the macro read before
         QCOMPARE(r.text(), std::string_view());
-        QCOMPARE(lastBox(), u"The following error occurred while attempting to load the macro:"_qs + kLB +
-                                u"Invalid argument"_qs + kLB + u"Error Code: 22"_qs);
-        QVERIFY(!file->ReadMacro(0, r));
+        QCOMPARE(env->lastBox(), u"The following error occurred while attempting to load the macro:"_qs +
+                                     kLB + u"Invalid argument"_qs + kLB + u"Error Code: 22"_qs);
+        QVERIFY(!env->file.ReadMacro(0, r));
     }
 
     void fieldOperationsChangeFileAndIndex() {
         FixtureMacro a, b, c;
         b.nickname = "B";
         c.nickname = "C";
-        const QString p = loaded(validFile({a, b, c}));
-        QVERIFY(file->DeleteMacro(1, false));
-        QVERIFY(file->DeleteMacro(2, true));
-        QVERIFY(file->DeleteMacro(3, false));
-        QVERIFY(file->RestoreMacro(3));
-        QVERIFY(file->SetMacroCategory(2, 5));
-        QVERIFY(file->SetMacroDragOrder(3, 42));
-        QVERIFY(file->SetMacroActive(1, false));
+        const QString p = env->loaded(validFile({a, b, c}));
+        QVERIFY(env->file.DeleteMacro(1, false));
+        QVERIFY(env->file.DeleteMacro(2, true));
+        QVERIFY(env->file.DeleteMacro(3, false));
+        QVERIFY(env->file.RestoreMacro(3));
+        QVERIFY(env->file.SetMacroCategory(2, 5));
+        QVERIFY(env->file.SetMacroDragOrder(3, 42));
+        QVERIFY(env->file.SetMacroActive(1, false));
         a.recycle = 1;
         a.enabled = 0;
         b.deleted = 1;
         b.category = 5;
         c.listPosition = 42;
         VX_COMPARE_BYTES(readAll(p), validFile({a, b, c}));
-        QCOMPARE(int(share->Category[2]), 5);
-        QCOMPARE(config->ListPosition[2], 42);
-        QCOMPARE(int(share->Enabled[1]), 0);
+        QCOMPARE(int(env->share->Category[2]), 5);
+        QCOMPARE(env->config->ListPosition[2], 42);
+        QCOMPARE(int(env->share->Enabled[1]), 0);
         // The deletion flags of the index change only with a reload.
-        QCOMPARE(int(share->InRecycleBin[1]), 0);
-        QVERIFY(file->LoadMacroIndex(p.toStdString()));
-        QCOMPARE(int(share->InRecycleBin[1]), 1);
-        QCOMPARE(int(share->DeletedForGood[2]), 1);
-        QVERIFY(boxes->shown().empty());
+        QCOMPARE(int(env->share->InRecycleBin[1]), 0);
+        QVERIFY(env->file.LoadMacroIndex(p.toStdString()));
+        QCOMPARE(int(env->share->InRecycleBin[1]), 1);
+        QCOMPARE(int(env->share->DeletedForGood[2]), 1);
+        QVERIFY(env->boxes.shown().empty());
     }
 
     void purgeDropsOnlyRecordsDeletedForGood() {
@@ -377,16 +347,16 @@ private slots:
         f.bytes = validFile({keep, inBin, gone, last}, cats);
         f.raw(f.bytes.size(), QByteArray(40, 'T')); // bytes behind the last record, as a shrunk table leaves
         f.u32(6, static_cast<std::uint32_t>(f.bytes.size()));
-        const QString p = loaded(f.bytes);
-        QVERIFY(file->PurgeMacroFile());
+        const QString p = env->loaded(f.bytes);
+        QVERIFY(env->file.PurgeMacroFile());
         VX_COMPARE_BYTES(readAll(p), validFile({keep, inBin, last}, cats));
-        QVERIFY(file->LoadMacroIndex(p.toStdString()));
-        QCOMPARE(int(share->MacroCount), 3);
-        QCOMPARE(config->Nickname[2], std::string("last"));
+        QVERIFY(env->file.LoadMacroIndex(p.toStdString()));
+        QCOMPARE(int(env->share->MacroCount), 3);
+        QCOMPARE(env->config->Nickname[2], std::string("last"));
         // Nothing to drop: the same content.
-        QVERIFY(file->PurgeMacroFile());
+        QVERIFY(env->file.PurgeMacroFile());
         VX_COMPARE_BYTES(readAll(p), validFile({keep, inBin, last}, cats));
-        QCOMPARE(folderEntries(), QStringList{QStringLiteral("m.vxm")});
+        QCOMPARE(env->folderEntries(), QStringList{QStringLiteral("m.vxm")});
     }
 
     void errorMessages_data() {
@@ -484,7 +454,7 @@ private slots:
         QFETCH(QString, caption);
         FixtureMacro m;
         const QByteArray good = validFile({m, m});
-        const QString p = loaded(good);
+        const QString p = env->loaded(good);
         QByteArray before = good;
         std::optional<LockedFile> held;
         if (setup == QLatin1String("missing")) {
@@ -507,63 +477,63 @@ private slots:
         const std::map<QString, std::function<bool()>> ops{
             {QStringLiteral("read"),
              [&] {
-                 return file->ReadMacro(1, r);
+                 return env->file.ReadMacro(1, r);
              }},
             {QStringLiteral("write"),
              [&] {
-                 return file->WriteMacro(1, r);
+                 return env->file.WriteMacro(1, r);
              }},
             {QStringLiteral("delete"),
              [&] {
-                 return file->DeleteMacro(1, false);
+                 return env->file.DeleteMacro(1, false);
              }},
             {QStringLiteral("restore"),
              [&] {
-                 return file->RestoreMacro(1);
+                 return env->file.RestoreMacro(1);
              }},
             {QStringLiteral("category"),
              [&] {
-                 return file->SetMacroCategory(1, 3);
+                 return env->file.SetMacroCategory(1, 3);
              }},
             {QStringLiteral("order"),
              [&] {
-                 return file->SetMacroDragOrder(1, 3);
+                 return env->file.SetMacroDragOrder(1, 3);
              }},
             {QStringLiteral("active"),
              [&] {
-                 return file->SetMacroActive(1, false);
+                 return env->file.SetMacroActive(1, false);
              }},
             {QStringLiteral("purge"),
              [&] {
-                 return file->PurgeMacroFile();
+                 return env->file.PurgeMacroFile();
              }},
             {QStringLiteral("index"),
              [&] {
-                 return file->LoadMacroIndex(p.toStdString());
+                 return env->file.LoadMacroIndex(p.toStdString());
              }},
             {QStringLiteral("categories"),
              [&] {
-                 return file->LoadCategories();
+                 return env->file.LoadCategories();
              }},
             {QStringLiteral("save categories"),
              [&] {
-                 return file->SaveCategories();
+                 return env->file.SaveCategories();
              }},
         };
         const bool ok = ops.at(op)();
         if (text.isEmpty()) {
             QVERIFY(ok);
-            QVERIFY(boxes->shown().empty());
+            QVERIFY(env->boxes.shown().empty());
             return;
         }
         QVERIFY(!ok);
-        QCOMPARE(boxes->shown().size(), std::size_t(1));
-        QCOMPARE(lastBox(), text.contains(QLatin1String("%1")) ? text.arg(p) : text);
-        QCOMPARE(QString::fromStdString(boxes->shown().back().caption), caption);
-        QCOMPARE(boxes->shown().back().flags & mb::IconMask, mb::IconError);
+        QCOMPARE(env->boxes.shown().size(), std::size_t(1));
+        QCOMPARE(env->lastBox(), text.contains(QLatin1String("%1")) ? text.arg(p) : text);
+        QCOMPARE(QString::fromStdString(env->boxes.shown().back().caption), caption);
+        QCOMPARE(env->boxes.shown().back().flags & mb::IconMask, mb::IconError);
         VX_COMPARE_BYTES(readAll(p), before);
         held.reset();
-        QCOMPARE(folderEntries().size(), before.isEmpty() ? 0 : 1);
+        QCOMPARE(env->folderEntries().size(), before.isEmpty() ? 0 : 1);
     }
 };
 

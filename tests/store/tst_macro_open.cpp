@@ -79,12 +79,7 @@ class TestMacroOpen : public QObject {
 
     std::unique_ptr<MacroFileEnv> env;
     std::unique_ptr<ScriptedFileDialogs> dialogs;
-    HookShare* share = nullptr;
-    ConfigRec* config = nullptr;
-    ScriptedMessageBoxes* boxes = nullptr;
-    MacroFile* file = nullptr;
 
-    QString path(const QString& name) const { return env->path(name); }
     static QByteArray named(const char* nickname) {
         FixtureMacro m;
         m.nickname = nickname;
@@ -95,10 +90,6 @@ private slots:
     void init() {
         env = std::make_unique<MacroFileEnv>();
         dialogs = std::make_unique<ScriptedFileDialogs>();
-        share = env->share.get();
-        config = env->config.get();
-        boxes = &env->boxes;
-        file = &env->file;
     }
     void cleanup() {
         dialogs.reset();
@@ -212,38 +203,38 @@ private slots:
         QFETCH(QString, current);
         QFETCH(QString, nickname);
 
-        QVERIFY(writeAll(path(QStringLiteral("previous.vxm")), named("previous")));
-        QVERIFY(file->LoadMacroIndex(path(QStringLiteral("previous.vxm")).toStdString()));
-        QVERIFY(writeAll(path(QStringLiteral("other.vxm")), named("other")));
+        QVERIFY(writeAll(env->path(QStringLiteral("previous.vxm")), named("previous")));
+        QVERIFY(env->file.LoadMacroIndex(env->path(QStringLiteral("previous.vxm")).toStdString()));
+        QVERIFY(writeAll(env->path(QStringLiteral("other.vxm")), named("other")));
         QString name;
         QByteArray original;
         if (setup == QLatin1String("missing")) {
-            name = path(QStringLiteral("new.vxm"));
+            name = env->path(QStringLiteral("new.vxm"));
         } else if (setup == QLatin1String("only extension")) {
             name = QStringLiteral(".vxm");
         } else if (setup == QLatin1String("blank")) {
             name = QStringLiteral("   ");
         } else if (setup == QLatin1String("read-only")) {
-            name = path(QStringLiteral("ro.vxm"));
+            name = env->path(QStringLiteral("ro.vxm"));
             original = named("ro");
             QVERIFY(writeAll(name, original));
             QVERIFY(::chmod(name.toLocal8Bit().constData(), 0444) == 0);
         } else if (setup.startsWith(QLatin1String("older"))) {
-            name = path(QStringLiteral("old.vx2"));
+            name = env->path(QStringLiteral("old.vx2"));
             original = oldFile(2);
             QVERIFY(writeAll(name, original));
             if (setup.endsWith(QLatin1String("taken")))
-                QVERIFY(writeAll(path(QStringLiteral("old.VXM")), named("existing")));
+                QVERIFY(writeAll(env->path(QStringLiteral("old.VXM")), named("existing")));
         } else if (setup == QLatin1String("unrecognised")) {
-            name = path(QStringLiteral("junk.vxm"));
+            name = env->path(QStringLiteral("junk.vxm"));
             original = QByteArray(777, '\x7f');
             QVERIFY(writeAll(name, original));
         } else if (setup == QLatin1String("wrong version")) {
-            name = path(QStringLiteral("v.vxm"));
+            name = env->path(QStringLiteral("v.vxm"));
             original = headerBytes(18, 0, 0, 2999).bytes;
             QVERIFY(writeAll(name, original));
         } else if (setup == QLatin1String("corrupt")) {
-            name = path(QStringLiteral("bad.vxm"));
+            name = env->path(QStringLiteral("bad.vxm"));
             FileBytes f;
             f.bytes = named("bad");
             f.u32(6, 18);
@@ -251,32 +242,32 @@ private slots:
             QVERIFY(writeAll(name, original));
         }
         for (const int a : answers)
-            boxes->setNextAnswer(a);
+            env->boxes.setNextAnswer(a);
         for (const QString& c : chosen) {
             if (c.isEmpty())
                 dialogs->setNextCancel();
             else
-                dialogs->setNextFileName(path(c).toStdString());
+                dialogs->setNextFileName(env->path(c).toStdString());
         }
 
         int saves = 0;
         const OpenResult r =
-            file->OpenMacroFile(name.toStdString(), skipReadOnly, atStartup, [&] { ++saves; });
+            env->file.OpenMacroFile(name.toStdString(), skipReadOnly, atStartup, [&] { ++saves; });
 
         QStringList shown;
-        for (const ShownBox& b : boxes->shown())
+        for (const ShownBox& b : env->boxes.shown())
             shown << QString::fromStdString(b.text);
         QStringList expected;
         for (const QString& t : texts)
             expected << (t.contains(QLatin1String("%1")) ? t.arg(name) : t);
         QCOMPARE(shown, expected);
-        QCOMPARE(boxes->unanswered(), 0);
-        for (const ShownBox& b : boxes->shown())
+        QCOMPARE(env->boxes.unanswered(), 0);
+        for (const ShownBox& b : env->boxes.shown())
             QCOMPARE(QString::fromStdString(b.caption), QStringLiteral("Vexaro"));
         QCOMPARE(int(r), result);
         QCOMPARE(saves, result == int(OpenResult::Loaded) ? 1 : 0);
-        QCOMPARE(QString::fromStdString(config->CurrentFile), path(current));
-        QCOMPARE(QString::fromStdString(config->Nickname[0]), nickname);
+        QCOMPARE(QString::fromStdString(env->config->CurrentFile), env->path(current));
+        QCOMPARE(QString::fromStdString(env->config->Nickname[0]), nickname);
         for (const FileDialogRequest& d : dialogs->shown()) {
             const bool backup = d.kind == FileDialogRequest::Kind::Save;
             QCOMPARE(d.title, std::string(backup ? "Select Backup File" : "Select New File"));
@@ -297,14 +288,14 @@ private slots:
                      tag.contains(QLatin1String("turned off")));
         if (setup.startsWith(QLatin1String("older"))) {
             const bool converted =
-                QFileInfo::exists(path(QStringLiteral("old.VXM"))) && !QFileInfo::exists(name);
+                QFileInfo::exists(env->path(QStringLiteral("old.VXM"))) && !QFileInfo::exists(name);
             QCOMPARE(converted, answers[0] == IDYES && !(atStartup && answers[1] == IDCANCEL));
             if (!converted)
                 QCOMPARE(readAll(name), original);
             if (tag.contains(QLatin1String("after a backup")))
-                QCOMPARE(readAll(path(QStringLiteral("backup.bak"))), original);
+                QCOMPARE(readAll(env->path(QStringLiteral("backup.bak"))), original);
             if (setup.endsWith(QLatin1String("taken")))
-                QCOMPARE(readAll(path(QStringLiteral("old.VXM"))), named("existing"));
+                QCOMPARE(readAll(env->path(QStringLiteral("old.VXM"))), named("existing"));
         }
         if (setup == QLatin1String("unrecognised") || setup == QLatin1String("wrong version") ||
             setup == QLatin1String("corrupt"))
@@ -391,13 +382,13 @@ private slots:
     }
 
     void convertsAFile() {
-        const QString name = path(QStringLiteral("macros.vx2"));
+        const QString name = env->path(QStringLiteral("macros.vx2"));
         QVERIFY(writeAll(name, oldFile(3)));
         std::string converted = name.toStdString();
-        QVERIFY(file->ConvertOldMacroFile(converted));
-        QCOMPARE(QString::fromStdString(converted), path(QStringLiteral("macros.VXM")));
+        QVERIFY(env->file.ConvertOldMacroFile(converted));
+        QCOMPARE(QString::fromStdString(converted), env->path(QStringLiteral("macros.VXM")));
         QVERIFY(!QFileInfo::exists(name));
-        const QByteArray bytes = readAll(path(QStringLiteral("macros.VXM")));
+        const QByteArray bytes = readAll(env->path(QStringLiteral("macros.VXM")));
         QCOMPARE(bytes.left(18), headerBytes(18 + 3 * 5207, 0, 3).bytes);
         QCOMPARE(bytes.size(), 18 + 3 * 5207);
         const MacroRecord third = ConvertOldRecord(
@@ -407,18 +398,18 @@ private slots:
         QCOMPARE(env->folderEntries(), QStringList{QStringLiteral("macros.VXM")});
 
         // A ".vxm" file in the older format (an empty one is) keeps its name.
-        const QString empty = path(QStringLiteral("empty.vxm"));
+        const QString empty = env->path(QStringLiteral("empty.vxm"));
         QVERIFY(writeAll(empty, QByteArray()));
         std::string same = empty.toStdString();
-        QVERIFY(file->ConvertOldMacroFile(same));
+        QVERIFY(env->file.ConvertOldMacroFile(same));
         QCOMPARE(QString::fromStdString(same), empty);
         QCOMPARE(readAll(empty), headerBytes(18, 0, 0).bytes);
 
-        std::string missing = path(QStringLiteral("none.vx2")).toStdString();
-        QVERIFY(!file->ConvertOldMacroFile(missing));
-        QCOMPARE(QString::fromStdString(boxes->shown().back().text),
-                 u"The file, \""_qs + path(QStringLiteral("none.vx2")) + u"\", does not exist."_qs + kLB +
-                     u"Conversion cannot continue."_qs);
+        std::string missing = env->path(QStringLiteral("none.vx2")).toStdString();
+        QVERIFY(!env->file.ConvertOldMacroFile(missing));
+        QCOMPARE(QString::fromStdString(env->boxes.shown().back().text),
+                 u"The file, \""_qs + env->path(QStringLiteral("none.vx2")) + u"\", does not exist."_qs +
+                     kLB + u"Conversion cannot continue."_qs);
     }
 };
 
