@@ -262,8 +262,15 @@ private slots:
             expected << (t.contains(QLatin1String("%1")) ? t.arg(name) : t);
         QCOMPARE(shown, expected);
         QCOMPARE(env->boxes.unanswered(), 0);
-        for (const ShownBox& b : env->boxes.shown())
+        for (const ShownBox& b : env->boxes.shown()) {
             QCOMPARE(QString::fromStdString(b.caption), QStringLiteral("Vexaro"));
+            // Questions ask with the question icon; everything else is an error notice.
+            const bool question = b.text.back() == '?';
+            QCOMPARE(b.flags & mb::IconMask, question ? mb::IconQuestion : mb::IconError);
+            QVERIFY(question ? (b.flags & mb::ButtonMask) == mb::YesNo ||
+                                   (b.flags & mb::ButtonMask) == mb::YesNoCancel
+                             : (b.flags & mb::ButtonMask) == mb::Ok);
+        }
         QCOMPARE(int(r), result);
         QCOMPARE(saves, result == int(OpenResult::Loaded) ? 1 : 0);
         QCOMPARE(QString::fromStdString(env->config->CurrentFile), env->path(current));
