@@ -59,11 +59,12 @@ struct MacroRecord {
     std::array<std::uint8_t, 46> Reserved2;
 
     // The text up to its zero byte, never past the 5000th character.
-    std::string_view text() const { return fixedText(Text); }
+    std::string_view text() const { return fixedText(Text).substr(0, kMaxMacroText); }
     // Stores the text cut to 5000 characters, with its zero byte.
     void setText(std::string_view text) {
         const std::size_t n = std::min(text.size(), kMaxMacroText);
-        std::memcpy(Text.data(), text.data(), n);
+        if (n) // an empty view may carry a null pointer, which memcpy must not get
+            std::memcpy(Text.data(), text.data(), n);
         Text[n] = '\0';
     }
 };

@@ -51,7 +51,8 @@ struct ShortString {
     // Longer texts are cut to N characters.
     ShortString& operator=(std::string_view text) {
         const std::size_t n = std::min(text.size(), N);
-        std::memcpy(chars.data(), text.data(), n);
+        if (n) // an empty view may carry a null pointer, which memcpy must not get
+            std::memcpy(chars.data(), text.data(), n);
         length = static_cast<std::uint8_t>(n);
         return *this;
     }

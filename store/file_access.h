@@ -1,0 +1,123 @@
+#pragma once
+// File access for the macro file and its copies. Reads share the file and writes own it, through
+// open-file-description locks: a reader takes a shared lock, a writer an exclusive one, and a conflict
+// fails at once with the errno (no waiting), as sharing modes do on the original platform.
+//
+// A writer never changes the file in place. It builds the new content in a temporary file beside the
+// original, flushes it to disk and renames it over the original, so a crash at any instant leaves
+// either the old or the new file, never a torn one. Failures are thrown as std::system_error carrying
+// the errno.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <system_error>
+
+namespace vx {
+
+// Throws the current errno (or the given one) as std::system_error.
+[[noreturn]] void throwErrno(int code = 0);
+
+// A file descriptor closed on destruction.
+class UniqueFd {
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : m_fd(fd) {}
+    UniqueFd(UniqueFd&& other) noexcept : m_fd(other.release()) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept;
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    ~UniqueFd() { reset(); }
+
+    int get() const { return m_fd; }
+    explicit operator bool() const { return m_fd >= 0; }
+    int release() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+    void reset(int fd = -1);
+
+private:
+    int m_fd = -1;
+};
+
+enum class FileAccess {
+    SharedRead,     // others may read too; fails while a writer owns the file
+    ExclusiveWrite, // nobody else may have the file open through these classes
+};
+
+// An open, locked file. The lock goes with the descriptor.
+class LockedFile {
+public:
+    // Opens and locks the file; throws on failure (EAGAIN when another process holds a conflicting
+    // lock, EACCES when writing a file that is marked read-only).
+    static LockedFile open(const std::string& path, FileAccess access);
+
+    int fd() const { return m_fd.get(); }
+    const std::string& path() const { return m_path; }
+    std::uint64_t size() const;
+    mode_t mode() const { return m_mode; }
+    uid_t owner() const { return m_uid; }
+    gid_t group() const { return m_gid; }
+    // Reads exactly bytes.size() bytes at the offset; a file that ends before is an EIO error.
+    void readAt(std::uint64_t offset, std::span<std::uint8_t> bytes) const;
+    // Reads up to bytes.size() bytes at the offset and returns how many were read.
+    std::size_t readSome(std::uint64_t offset, std::span<std::uint8_t> bytes) const;
+
+private:
+    LockedFile(UniqueFd fd, std::string path) : m_fd(std::move(fd)), m_path(std::move(path)) {}
+    UniqueFd m_fd;
+    std::string m_path;
+    mode_t m_mode = 0;
+    uid_t m_uid = 0;
+    gid_t m_gid = 0;
+};
+
+// A new, uniquely named file in the folder of a target path (created with O_EXCL), that either
+// replaces the target on commit() or is removed when destroyed uncommitted.
+class ReplacementFile {
+public:
+    // Takes the permissions and, where allowed, the owner of `like` when given; else the defaults
+    // for a new file.
+    explicit ReplacementFile(const std::string& target, const LockedFile* like = nullptr);
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+    ~ReplacementFile();
+
+    void writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+    void append(std::span<const std::uint8_t> bytes) { writeAt(size(), bytes); }
+    // Copies the whole of the source into this file from offset 0.
+    void copyFrom(const LockedFile& source);
+    std::uint64_t size() const;
+    // Flushes the data to disk, renames the file over the target and flushes the folder.
+    void commit();
+    // As commit(), under another name in the same folder and never replacing an existing file: false
+    // (and nothing changed) when a file of that name exists.
+    bool commitIfAbsent(const std::string& target);
+
+private:
+    void flush();
+    std::string m_target;
+    std::string m_path;
+    UniqueFd m_fd;
+    bool m_done = false;
+};
+
+// The path of a file that exists: symbolic links resolved, so a replacement lands beside the real
+// file and the link stays a link. Unchanged when it cannot be resolved.
+std::string resolvedPath(const std::string& path);
+// A regular file (or a link to one) exists at the path.
+bool fileExists(const std::string& path);
+// The file is marked read-only: no write permission bit is set, or this process may not write it.
+bool isReadOnlyFile(const std::string& path);
+// Gives the owner write permission; false when that is not allowed.
+bool clearReadOnly(const std::string& path);
+// Copies a file onto another path, replacing it atomically.
+void copyFileReplacing(const std::string& source, const std::string& target);
+// Flushes a folder's entries (a rename or an unlink in it) to disk.
+void syncFolderOf(const std::string& path);
+
+} // namespace vx

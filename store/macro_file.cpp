@@ -1,0 +1,312 @@
+#include "store/macro_file.h"
+
+#include "platform/text_codec.h"
+#include "store/macro_file_internal.h"
+#include "store/message_box.h"
+
+#include <cerrno>
+#include <filesystem>
+
+namespace vx {
+
+using detail::FileOp;
+using detail::kLineBreak;
+using detail::kProduct;
+
+namespace detail {
+
+std::string shownName(const std::string& path) {
+    return utf8OrCp1252ToCp1252(path);
+}
+
+std::string fileMessage(const std::string& name, std::string_view state, std::string_view line) {
+    std::string text = "The file, \"" + shownName(name) + "\", ";
+    text += state;
+    text += kLineBreak;
+    text += line;
+    return text;
+}
+
+std::string ioErrorMessage(std::string_view action, int code, std::string_view message) {
+    std::string text = "The following error occurred while attempting to ";
+    text += action;
+    text += ":";
+    text += kLineBreak;
+    text += message;
+    text += kLineBreak;
+    text += "Error Code: " + std::to_string(code);
+    return text;
+}
+
+std::string ioErrorMessage(std::string_view action, const std::system_error& error) {
+    return ioErrorMessage(action, error.code().value(), error.code().message());
+}
+
+} // namespace detail
+
+namespace {
+
+constexpr FileOp kReadOp{FileAccess::SharedRead,
+                         "Cannot continue loading the macro.",
+                         {},
+                         {},
+                         "Cannot continue loading the specified macro.",
+                         "load the macro"};
+constexpr FileOp kWriteOp{FileAccess::ExclusiveWrite,
+                          "Cannot save the macro.",
+                          "is currently marked as read-only.",
+                          "The macro cannot be saved.",
+                          "Cannot continue saving the specified macro.",
+                          "save the macro"};
+constexpr FileOp kDeleteOp{FileAccess::ExclusiveWrite,
+                           "Cannot delete the macro.",
+                           "is marked as read-only.",
+                           "The macro cannot be deleted.",
+                           "Cannot continue deleting the specified macro.",
+                           "delete the macro"};
+constexpr FileOp kRestoreOp{
+    FileAccess::ExclusiveWrite, {}, {}, {}, "Cannot continue restoring the specified macro.",
+    "restore the macro"};
+constexpr FileOp kCategoryOp{FileAccess::ExclusiveWrite,
+                             "Cannot continue modifying the macro.",
+                             {},
+                             {},
+                             "Cannot continue modifying the specified macro.",
+                             "modify the macro"};
+constexpr FileOp kDragOrderOp{FileAccess::ExclusiveWrite,
+                              "Cannot continue modifying macro.",
+                              {},
+                              {},
+                              "Cannot continue modifying the specified macro.",
+                              "modify the macro"};
+constexpr FileOp kActiveOp{FileAccess::ExclusiveWrite,
+                           "Cannot change the activation status of the macro.",
+                           {},
+                           {},
+                           "Cannot continue modifying the specified macro.",
+                           "change the activation status"};
+constexpr FileOp kPurgeOp{FileAccess::ExclusiveWrite, {}, {}, {}, {}, "purge the file"};
+
+std::span<std::uint8_t> bytesOf(MacroRecord& record) {
+    return {reinterpret_cast<std::uint8_t*>(&record), sizeof record};
+}
+std::span<const std::uint8_t> bytesOf(const MacroRecord& record) {
+    return {reinterpret_cast<const std::uint8_t*>(&record), sizeof record};
+}
+std::span<const std::uint8_t> bytesOf(const MacroFileHeader& header) {
+    return {reinterpret_cast<const std::uint8_t*>(&header), sizeof header};
+}
+
+// A record number that names no record of the file is refused as an invalid argument.
+void requireRecord(int record, std::uint32_t count) {
+    if (record < 1 || static_cast<std::uint32_t>(record) > count || record > kMaxMacros)
+        throwErrno(EINVAL);
+}
+
+} // namespace
+
+int MacroFile::showError(const std::string& text, std::string_view caption) {
+    return ShowMessageBox(m_owner, text, caption, mb::Ok | mb::IconError);
+}
+
+std::optional<LockedFile> MacroFile::checkedOpen(const FileOp& op, const std::string& name,
+                                                 MacroFileHeader& header) {
+    if (!op.missing.empty() && !fileExists(name)) {
+        showError(detail::fileMessage(name, "does not exist.", op.missing));
+        return std::nullopt;
+    }
+    if (!op.readOnlyState.empty() && isReadOnlyFile(name)) {
+        showError(detail::fileMessage(name, op.readOnlyState, op.readOnlyLine), "Error");
+        return std::nullopt;
+    }
+    LockedFile file = LockedFile::open(name, op.access);
+    if (!CheckMacroFileHeader(file, m_error, &header)) {
+        if (op.corrupted.empty())
+            showError(detail::ioErrorMessage(op.action, m_error.code, m_error.text));
+        else
+            showError(detail::fileMessage(name, "is corrupted.", op.corrupted));
+        return std::nullopt;
+    }
+    return file;
+}
+
+bool MacroFile::changeFile(const FileOp& op, bool copyOriginal, const std::function<void(Change&)>& change) {
+    try {
+        MacroFileHeader header;
+        const std::optional<LockedFile> file = checkedOpen(op, m_config.CurrentFile, header);
+        if (!file)
+            return false;
+        ReplacementFile copy(file->path(), &*file);
+        if (copyOriginal)
+            copy.copyFrom(*file);
+        Change ctx{*file, header, copy};
+        change(ctx);
+        header.FileSize = static_cast<std::uint32_t>(copy.size());
+        copy.writeAt(0, bytesOf(header));
+        copy.commit();
+        return true;
+    } catch (const std::system_error& error) {
+        showError(detail::ioErrorMessage(op.action, error));
+        return false;
+    }
+}
+
+bool MacroFile::changeRecords(const FileOp& op, const std::vector<int>& records,
+                              const std::function<void(MacroRecord&)>& edit) {
+    return changeFile(op, true, [&](Change& c) {
+        const std::uint32_t categories = c.header.CategoryCount;
+        MacroRecord record;
+        for (const int i : records) {
+            requireRecord(i, c.header.MacroCount);
+            const std::uint64_t at = recordOffset(categories, static_cast<std::uint64_t>(i));
+            c.original.readAt(at, bytesOf(record));
+            edit(record);
+            c.copy.writeAt(at, bytesOf(record));
+        }
+    });
+}
+
+bool MacroFile::CreateMacroFile(const std::string& name) {
+    try {
+        const std::filesystem::path folder = std::filesystem::path(name).parent_path();
+        if (!folder.empty()) {
+            std::error_code ec;
+            std::filesystem::create_directories(folder, ec);
+            if (ec)
+                throw std::system_error(ec);
+        }
+        ReplacementFile file(name);
+        MacroFileHeader header = emptyMacroFileHeader();
+        file.writeAt(0, bytesOf(header));
+        header.FileSize = static_cast<std::uint32_t>(file.size());
+        file.writeAt(0, bytesOf(header));
+        file.commit();
+        return true;
+    } catch (const std::system_error& error) {
+        std::string text = "The following error occurred while attempting to create the file, \"" +
+                           detail::shownName(name) + "\":";
+        text += kLineBreak;
+        text += error.code().message();
+        showError(text);
+        return false;
+    }
+}
+
+bool MacroFile::ReadMacro(int record, MacroRecord& macro) {
+    try {
+        MacroFileHeader header;
+        const std::optional<LockedFile> file = checkedOpen(kReadOp, m_config.CurrentFile, header);
+        if (file) {
+            requireRecord(record, header.MacroCount);
+            MacroRecord read;
+            file->readAt(recordOffset(header.CategoryCount, static_cast<std::uint64_t>(record)),
+                         bytesOf(read));
+            read.Text[kMaxMacroText] = '\0';
+            macro = read;
+            return true;
+        }
+    } catch (const std::system_error& error) {
+        showError(detail::ioErrorMessage(kReadOp.action, error));
+    }
+    macro = MacroRecord{};
+    return false;
+}
+
+bool MacroFile::WriteMacro(int record, const MacroRecord& macro) {
+    const bool append = record == -1;
+    const int slot = append ? static_cast<int>(m_share.MacroCount) : record;
+    const bool written = changeFile(kWriteOp, true, [&](Change& c) {
+        const std::uint32_t count = c.header.MacroCount;
+        // A slot may be rewritten or added right behind the last record, never leave a gap.
+        requireRecord(slot, count + 1);
+        c.copy.writeAt(recordOffset(c.header.CategoryCount, static_cast<std::uint64_t>(slot)),
+                       bytesOf(macro));
+        c.header.MacroCount = std::max<std::uint32_t>(count, static_cast<std::uint32_t>(slot));
+    });
+    if (!written) {
+        // The caller raised the count for the new record; a record that was never written must not
+        // leave a slot behind it.
+        if (append && m_share.MacroCount > 0)
+            m_share.MacroCount = m_share.MacroCount - 1;
+        return false;
+    }
+    m_config.Nickname[static_cast<std::size_t>(slot - 1)] = macro.Nickname.str();
+    m_share.Scope[slot] = macro.Scope;
+    m_share.WinTitle[slot] = macro.WindowTitle.view();
+    m_share.TopMostOnly[slot] = macro.TopMostOnly;
+    m_share.HotKey[slot] = macro.HotKey;
+    m_share.Enabled[slot] = macro.Enabled;
+    return true;
+}
+
+bool MacroFile::DeleteMacro(int record, bool forGood) {
+    return changeRecords(kDeleteOp, {record}, [&](MacroRecord& r) {
+        r.InRecycleBin = forGood ? 0 : 1;
+        r.DeletedForGood = forGood ? 1 : 0;
+    });
+}
+
+bool MacroFile::RestoreMacro(int record) {
+    return changeRecords(kRestoreOp, {record}, [](MacroRecord& r) {
+        r.InRecycleBin = 0;
+        r.DeletedForGood = 0;
+    });
+}
+
+bool MacroFile::SetMacroCategory(int record, std::int32_t categoryId) {
+    if (!changeRecords(kCategoryOp, {record},
+                       [&](MacroRecord& r) { r.CategoryId = static_cast<std::uint32_t>(categoryId); }))
+        return false;
+    m_share.Category[record] = categoryId;
+    return true;
+}
+
+bool MacroFile::zeroCategoriesOf(const std::vector<int>& records) {
+    if (records.empty())
+        return true;
+    if (!changeRecords(kCategoryOp, records, [](MacroRecord& r) { r.CategoryId = 0; }))
+        return false;
+    for (const int record : records)
+        m_share.Category[record] = 0;
+    return true;
+}
+
+bool MacroFile::SetMacroDragOrder(int record, std::uint32_t position) {
+    if (!changeRecords(kDragOrderOp, {record}, [&](MacroRecord& r) { r.ListPosition = position; }))
+        return false;
+    m_config.ListPosition[static_cast<std::size_t>(record - 1)] = static_cast<std::int32_t>(position);
+    return true;
+}
+
+bool MacroFile::SetMacroActive(int record, bool enabled) {
+    if (!changeRecords(kActiveOp, {record}, [&](MacroRecord& r) { r.Enabled = enabled ? 1 : 0; }))
+        return false;
+    m_share.Enabled[record] = enabled ? 1 : 0;
+    return true;
+}
+
+bool MacroFile::PurgeMacroFile() {
+    return changeFile(kPurgeOp, false, [](Change& c) {
+        const std::uint32_t categories = c.header.CategoryCount;
+        const std::uint32_t count = c.header.MacroCount;
+        std::vector<std::uint8_t> table(categories * kCategorySize);
+        c.original.readAt(kHeaderSize, table);
+        std::vector<std::uint8_t> records(count * kRecordSize);
+        c.original.readAt(recordOffset(categories, 1), records);
+
+        std::vector<std::uint8_t> kept(kHeaderSize);
+        kept.insert(kept.end(), table.begin(), table.end());
+        std::uint32_t keptCount = 0;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const auto* record = records.data() + i * kRecordSize;
+            if (record[offsetof(MacroRecord, DeletedForGood)] == 0) {
+                kept.insert(kept.end(), record, record + kRecordSize);
+                ++keptCount;
+            }
+        }
+        c.copy.writeAt(0, kept);
+        c.header.MacroCount = keptCount;
+    });
+}
+
+} // namespace vx

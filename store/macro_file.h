@@ -1,0 +1,132 @@
+#pragma once
+// Every access to the current macro file: opening it and making it current (with the user's choices
+// when it is missing, read-only, older or unrecognised), creating, reading and writing records,
+// changing single fields, purging, the category table, and loading the macro index into the shared
+// block and the settings record.
+//
+// The file is opened and closed inside each operation; nothing keeps it open. The current file's path
+// is ConfigRec::CurrentFile. A change is never made in place: the new content is written to a copy
+// beside the file, flushed to disk and renamed over it, so a crash leaves the old or the new file and
+// never a torn one. Failures are told to the user through ShowMessageBox with the owner window, and
+// reported by a false result. GUI thread only.
+
+#include "platform/win_types.h"
+#include "store/config_rec.h"
+#include "store/file_access.h"
+#include "store/hook_share.h"
+#include "store/macro_file_format.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vx {
+
+namespace detail {
+struct FileOp;
+}
+
+enum class OpenResult {
+    Loaded,     // the file is current and its index loaded
+    Cancelled,  // the user cancelled; the previous file stays current
+    EndProgram, // the user cancelled at start-up: the program must end at once
+};
+
+class MacroFile {
+public:
+    // The shared block and the settings record stay owned by the caller and must outlive this object.
+    MacroFile(HookShare& share, ConfigRec& config, WindowHandle owner = 0)
+        : m_share(share), m_config(config), m_owner(owner) {}
+
+    // The window that owns the message boxes and dialogs.
+    void setOwner(WindowHandle owner) { m_owner = owner; }
+    WindowHandle owner() const { return m_owner; }
+
+    // Opens a file and makes it current, asking the user what to do with a missing, invalid, older,
+    // read-only or unrecognised file. On success the categories are repaired, CurrentFile is set and
+    // `saveMiscSettings` (the settings' Misc part, which holds CurrentFile) is called.
+    OpenResult OpenMacroFile(std::string name, bool skipReadOnlyTest, bool atStartup,
+                             const std::function<void()>& saveMiscSettings);
+    // Writes an empty 18-byte file, replacing any file of that name, creating missing folders.
+    bool CreateMacroFile(const std::string& name);
+    // Loads header, categories and the index of every record; makes the file current. On failure
+    // nothing changes: the index, the categories and CurrentFile stay those of the previous file.
+    bool LoadMacroIndex(const std::string& name);
+
+    // Reads record `record` (1-based). On failure `macro` is cleared, so a stale macro is never taken
+    // for the one asked for.
+    bool ReadMacro(int record, MacroRecord& macro);
+    // Writes record `record`, or with -1 appends at slot HookShare::MacroCount, which the caller has
+    // already raised by one (and which is put back when the write fails). Refreshes the slot's
+    // nickname, scope, title, top-most flag, hot key and enabled flag.
+    bool WriteMacro(int record, const MacroRecord& macro);
+    // Sets the deletion flags: (0, 1) for good, else (1, 0) (into the recycle bin).
+    bool DeleteMacro(int record, bool forGood);
+    // Clears both deletion flags.
+    bool RestoreMacro(int record);
+    bool SetMacroCategory(int record, std::int32_t categoryId);
+    bool SetMacroDragOrder(int record, std::uint32_t position);
+    bool SetMacroActive(int record, bool enabled);
+    // Drops the records deleted for good (records in the recycle bin stay); later records move up.
+    // The caller reloads the index afterwards.
+    bool PurgeMacroFile();
+
+    // The category table of the current file, in file order.
+    const std::vector<CategoryRec>& categories() const { return m_categories; }
+    bool LoadCategories();
+    // Rewrites the table in the file, moving the records behind it.
+    bool SaveCategories();
+    // Makes ids unique in 1..255, parents valid and acyclic (saving when anything changed), and moves
+    // macros of categories that do not exist to "unassigned".
+    void RepairCategories();
+    // Appends a category with the lowest free id and saves; the id given, or 0 when all 255 are used.
+    int AddCategory(CategoryRec category);
+    bool DeleteCategory(std::int32_t id);
+    bool SetCategoryParent(std::int32_t id, std::int32_t parent);
+    // Index of the category from 0, or -2 when no category has that id.
+    int FindCategory(std::int32_t id, CategoryRec* found = nullptr) const;
+
+    // Converts a file of the older headerless format; on success `name` becomes the converted file.
+    bool ConvertOldMacroFile(std::string& name);
+
+    // The result of the last header check.
+    const MacroFileError& lastError() const { return m_error; }
+
+private:
+    // A change in progress: the original, locked exclusively, its header (written to the copy when the
+    // change is done, with the copy's real size) and the copy that will replace it.
+    struct Change {
+        const LockedFile& original;
+        MacroFileHeader& header;
+        ReplacementFile& copy;
+    };
+
+    int showError(const std::string& text, std::string_view caption = "Vexaro");
+    // The existence and read-only tests of the operation, the open and the header check; nothing when
+    // one failed (and the user was told). Input/output errors are thrown.
+    std::optional<LockedFile> checkedOpen(const detail::FileOp& op, const std::string& name,
+                                          MacroFileHeader& header);
+    // Runs a change of the current file; `copyOriginal` starts the copy as the whole original.
+    bool changeFile(const detail::FileOp& op, bool copyOriginal, const std::function<void(Change&)>& change);
+    // Reads each record, edits it and writes it back, in one change.
+    bool changeRecords(const detail::FileOp& op, const std::vector<int>& records,
+                       const std::function<void(MacroRecord&)>& edit);
+    bool zeroCategoriesOf(const std::vector<int>& records);
+    void applyIndex(MacroIndex& index);
+
+    HookShare& m_share;
+    ConfigRec& m_config;
+    WindowHandle m_owner = 0;
+    std::vector<CategoryRec> m_categories;
+    MacroFileError m_error;
+};
+
+// The pure part of RepairCategories: true when the table changed.
+bool repairCategoryTable(std::vector<CategoryRec>& categories);
+// The order in which the category tree places its nodes: each category after its parent, in repeated
+// passes over the table (indexes into it). A category whose parent never appears is left out.
+std::vector<int> categoryPlacementOrder(const std::vector<CategoryRec>& categories);
+
+} // namespace vx

@@ -1,0 +1,424 @@
+// Opening a macro file with the user's answers scripted: missing, invalid, read-only, older,
+// unrecognised and corrupt files, at start-up and later; and the conversion of the older format.
+
+#include "store/macro_file.h"
+#include "store/old_macro_format.h"
+#include "tests/store/macro_file_fixture.h"
+#include "tests/support/scripted_file_dialogs.h"
+#include "tests/support/scripted_message_boxes.h"
+
+#include <QFileInfo>
+#include <QTest>
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <memory>
+
+using namespace vx;
+using namespace vx::test;
+
+namespace {
+
+const QString kLB = QStringLiteral("\n\r");
+const QString kSelect = QStringLiteral("Would you like to select a new file?");
+const QString kAskConvert = u"The file you are attempting to load is an older version."_qs + kLB +
+                            u"In order to use this file, it will be necessary to convert"_qs + kLB +
+                            u"it to the latest format."_qs + kLB + kLB +
+                            u"Do you want to continue using this file?"_qs;
+const QString kOfferBackup =
+    QStringLiteral("Would you like to backup your file before beginning the conversion process?");
+
+// An older 5141-byte record, field by field at its offsets.
+struct OldFixture {
+    FileBytes f;
+    OldFixture() { f.fill(5141); }
+    OldFixture& nick(const QByteArray& s) { return f.str(0, s), *this; }
+    OldFixture& title(const QByteArray& s) { return f.str(51, s), *this; }
+    OldFixture& text(const QByteArray& s) { return f.raw(90, s).u8(90 + s.size(), 0), *this; }
+    OldFixture& u8(qsizetype at, std::uint8_t v) { return f.u8(at, v), *this; }
+    OldFixture& u16(qsizetype at, std::uint16_t v) { return f.u16(at, v), *this; }
+    OldMacroRecord record() const {
+        OldMacroRecord r;
+        std::memcpy(r.bytes.data(), f.bytes.constData(), r.bytes.size());
+        return r;
+    }
+};
+
+QByteArray oldFile(int records) {
+    QByteArray bytes;
+    for (int i = 1; i <= records; ++i)
+        bytes += OldFixture()
+                     .nick(QByteArray("old") + QByteArray::number(i))
+                     .text(QByteArray("text ") + QByteArray::number(i))
+                     .u16(82, 7)
+                     .u16(84, 1)
+                     .u8(86, 1)
+                     .f.bytes;
+    return bytes;
+}
+
+double realAt(const MacroRecord& r, std::size_t offset) {
+    double v;
+    std::memcpy(&v, reinterpret_cast<const std::uint8_t*>(&r) + offset, sizeof v);
+    return v;
+}
+std::uint32_t u32At(const MacroRecord& r, std::size_t offset) {
+    std::uint32_t v;
+    std::memcpy(&v, reinterpret_cast<const std::uint8_t*>(&r) + offset, sizeof v);
+    return v;
+}
+std::uint8_t u8At(const MacroRecord& r, std::size_t offset) {
+    return reinterpret_cast<const std::uint8_t*>(&r)[offset];
+}
+
+} // namespace
+
+class TestMacroOpen : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<MacroFileEnv> env;
+    std::unique_ptr<ScriptedFileDialogs> dialogs;
+
+    static QByteArray named(const char* nickname) {
+        FixtureMacro m;
+        m.nickname = nickname;
+        return validFile({m});
+    }
+
+private slots:
+    void init() {
+        env = std::make_unique<MacroFileEnv>();
+        dialogs = std::make_unique<ScriptedFileDialogs>();
+    }
+    void cleanup() {
+        dialogs.reset();
+        env.reset();
+    }
+
+    void openLoop_data() {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<bool>("atStartup");
+        QTest::addColumn<bool>("skipReadOnly");
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<QStringList>("chosen"); // files the dialogs return, "" for a cancelled dialog
+        QTest::addColumn<QStringList>("texts");  // %1 is the name opened
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("current");  // the current file afterwards
+        QTest::addColumn<QString>("nickname"); // the first macro of the index afterwards
+
+        const int loaded = int(OpenResult::Loaded), cancelled = int(OpenResult::Cancelled),
+                  ends = int(OpenResult::EndProgram);
+        const QString create =
+            u"The file,\"%1\", does not exist."_qs + kLB + u"Would you like to create it?"_qs;
+        const QString readOnly = u"This file is marked as read-only."_qs + kLB + kLB + kSelect;
+        const QString turnOff = QStringLiteral("Would you like to turn off this file's read-only flag?");
+        const QString unknown =
+            u"The specified file, \"%1\", is not a recognized file format."_qs + kLB + kLB + kSelect;
+        const QString corrupt =
+            u"The file, \"%1\", is corrupted."_qs + kLB + u"Cannot continue loading the macros."_qs;
+        const QString sameBackup = QStringLiteral("You cannot back up the file into the same location.");
+        using L = QList<int>;
+        using S = QStringList;
+
+        QTest::addRow("missing, Yes creates and loads") << u"missing"_qs << false << false << L{IDYES} << S{}
+                                                        << S{create} << loaded << u"new.vxm"_qs << u""_qs;
+        QTest::addRow("missing, No, then Cancel")
+            << u"missing"_qs << false << false << L{IDNO, IDCANCEL} << S{}
+            << S{create, create + kLB + kLB + kSelect} << cancelled << u"previous.vxm"_qs << u"previous"_qs;
+        QTest::addRow("missing at start-up, No asks again until Cancel")
+            << u"missing"_qs << true << false << L{IDNO, IDNO, IDNO, IDCANCEL} << S{}
+            << S{create, create + kLB + kLB + kSelect, create, create + kLB + kLB + kSelect} << ends
+            << u"previous.vxm"_qs << u"previous"_qs;
+        QTest::addRow("only an extension, another file chosen")
+            << u"only extension"_qs << false << false << L{IDYES} << S{u"other.vxm"_qs}
+            << S{u"The filename, \"%1\", is invalid."_qs + kLB + kLB + kSelect} << loaded << u"other.vxm"_qs
+            << u"other"_qs;
+        QTest::addRow("blank name, Cancel") << u"blank"_qs << false << false << L{IDCANCEL} << S{}
+                                            << S{u"The filename, \"\", is invalid."_qs + kLB + kLB + kSelect}
+                                            << cancelled << u"previous.vxm"_qs << u"previous"_qs;
+        QTest::addRow("read-only, dialog cancelled, flag turned off")
+            << u"read-only"_qs << false << false << L{IDYES, IDYES} << S{u""_qs} << S{readOnly, turnOff}
+            << loaded << u"ro.vxm"_qs << u"ro"_qs;
+        QTest::addRow("read-only, No at start-up keeps the flag")
+            << u"read-only"_qs << true << false << L{IDNO, IDNO} << S{} << S{readOnly, turnOff} << loaded
+            << u"ro.vxm"_qs << u"ro"_qs;
+        QTest::addRow("read-only, No later cancels")
+            << u"read-only"_qs << false << false << L{IDNO} << S{} << S{readOnly} << cancelled
+            << u"previous.vxm"_qs << u"previous"_qs;
+        QTest::addRow("read-only, another file chosen")
+            << u"read-only"_qs << false << false << L{IDYES} << S{u"other.vxm"_qs} << S{readOnly} << loaded
+            << u"other.vxm"_qs << u"other"_qs;
+        QTest::addRow("read-only test skipped")
+            << u"read-only"_qs << false << true << L{} << S{} << S{} << loaded << u"ro.vxm"_qs << u"ro"_qs;
+        QTest::addRow("older format converted after a backup")
+            << u"older"_qs << false << false << L{IDYES, IDYES} << S{u"backup.bak"_qs}
+            << S{kAskConvert, kOfferBackup} << loaded << u"old.VXM"_qs << u"old1"_qs;
+        QTest::addRow("older format converted without a backup")
+            << u"older"_qs << true << false << L{IDYES, IDNO} << S{} << S{kAskConvert, kOfferBackup} << loaded
+            << u"old.VXM"_qs << u"old1"_qs;
+        QTest::addRow("older format declined, then Cancel")
+            << u"older"_qs << false << false << L{IDNO, IDCANCEL} << S{} << S{kAskConvert, kSelect}
+            << cancelled << u"previous.vxm"_qs << u"previous"_qs;
+        QTest::addRow("older format, Cancel at start-up ends")
+            << u"older"_qs << true << false << L{IDCANCEL} << S{} << S{kAskConvert} << ends
+            << u"previous.vxm"_qs << u"previous"_qs;
+        QTest::addRow("backup question cancelled: converted, open cancelled")
+            << u"older"_qs << false << false << L{IDYES, IDCANCEL} << S{} << S{kAskConvert, kOfferBackup}
+            << cancelled << u"previous.vxm"_qs << u"previous"_qs;
+        QTest::addRow("backup question cancelled at start-up ends")
+            << u"older"_qs << true << false << L{IDYES, IDCANCEL} << S{} << S{kAskConvert, kOfferBackup}
+            << ends << u"previous.vxm"_qs << u"previous"_qs;
+        QTest::addRow("backup into the file itself refused")
+            << u"older"_qs << false << false << L{IDYES, IDYES, IDOK, IDNO} << S{u"old.vx2"_qs}
+            << S{kAskConvert, kOfferBackup, sameBackup, kOfferBackup} << loaded << u"old.VXM"_qs
+            << u"old1"_qs;
+        QTest::addRow("older format, converted name taken")
+            << u"older, name taken"_qs << false << false << L{IDYES, IDNO} << S{}
+            << S{kAskConvert, kOfferBackup} << loaded << u"old (2).VXM"_qs << u"old1"_qs;
+        QTest::addRow("unrecognised, Cancel at start-up ends")
+            << u"unrecognised"_qs << true << false << L{IDCANCEL} << S{} << S{unknown} << ends
+            << u"previous.vxm"_qs << u"previous"_qs;
+        QTest::addRow("unrecognised, Cancel later")
+            << u"unrecognised"_qs << false << false << L{IDCANCEL} << S{} << S{unknown} << cancelled
+            << u"previous.vxm"_qs << u"previous"_qs;
+        QTest::addRow("wrong version, another file chosen")
+            << u"wrong version"_qs << false << false << L{IDYES} << S{u"other.vxm"_qs} << S{unknown} << loaded
+            << u"other.vxm"_qs << u"other"_qs;
+        QTest::addRow("corrupt later, previous file stays")
+            << u"corrupt"_qs << false << false << L{IDOK} << S{} << S{corrupt} << cancelled
+            << u"previous.vxm"_qs << u"previous"_qs;
+        QTest::addRow("corrupt at start-up, another file chosen")
+            << u"corrupt"_qs << true << false << L{IDOK, IDYES} << S{u"other.vxm"_qs} << S{corrupt, kSelect}
+            << loaded << u"other.vxm"_qs << u"other"_qs;
+    }
+    void openLoop() {
+        QFETCH(QString, setup);
+        QFETCH(bool, atStartup);
+        QFETCH(bool, skipReadOnly);
+        QFETCH(QList<int>, answers);
+        QFETCH(QStringList, chosen);
+        QFETCH(QStringList, texts);
+        QFETCH(int, result);
+        QFETCH(QString, current);
+        QFETCH(QString, nickname);
+
+        QVERIFY(writeAll(env->path(QStringLiteral("previous.vxm")), named("previous")));
+        QVERIFY(env->file.LoadMacroIndex(env->path(QStringLiteral("previous.vxm")).toStdString()));
+        QVERIFY(writeAll(env->path(QStringLiteral("other.vxm")), named("other")));
+        QString name;
+        QByteArray original;
+        if (setup == QLatin1String("missing")) {
+            name = env->path(QStringLiteral("new.vxm"));
+        } else if (setup == QLatin1String("only extension")) {
+            name = QStringLiteral(".vxm");
+        } else if (setup == QLatin1String("blank")) {
+            name = QStringLiteral("   ");
+        } else if (setup == QLatin1String("read-only")) {
+            name = env->path(QStringLiteral("ro.vxm"));
+            original = named("ro");
+            QVERIFY(writeAll(name, original));
+            QVERIFY(::chmod(name.toLocal8Bit().constData(), 0444) == 0);
+        } else if (setup.startsWith(QLatin1String("older"))) {
+            name = env->path(QStringLiteral("old.vx2"));
+            original = oldFile(2);
+            QVERIFY(writeAll(name, original));
+            if (setup.endsWith(QLatin1String("taken")))
+                QVERIFY(writeAll(env->path(QStringLiteral("old.VXM")), named("existing")));
+        } else if (setup == QLatin1String("unrecognised")) {
+            name = env->path(QStringLiteral("junk.vxm"));
+            original = QByteArray(777, '\x7f');
+            QVERIFY(writeAll(name, original));
+        } else if (setup == QLatin1String("wrong version")) {
+            name = env->path(QStringLiteral("v.vxm"));
+            original = headerBytes(18, 0, 0, 2999).bytes;
+            QVERIFY(writeAll(name, original));
+        } else if (setup == QLatin1String("corrupt")) {
+            name = env->path(QStringLiteral("bad.vxm"));
+            FileBytes f;
+            f.bytes = named("bad");
+            f.u32(6, 18);
+            original = f.bytes;
+            QVERIFY(writeAll(name, original));
+        }
+        for (const int a : answers)
+            env->boxes.setNextAnswer(a);
+        for (const QString& c : chosen) {
+            if (c.isEmpty())
+                dialogs->setNextCancel();
+            else
+                dialogs->setNextFileName(env->path(c).toStdString());
+        }
+
+        int saves = 0;
+        const OpenResult r =
+            env->file.OpenMacroFile(name.toStdString(), skipReadOnly, atStartup, [&] { ++saves; });
+
+        QStringList shown;
+        for (const ShownBox& b : env->boxes.shown())
+            shown << QString::fromStdString(b.text);
+        QStringList expected;
+        for (const QString& t : texts)
+            expected << (t.contains(QLatin1String("%1")) ? t.arg(name) : t);
+        QCOMPARE(shown, expected);
+        QCOMPARE(env->boxes.unanswered(), 0);
+        for (const ShownBox& b : env->boxes.shown()) {
+            QCOMPARE(QString::fromStdString(b.caption), QStringLiteral("Vexaro"));
+            // Questions ask with the question icon; everything else is an error notice.
+            const bool question = b.text.back() == '?';
+            QCOMPARE(b.flags & mb::IconMask, question ? mb::IconQuestion : mb::IconError);
+            QVERIFY(question ? (b.flags & mb::ButtonMask) == mb::YesNo ||
+                                   (b.flags & mb::ButtonMask) == mb::YesNoCancel
+                             : (b.flags & mb::ButtonMask) == mb::Ok);
+        }
+        QCOMPARE(int(r), result);
+        QCOMPARE(saves, result == int(OpenResult::Loaded) ? 1 : 0);
+        QCOMPARE(QString::fromStdString(env->config->CurrentFile), env->path(current));
+        QCOMPARE(QString::fromStdString(env->config->Nickname[0]), nickname);
+        for (const FileDialogRequest& d : dialogs->shown()) {
+            const bool backup = d.kind == FileDialogRequest::Kind::Save;
+            QCOMPARE(d.title, std::string(backup ? "Select Backup File" : "Select New File"));
+            QCOMPARE(d.filter,
+                     std::string(
+                         backup ? "Vexaro Files (.vx2)|*.vx2|Backup Files (*.bak)|*.bak|All Files (*.*)|*.*"
+                                : "Vexaro Files (*.vxm)|*.vxm|All Files (*.*)|*.*"));
+        }
+
+        // What the answers did to the files.
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        if (setup == QLatin1String("missing"))
+            QCOMPARE(QFileInfo::exists(name), r == OpenResult::Loaded);
+        if (r == OpenResult::Loaded && setup == QLatin1String("missing"))
+            QCOMPARE(readAll(name), headerBytes(18, 0, 0).bytes);
+        if (setup == QLatin1String("read-only"))
+            QCOMPARE(QFileInfo(name).permission(QFileDevice::WriteOwner),
+                     tag.contains(QLatin1String("turned off")));
+        if (setup.startsWith(QLatin1String("older"))) {
+            const bool converted =
+                QFileInfo::exists(env->path(QStringLiteral("old.VXM"))) && !QFileInfo::exists(name);
+            QCOMPARE(converted, answers[0] == IDYES && !(atStartup && answers[1] == IDCANCEL));
+            if (!converted)
+                QCOMPARE(readAll(name), original);
+            if (tag.contains(QLatin1String("after a backup")))
+                QCOMPARE(readAll(env->path(QStringLiteral("backup.bak"))), original);
+            if (setup.endsWith(QLatin1String("taken")))
+                QCOMPARE(readAll(env->path(QStringLiteral("old.VXM"))), named("existing"));
+        }
+        if (setup == QLatin1String("unrecognised") || setup == QLatin1String("wrong version") ||
+            setup == QLatin1String("corrupt"))
+            QCOMPARE(readAll(name), original);
+    }
+
+    void convertsOlderRecordFields() {
+        OldFixture old;
+        old.nick("Nick").title("Window").text("Typed text").u16(82, 300).u16(84, 2).u8(86, 1).u8(87, 1);
+        old.u16(88, 11).u8(5111, 1).u8(5091, 7);
+        const MacroRecord r = ConvertOldRecord(old.record());
+        QCOMPARE(r.Nickname.view(), std::string_view("Nick"));
+        QCOMPARE(r.WindowTitle.view(), std::string_view("Window"));
+        QCOMPARE(r.text(), std::string_view("Typed text"));
+        QCOMPARE(int(r.HotKey), 300);
+        QCOMPARE(int(r.Scope), 2);
+        QCOMPARE(int(r.Enabled), 1);
+        QCOMPARE(int(r.ClipboardMode), 1);
+        QCOMPARE(int(r.Reserved), 11);
+        QCOMPARE(int(r.TopMostOnly), 1);
+        QCOMPARE(int(r.ScheduleKind), 7);
+        QCOMPARE(int(r.InRecycleBin) + r.DeletedForGood + r.FrontWindowOnly, 0);
+        QCOMPARE(std::uint32_t(r.ListPosition), 0u);
+        QCOMPARE(std::uint32_t(r.CategoryId), 0u);
+        // A length byte past its field is read as the field's length.
+        old.u8(0, 200);
+        QCOMPARE(ConvertOldRecord(old.record()).Nickname.view().size(), std::size_t(50));
+    }
+
+    void convertsOlderSchedules_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("hour");
+        QTest::addColumn<bool>("pm");
+        QTest::addColumn<QByteArray>("expected"); // the 16 bytes at 5100
+        const auto block = [](const std::function<void(FileBytes&)>& fill) {
+            FileBytes f;
+            f.fill(16);
+            fill(f);
+            return f.bytes;
+        };
+        const auto real = [](double v) {
+            return QByteArray(reinterpret_cast<const char*>(&v), 8);
+        };
+        // The older fields every row carries: minute 30, month 7, day 6, year 2001, intervals 15 and 9,
+        // weekday 3 (Tuesday), daily flags Monday, Wednesday and Sunday.
+        QTest::addRow("startup") << 0 << 3 << false << block([](FileBytes& f) { f.u8(0, 0x4F); });
+        QTest::addRow("once, PM hour 3 is 15")
+            << 1 << 3 << true
+            << block([&](FileBytes& f) { f.raw(0, real((15 * 60 + 30) / 1440.0)).raw(8, real(37078.0)); });
+        QTest::addRow("once, PM hour 12 stays 12")
+            << 1 << 12 << true
+            << block([&](FileBytes& f) { f.raw(0, real((12 * 60 + 30) / 1440.0)).raw(8, real(37078.0)); });
+        QTest::addRow("hourly") << 2 << 3 << false << block([](FileBytes& f) { f.u32(0, 15).u32(4, 1); });
+        QTest::addRow("daily") << 3 << 9 << false << block([&](FileBytes& f) {
+            f.u8(0, 1).raw(1, real((9 * 60 + 30) / 1440.0)).u32(9, 6).u8(13, 0x01 | 0x02 | 0x08);
+        });
+        QTest::addRow("weekly") << 4 << 9 << false << block([&](FileBytes& f) {
+            f.raw(0, real((9 * 60 + 30) / 1440.0)).u32(8, 1).u8(12, 2);
+        });
+        QTest::addRow("monthly") << 5 << 9 << false << block([&](FileBytes& f) {
+            f.raw(0, real((9 * 60 + 30) / 1440.0)).u8(9, 6).u32(11, 1);
+        });
+        QTest::addRow("other") << 6 << 9 << false << block([](FileBytes& f) { f.u32(0, 9).u32(4, 0); });
+        QTest::addRow("time out") << 7 << 9 << false << block([](FileBytes&) {});
+        QTest::addRow("load file") << 8 << 9 << false << block([](FileBytes&) {});
+    }
+    void convertsOlderSchedules() {
+        QFETCH(int, kind);
+        QFETCH(int, hour);
+        QFETCH(bool, pm);
+        QFETCH(QByteArray, expected);
+        OldFixture old;
+        old.u8(5091, static_cast<std::uint8_t>(kind)).u8(5100, static_cast<std::uint8_t>(hour)).u8(5101, 30);
+        old.u8(5102, 7).u8(5103, 6).u16(5108, 2001).u8(5110, pm ? 1 : 0);
+        old.u8(5104, 15).u8(5105, 9).u8(5107, 3);
+        old.u8(5093, 1).u8(5095, 1).u8(5099, 1); // Monday, Wednesday, Sunday
+        const MacroRecord r = ConvertOldRecord(old.record());
+        const QByteArray block(reinterpret_cast<const char*>(r.KindData.data()), 16);
+        QCOMPARE(block.toHex(' '), expected.toHex(' '));
+        QCOMPARE(int(r.ScheduleKind), kind);
+        if (kind == 1)
+            QCOMPARE(realAt(r, 5108), 37078.0); // 6 July 2001
+        QCOMPARE(u8At(r, 5124) + u32At(r, 5157), 0u);
+    }
+
+    void convertsAFile() {
+        const QString name = env->path(QStringLiteral("macros.vx2"));
+        QVERIFY(writeAll(name, oldFile(3)));
+        std::string converted = name.toStdString();
+        QVERIFY(env->file.ConvertOldMacroFile(converted));
+        QCOMPARE(QString::fromStdString(converted), env->path(QStringLiteral("macros.VXM")));
+        QVERIFY(!QFileInfo::exists(name));
+        const QByteArray bytes = readAll(env->path(QStringLiteral("macros.VXM")));
+        QCOMPARE(bytes.left(18), headerBytes(18 + 3 * 5207, 0, 3).bytes);
+        QCOMPARE(bytes.size(), 18 + 3 * 5207);
+        const MacroRecord third = ConvertOldRecord(
+            OldFixture().nick("old3").text("text 3").u16(82, 7).u16(84, 1).u8(86, 1).record());
+        QCOMPARE(bytes.mid(fixtureRecordAt(0, 3)),
+                 QByteArray(reinterpret_cast<const char*>(&third), sizeof third));
+        QCOMPARE(env->folderEntries(), QStringList{QStringLiteral("macros.VXM")});
+
+        // A ".vxm" file in the older format (an empty one is) keeps its name.
+        const QString empty = env->path(QStringLiteral("empty.vxm"));
+        QVERIFY(writeAll(empty, QByteArray()));
+        std::string same = empty.toStdString();
+        QVERIFY(env->file.ConvertOldMacroFile(same));
+        QCOMPARE(QString::fromStdString(same), empty);
+        QCOMPARE(readAll(empty), headerBytes(18, 0, 0).bytes);
+
+        std::string missing = env->path(QStringLiteral("none.vx2")).toStdString();
+        QVERIFY(!env->file.ConvertOldMacroFile(missing));
+        QCOMPARE(QString::fromStdString(env->boxes.shown().back().text),
+                 u"The file, \""_qs + env->path(QStringLiteral("none.vx2")) + u"\", does not exist."_qs +
+                     kLB + u"Conversion cannot continue."_qs);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMacroOpen)
+#include "tst_macro_open.moc"
