@@ -9,6 +9,7 @@
 #include "shell/command_line.h"
 #include "shell/hook_library.h"
 #include "shell/main_win.h"
+#include "shell/qt_dialogs.h"
 #include "store/config_rec.h"
 #include "store/hook_share.h"
 #include "store/message_box.h"
@@ -42,6 +43,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vexaro"));
     QApplication::setQuitOnLastWindowClosed(false);
+    QtMessageBoxPresenter boxes;
+    QtFileDialogPresenter fileDialogs;
+    installMessageBoxPresenter(&boxes);
+    installFileDialogPresenter(&fileDialogs);
 
     // The single-instance lock comes first: only its holder may replace what a crashed run left behind,
     // and a second instance leaves the running one untouched, without a word.

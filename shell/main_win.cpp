@@ -33,7 +33,7 @@ constexpr std::uint32_t kReloadMessage = WM_USER + 0x200;
 
 TMainWin::TMainWin(ConfigRec& config, HookShare& share, const HookLibrary& hooks, StartOptions options)
     : m_config(config), m_share(share), m_hooks(hooks), m_options(std::move(options)),
-      m_player(*this, config, share) {
+      m_player(*this, config, share), m_file(share, config) {
     setObjectName(QStringLiteral("MainWin"));
     setWindowTitle(QStringLiteral("Vexaro"));
     // The category tree and the side bar will stand beside the list.
@@ -122,7 +122,9 @@ void TMainWin::FormCreate() {
     for (const CommandParam& param : m_options.commandLine.params)
         ProcessParam(param);
 
-    SetHotKeys(m_share);
+    m_file.setOwner(mainWindow());
+    if (!reopenMacroFile(true))
+        return; // the user chose to end the program rather than pick a macro file
     m_windowUp = true;
     if (m_config.ProgramHotKey == 7)
         m_config.UseTray = true;
@@ -413,7 +415,18 @@ void TMainWin::ReloadMessage() {
     SetProgHotKey(m_config.ProgramHotKey);
     show();
     m_mainHidden = false;
+    reopenMacroFile(false);
+}
+
+bool TMainWin::reopenMacroFile(bool atStartup) {
+    const OpenResult result =
+        m_file.OpenMacroFile(m_config.CurrentFile, false, atStartup, [this] { SaveMiscSettings(m_config); });
+    if (result == OpenResult::EndProgram)
+        return false;
     SetHotKeys(m_share);
+    if (m_shownOnce)
+        FillList();
+    return true;
 }
 
 // ---------------------------------------------------------------- services to the playback
@@ -509,17 +522,31 @@ void TMainWin::UnHookTheKeyboard() {
     m_hooks.KeyUnHook(m_share.KeyboardHook);
 }
 
-bool TMainWin::ReadMacro(int, MacroRecord&) {
-    return false;
+bool TMainWin::ReadMacro(int slot, MacroRecord& record) {
+    return m_file.ReadMacro(slot, record);
 }
-bool TMainWin::WriteMacro(int, const MacroRecord&) {
-    return false;
+
+bool TMainWin::WriteMacro(int slot, const MacroRecord& record) {
+    return m_file.WriteMacro(slot, record); // an append goes to MacroCount, raised when the capture began
 }
+
 bool TMainWin::networkReloadIfChanged() {
+    // Reloading a shared file changed by another user needs its lock file, which network mode brings;
+    // outside network mode nothing changes.
     return false;
 }
-bool TMainWin::SwapMacroFile(std::string_view) {
-    return false;
+
+bool TMainWin::SwapMacroFile(std::string_view fileName) {
+    const std::string previous = m_config.CurrentFile;
+    m_config.CurrentFile = std::string(fileName);
+    if (m_file.OpenMacroFile(m_config.CurrentFile, false, false, [this] { SaveMiscSettings(m_config); }) !=
+        OpenResult::Loaded) {
+        m_config.CurrentFile = previous;
+        return false;
+    }
+    SetHotKeys(m_share);
+    FillList();
+    return true;
 }
 void TMainWin::saveSettings() {
     SaveSettings(m_config);

@@ -7,6 +7,7 @@
 #include "playback/macro_player.h"
 #include "playback/playback_host.h"
 #include "shell/command_line.h"
+#include "store/macro_file.h"
 
 #include <QMainWindow>
 
@@ -34,6 +35,7 @@ public:
     bool created() const { return m_created; }
 
     MacroPlayer& player() { return m_player; }
+    MacroFile& macroFile() { return m_file; }
     WindowHandle messageWindow() const;
 
     void ProcessParam(const CommandParam& param);
@@ -71,6 +73,8 @@ private:
     void FormClose();
     void onMessage(std::uint32_t message, WParam wParam, LParam lParam);
     void ReloadMessage();
+    // Opens the current macro file again and shows what it holds.
+    bool reopenMacroFile(bool atStartup);
     void hideToActivationKey();
     void setSkipTaskbar(bool skip);
     void finishDeferredClose();
@@ -83,6 +87,7 @@ private:
     const HookLibrary& m_hooks;
     StartOptions m_options;
     MacroPlayer m_player;
+    MacroFile m_file;
     std::unique_ptr<platform::MessageWindow> m_messages;
     TPauseMacro* m_pauseBox = nullptr;
     MacroListModel* m_list = nullptr;

@@ -1,0 +1,94 @@
+#include "shell/qt_dialogs.h"
+
+#include "platform/text_codec.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace vx {
+
+QString messageText(std::string_view text) {
+    QString out = fromCp1252(text);
+    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    out.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
+    out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return out;
+}
+
+QString qtFileFilter(std::string_view filter) {
+    const QStringList parts = fromCp1252(filter).split(QLatin1Char('|'));
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        // Qt reads the patterns from the last parentheses, so they go after the description as given.
+        out << parts[i] + QStringLiteral(" (") + patterns + QStringLiteral(")");
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+int QtMessageBoxPresenter::show(WindowHandle, std::string_view text, std::string_view caption,
+                                std::uint32_t flags) {
+    QMessageBox box;
+    box.setWindowTitle(fromCp1252(caption));
+    box.setText(messageText(text));
+    switch (flags & mb::IconMask) {
+    case mb::IconError:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case mb::IconQuestion:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case mb::IconWarning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case mb::IconInformation:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        break;
+    }
+    struct Button {
+        QMessageBox::StandardButton button;
+        int id;
+    };
+    static const std::vector<Button> kSets[] = {
+        {{QMessageBox::Ok, IDOK}},
+        {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}},
+        {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}},
+        {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}},
+        {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}},
+        {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}};
+    const std::uint32_t set = flags & mb::ButtonMask;
+    const std::vector<Button>& buttons = kSets[set < 6 ? set : 0];
+    for (const Button& b : buttons)
+        box.addButton(b.button);
+    const std::size_t defaultIndex = (flags & mb::DefButton3) ? 2 : (flags & mb::DefButton2) ? 1 : 0;
+    box.setDefaultButton(buttons[std::min(defaultIndex, buttons.size() - 1)].button);
+    box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
+    box.exec();
+    const auto* clicked = box.clickedButton();
+    for (const Button& b : buttons)
+        if (clicked == box.button(b.button))
+            return b.id;
+    // Closed with the window's close button: the answer of Escape.
+    return set == mb::Ok ? IDOK : (set == mb::YesNo ? IDNO : IDCANCEL);
+}
+
+std::optional<std::string> QtFileDialogPresenter::choose(WindowHandle, const FileDialogRequest& request) {
+    QFileDialog dialog(nullptr, fromCp1252(request.title), QString::fromStdString(request.initialFolder),
+                       qtFileFilter(request.filter));
+    const bool save = request.kind == FileDialogRequest::Kind::Save;
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save || !request.mustExist ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!request.overwritePrompt)
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!request.defaultExtension.empty())
+        dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().front().toStdString();
+}
+
+} // namespace vx
