@@ -92,6 +92,7 @@ private slots:
         QVERIFY(target.activate());
         play(macro);
         QCOMPARE(target.waitForText(expected), expected);
+        QVERIFY(settle([&] { return test::emptyKeycodeCount(display) == emptyAtStart; }));
     }
 
     // Alt is held back until the next event shows whether a code follows; any other key sends it first.
