@@ -6,8 +6,15 @@
 #include "store/packed.h"
 
 #include <cstddef>
+#include <string_view>
 
 namespace vx {
+
+// Names of the objects other programs open by name; the platform layer scopes them to the user and the
+// X display (platform/shared_memory.h).
+constexpr std::string_view kHookShareName = "ELFX9JKG";        // this block
+constexpr std::string_view kHookMutexName = "QW24jwdM";        // created beside it, never waited on
+constexpr std::string_view kInstanceMarkerName = "EUKCVT664G"; // the single-instance marker
 
 constexpr int kHotKeyCount = 722;
 constexpr int kSlotCount = 500;
