@@ -1,5 +1,6 @@
 #include "platform/sim/sim_desktop.h"
 
+#include "platform/alt_code.h"
 #include "platform/sim/sim_layouts.h"
 #include "platform/text_codec.h"
 
@@ -366,13 +367,9 @@ void Desktop::keybdEvent(std::uint8_t vk, std::uint8_t scan, std::uint32_t flags
     }
     m_down[vk] = false;
     m_injected[vk] = false;
-    if (isAlt && m_altCodeActive && !m_altDigits.empty()) {
-        unsigned value = 0;
-        for (char d : m_altDigits)
-            value = (value * 10 + static_cast<unsigned>(d - '0')) % 256;
-        const auto byte = static_cast<std::uint8_t>(value);
-        if (byte != 0)
-            deliverChar(m_altDigits.front() == '0' ? cp1252ToUnicode(byte) : cp437ToUnicode(byte));
+    if (isAlt && m_altCodeActive) {
+        if (const auto typed = platform::decodeAltCode(m_altDigits))
+            deliverChar(*typed);
     }
     if (isAlt) {
         m_altCodeActive = false;

@@ -1,0 +1,384 @@
+// Synthesised keyboard input for the real desktop: XTest key and button events on a connection of the
+// injector's own, keys found through the live keymap, characters without a key typed through spare
+// keycodes, and Alt + keypad codes recognised and typed as the character they stand for.
+
+// Qt first: Xlib's macros (Bool, Status) break Qt headers included after it.
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
+#include <QtGlobal>
+
+#include "platform/alt_code.h"
+#include "platform/key_injector.h"
+#include "platform/text_codec.h"
+#include "platform/x11/spare_keycodes.h"
+#include "platform/x11/vk_keys.h"
+#include "platform/x11/x11_display.h"
+#include "platform/x11/x11_keymap.h"
+
+#include <X11/XKBlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <array>
+
+#include <poll.h>
+#include <sys/socket.h>
+
+namespace vx::platform {
+namespace {
+
+using x11::Keymap;
+using x11::SpareKeycodePool;
+
+class X11KeyInjector final : public KeyInjector {
+public:
+    X11KeyInjector() : m_display(x11::openDisplay()), m_pool(m_display) {
+        if (!m_display) {
+            qWarning("Vexaro cannot type: DISPLAY is not set or the X server cannot be reached.");
+            return;
+        }
+        int event = 0, error = 0, major = 0, minor = 0;
+        if (!XTestQueryExtension(m_display, &event, &error, &major, &minor)) {
+            qWarning("Vexaro cannot type: the X server has no XTEST extension.");
+            XCloseDisplay(m_display);
+            m_display = nullptr;
+            return;
+        }
+        int xkbMajor = XkbMajorVersion, xkbMinor = XkbMinorVersion;
+        XkbQueryExtension(m_display, nullptr, &m_xkbEventBase, nullptr, &xkbMajor, &xkbMinor);
+        // A new keyboard or a group switch changes which key types which character.
+        XkbSelectEvents(m_display, XkbUseCoreKbd, XkbNewKeyboardNotifyMask | XkbStateNotifyMask,
+                        XkbNewKeyboardNotifyMask | XkbStateNotifyMask);
+        XkbSelectEventDetails(m_display, XkbUseCoreKbd, XkbStateNotify, XkbAllStateComponentsMask,
+                              XkbGroupStateMask);
+        m_marker = x11::markerKeycode(m_display);
+        XFlush(m_display);
+    }
+
+    ~X11KeyInjector() override {
+        if (!m_display)
+            return;
+        if (serverGone()) {
+            // Nothing is left to release, and any request now would end the process in Xlib.
+            m_pool.forget();
+            return;
+        }
+        releaseAllKeys();
+        m_pool.restore();
+        XSync(m_display, False);
+        // The pool's own destructor finds nothing left to restore; the connection closes last.
+        m_pool.forget();
+        XCloseDisplay(m_display);
+    }
+
+    X11KeyInjector(const X11KeyInjector&) = delete;
+    X11KeyInjector& operator=(const X11KeyInjector&) = delete;
+
+    void keybdEvent(std::uint8_t vk, std::uint8_t /*scan*/, std::uint32_t flags) override {
+        if (!m_display)
+            return;
+        readEvents();
+        const bool up = (flags & KEYEVENTF_KEYUP) != 0;
+        const bool extended = (flags & KEYEVENTF_EXTENDEDKEY) != 0;
+        const auto step = m_altCode.feed(vk, up, extended, ctrlHeld());
+        for (const auto& e : step.held)
+            sendVk(e.vk, e.up, e.extended);
+        if (step.typed)
+            typeCodePoint(*step.typed);
+        if (step.pass)
+            sendVk(vk, up, extended);
+    }
+
+    std::int16_t vkKeyScan(char ch) override {
+        const auto byte = static_cast<std::uint8_t>(ch);
+        switch (byte) {
+        case '\b':
+            return vk::Back;
+        case '\t':
+            return vk::Tab;
+        case '\r':
+        case '\n':
+            return vk::Return;
+        case 0x1B:
+            return vk::Escape;
+        default:
+            break;
+        }
+        if (byte < 0x20 || byte == 0x7F || !m_display)
+            return -1;
+        // Ctrl+Alt does not reach the third level on X11, so only the base and Shift levels count.
+        const Keymap::CharPlace place = keymap().placeOfChar(cp1252ToUnicode(byte));
+        if (place.keycode == 0 || place.vk == 0)
+            return -1;
+        return static_cast<std::int16_t>((place.shift ? 0x100 : 0) | place.vk);
+    }
+
+    std::int16_t asyncKeyState(int vk) override {
+        if (!m_display || vk < 0 || vk > 255)
+            return 0;
+        const auto code = static_cast<std::uint8_t>(vk);
+        if (const unsigned button = x11::vkMouseButton(code)) {
+            Window root, child;
+            int rx, ry, wx, wy;
+            unsigned mask = 0;
+            XQueryPointer(m_display, DefaultRootWindow(m_display), &root, &child, &rx, &ry, &wx, &wy, &mask);
+            return (mask & (Button1Mask << (button - 1))) ? static_cast<std::int16_t>(0x8000) : 0;
+        }
+        std::vector<KeyCode> keys;
+        auto add = [&](KeySym sym) {
+            const auto more = keymap().keycodesOf(sym);
+            keys.insert(keys.end(), more.begin(), more.end());
+        };
+        if (code == vk::Shift) {
+            add(XK_Shift_L);
+            add(XK_Shift_R);
+        } else if (code == vk::Control) {
+            add(XK_Control_L);
+            add(XK_Control_R);
+        } else if (code == vk::Menu) {
+            add(XK_Alt_L);
+            add(XK_Alt_R);
+        } else if (code == vk::Marker) {
+            keys.push_back(m_marker);
+        } else if (const KeyCode kc = keymap().keyOfVk(code, false).keycode) {
+            keys.push_back(kc);
+        }
+        char bits[32] = {};
+        XQueryKeymap(m_display, bits);
+        for (const KeyCode kc : keys)
+            if (kc && (bits[kc / 8] & (1 << (kc % 8))))
+                return static_cast<std::int16_t>(0x8000);
+        return 0;
+    }
+
+    bool capsLockOn() override {
+        if (!m_display)
+            return false;
+        XkbStateRec state{};
+        XkbGetState(m_display, XkbUseCoreKbd, &state);
+        return (state.locked_mods & LockMask) != 0;
+    }
+
+    void typeUnmappedChar(std::uint8_t ch) override {
+        if (!m_display || ch < 0x20 || ch == 0x7F)
+            return; // a stray control byte is not a keystroke
+        readEvents();
+        flushPendingAlt();
+        typeCodePoint(cp1252ToUnicode(ch));
+    }
+
+    void releaseAllKeys() override {
+        if (!m_display)
+            return;
+        m_altCode.reset(); // an Alt held back was never pressed
+        for (unsigned kc = 0; kc < m_keyDown.size(); ++kc)
+            if (m_keyDown[kc])
+                sendKeycode(static_cast<KeyCode>(kc), true);
+        for (unsigned button = 1; button < m_buttonDown.size(); ++button) {
+            if (m_buttonDown[button]) {
+                XTestFakeButtonEvent(m_display, button, False, CurrentTime);
+                m_buttonDown[button] = false;
+            }
+        }
+        XFlush(m_display);
+    }
+
+    void flush() override {
+        if (m_display)
+            XFlush(m_display);
+    }
+
+private:
+    // The server closed the connection (it was shut down before this process ended).
+    bool serverGone() const {
+        pollfd fd{ConnectionNumber(m_display), POLLIN, 0};
+        if (poll(&fd, 1, 0) <= 0)
+            return false;
+        char byte = 0;
+        return (fd.revents & (POLLHUP | POLLERR)) != 0 || recv(fd.fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+    }
+
+    Keymap& keymap() {
+        readEvents();
+        if (m_keymapStale) {
+            if (!m_pool.anyBound()) {
+                m_keymap.load(m_display, {});
+                m_pool.setSpares(m_keymap.emptyKeycodes());
+            } else {
+                m_keymap.load(m_display, m_pool.spares()); // what they carry now is only lent
+            }
+            m_keymapStale = false;
+        }
+        return m_keymap;
+    }
+
+    // Notices keymap and group changes; a change of the lent keycodes alone changes nothing we read.
+    void readEvents() {
+        while (XPending(m_display) > 0) {
+            XEvent event;
+            XNextEvent(m_display, &event);
+            if (event.type == MappingNotify) {
+                XRefreshKeyboardMapping(&event.xmapping);
+                if (event.xmapping.request != MappingKeyboard || !onlySpares(event.xmapping))
+                    m_keymapStale = true;
+            } else if (event.type == m_xkbEventBase) {
+                m_keymapStale = true;
+            }
+        }
+        if (m_pool.anyBound() && !m_pool.restoreIfDue())
+            m_keymapStale = true; // the spares are free again and may be counted anew
+    }
+
+    bool onlySpares(const XMappingEvent& e) const {
+        for (int kc = e.first_keycode; kc < e.first_keycode + e.count; ++kc)
+            if (!m_pool.isSpare(static_cast<KeyCode>(kc)))
+                return false;
+        return true;
+    }
+
+    bool ctrlHeld() {
+        for (const KeySym sym : {XK_Control_L, XK_Control_R})
+            for (const KeyCode kc : keymap().keycodesOf(sym))
+                if (m_keyDown[kc])
+                    return true;
+        return false;
+    }
+
+    void flushPendingAlt() {
+        for (const auto& e : m_altCode.interrupt())
+            sendVk(e.vk, e.up, e.extended);
+    }
+
+    void sendVk(std::uint8_t vk, bool up, bool extended) {
+        if (const unsigned button = x11::vkMouseButton(vk)) {
+            XTestFakeButtonEvent(m_display, button, up ? False : True, CurrentTime);
+            m_buttonDown[button] = !up;
+            XFlush(m_display);
+            return;
+        }
+        if (vk == vk::Marker) {
+            if (m_marker)
+                sendKeycode(m_marker, up);
+            return;
+        }
+        const x11::VkKey key = x11::vkKey(vk, extended);
+        if (key.keysym == NoSymbol)
+            return; // a code that names no key
+        Keymap::KeyPlace place = keymap().keyOfVk(vk, extended);
+        if (place.keycode == 0) {
+            // The keymap has no such key (F13 and up, the 3270 keys on a PC keymap): lend one.
+            place.keycode = m_pool.bind(key.keysym);
+            if (place.keycode == 0)
+                return;
+            m_pool.pressed(place.keycode, !up);
+            scheduleRestore();
+        }
+        if (place.numLock && !up && !numLockOn()) {
+            // The keypad digits always type digits: Num Lock is locked around the press alone.
+            const unsigned mask = keymap().numLockMask();
+            XkbLockModifiers(m_display, XkbUseCoreKbd, mask, mask);
+            sendKeycode(place.keycode, up);
+            XkbLockModifiers(m_display, XkbUseCoreKbd, mask, 0);
+            XFlush(m_display);
+            return;
+        }
+        sendKeycode(place.keycode, up);
+    }
+
+    void sendKeycode(KeyCode keycode, bool up) {
+        XTestFakeKeyEvent(m_display, keycode, up ? False : True, CurrentTime);
+        m_keyDown[keycode] = !up;
+        XFlush(m_display);
+    }
+
+    bool numLockOn() {
+        XkbStateRec state{};
+        XkbGetState(m_display, XkbUseCoreKbd, &state);
+        return (state.locked_mods & keymap().numLockMask()) != 0;
+    }
+
+    // Types one character: through its own key when the keymap has one at the base or Shift level,
+    // else through a lent keycode. Control characters are the keys of Tab, Enter, Backspace, Escape.
+    void typeCodePoint(char32_t cp) {
+        if (cp < 0x20 || cp == 0x7F) {
+            const std::int16_t key = vkKeyScan(static_cast<char>(cp));
+            if (key != -1) {
+                sendVk(static_cast<std::uint8_t>(key), false, false);
+                sendVk(static_cast<std::uint8_t>(key), true, false);
+            }
+            return;
+        }
+        const Keymap::CharPlace place = keymap().placeOfChar(cp);
+        if (place.keycode) {
+            const KeyCode shift = place.shift ? shiftKeycode() : 0;
+            const bool pressShift = shift && !m_keyDown[shift];
+            if (pressShift)
+                sendKeycode(shift, false);
+            sendKeycode(place.keycode, false);
+            sendKeycode(place.keycode, true);
+            if (pressShift)
+                sendKeycode(shift, true);
+            return;
+        }
+        const xkb_keysym_t sym = xkb_utf32_to_keysym(cp);
+        if (sym == XKB_KEY_NoSymbol)
+            return;
+        const KeyCode lent = m_pool.bind(sym);
+        if (!lent)
+            return;
+        m_pool.pressed(lent, true);
+        sendKeycode(lent, false);
+        sendKeycode(lent, true);
+        m_pool.pressed(lent, false);
+        scheduleRestore();
+    }
+
+    KeyCode shiftKeycode() {
+        const auto keys = keymap().keycodesOf(XK_Shift_L);
+        return keys.empty() ? 0 : keys.front();
+    }
+
+    // The bindings go back to the keymap once the keys typed with them have been read: on a timer when
+    // the program runs an event loop, else at the next use of the injector or at its end.
+    void scheduleRestore() {
+        if (!QCoreApplication::instance())
+            return;
+        if (!m_restoreTimer) {
+            m_restoreTimer = new QTimer(QCoreApplication::instance());
+            m_restoreTimer->setSingleShot(true);
+            QObject::connect(m_restoreTimer, &QTimer::timeout, m_restoreTimer, [this] {
+                if (m_pool.restoreIfDue())
+                    scheduleRestore();
+                else
+                    m_keymapStale = true;
+            });
+        }
+        if (!m_restoreTimer->isActive()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                m_pool.dueAt() - SpareKeycodePool::Clock::now());
+            m_restoreTimer->start(std::max<std::chrono::milliseconds::rep>(left.count(), 0) + 1);
+        }
+    }
+
+    Display* m_display;
+    SpareKeycodePool m_pool;
+    Keymap m_keymap;
+    bool m_keymapStale = true;
+    int m_xkbEventBase = -1;
+    KeyCode m_marker = 0;
+    AltCodeReader m_altCode;
+    std::array<bool, 256> m_keyDown{};
+    std::array<bool, 6> m_buttonDown{};
+    QPointer<QTimer> m_restoreTimer;
+};
+
+} // namespace
+
+KeyInjector& keyInjector() {
+    static X11KeyInjector instance;
+    return instance;
+}
+
+} // namespace vx::platform

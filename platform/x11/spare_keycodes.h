@@ -1,0 +1,59 @@
+#pragma once
+// Keycodes that carry no keysym, lent out for the moment to type a keysym the keymap has no key for.
+// A program reads the keymap when it handles the mapping change, not in the order of the key events,
+// so a keycode keeps its keysym until about 50 ms after its last use, and every binding is undone
+// together: undoing each one right after its key loses or swaps characters.
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <vector>
+
+namespace vx::platform::x11 {
+
+class SpareKeycodePool {
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds kRestoreDelay{50};
+
+    explicit SpareKeycodePool(Display* display) : m_display(display) {}
+    SpareKeycodePool(const SpareKeycodePool&) = delete;
+    SpareKeycodePool& operator=(const SpareKeycodePool&) = delete;
+    ~SpareKeycodePool() { restore(); }
+
+    // Takes the keycodes free to lend; applies only while nothing is bound.
+    void setSpares(std::vector<KeyCode> spares);
+    bool isSpare(KeyCode keycode) const;
+    std::vector<KeyCode> spares() const;
+
+    // The keycode that carries the keysym, bound now when none does. When every spare is bound to
+    // another keysym, waits until the last use is kRestoreDelay old and takes them all back first.
+    // 0 when there are no spares.
+    KeyCode bind(KeySym keysym);
+    // A bound key went down or up; a key that is down keeps its keysym.
+    void pressed(KeyCode keycode, bool down);
+
+    // Gives every binding whose key is up back to the keymap.
+    void restore();
+    // Restores when the delay after the last use has passed; true when a binding is still waiting.
+    bool restoreIfDue();
+    // Drops every slot without touching the server (its bindings were restored or the server is gone).
+    void forget() { m_slots.clear(); }
+    bool anyBound() const;
+    // When the bindings become due for restoring.
+    Clock::time_point dueAt() const { return m_lastUse + kRestoreDelay; }
+
+private:
+    struct Slot {
+        KeyCode keycode = 0;
+        KeySym keysym = NoSymbol;
+        int down = 0;
+    };
+    void assign(Slot& slot, KeySym keysym);
+
+    Display* m_display;
+    std::vector<Slot> m_slots;
+    Clock::time_point m_lastUse{};
+};
+
+} // namespace vx::platform::x11

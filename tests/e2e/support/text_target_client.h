@@ -1,0 +1,48 @@
+#pragma once
+// Drives vx_text_target from a test or benchmark: starts it, finds its window, gives it the keyboard
+// focus and reads back the text it received. One target per case: a fresh window holds no text.
+
+#include <QProcess>
+#include <QString>
+
+#include <memory>
+
+// Xlib's own name for a connection; its header is left to the sources (its macros break Qt headers).
+struct _XDisplay;
+
+namespace vx::test {
+
+class TextTarget {
+public:
+    // Starts the target with its output file in `folder`; check ok() before use.
+    TextTarget(const QString& folder, const QString& title);
+    ~TextTarget();
+    TextTarget(const TextTarget&) = delete;
+    TextTarget& operator=(const TextTarget&) = delete;
+
+    bool ok() const { return m_window != 0; }
+    QString error() const { return m_error; }
+    unsigned long window() const { return m_window; }
+
+    // Asks the window manager to activate the window and waits until it is the active window with the
+    // input focus.
+    bool activate();
+    // The text the window holds now (as last written by the target).
+    QString text() const;
+    // Waits until the text equals `expected` or nothing has changed for `quietMs`; returns the text.
+    QString waitForText(const QString& expected, int quietMs = 3000) const;
+
+private:
+    QString m_outPath;
+    QString m_error;
+    std::unique_ptr<QProcess> m_process;
+    _XDisplay* m_display = nullptr;
+    unsigned long m_window = 0; // the X window id
+};
+
+// The keycodes with no keysym in the server's keyboard map now.
+int emptyKeycodeCount(_XDisplay* display);
+// True while any key of the core keyboard is down.
+bool anyKeyDown(_XDisplay* display);
+
+} // namespace vx::test

@@ -1,0 +1,135 @@
+// Typing into a real X client: a macro played by the interpreter with the X11 key injector reaches a Qt
+// text window exactly, characters that the US keymap lacks included; afterwards no key is left down and
+// the keycodes lent for those characters are given back.
+
+#include "platform/key_injector.h"
+#include "playback/macro_player.h"
+#include "tests/e2e/support/text_target_client.h"
+#include "tests/e2e/support/x_session.h"
+#include "tests/support/fake_playback_host.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+using namespace vx;
+
+class TestTypingX11 : public QObject {
+    Q_OBJECT
+    std::unique_ptr<test::XSession> session;
+    Display* display = nullptr;
+    int emptyAtStart = 0;
+    ConfigRec config;
+    HookShare share{};
+    test::FakePlaybackHost host;
+
+    void play(const QByteArray& macro) {
+        MacroPlayer player(host, config, share);
+        player.DoMacro(std::string_view(macro.constData(), static_cast<std::size_t>(macro.size())));
+    }
+
+    // Waits (running the event loop, so the injector's restore timer fires) until the condition holds.
+    static bool settle(const std::function<bool()>& condition) {
+        return test::waitFor(
+            [&] {
+                QCoreApplication::processEvents();
+                return condition();
+            },
+            5000);
+    }
+
+private slots:
+    void initTestCase() {
+        session = std::make_unique<test::XSession>(true);
+        QVERIFY2(session->ok(), qPrintable(session->error()));
+        display = XOpenDisplay(nullptr);
+        QVERIFY(display);
+        emptyAtStart = test::emptyKeycodeCount(display);
+        QVERIFY2(emptyAtStart > 1, "the keymap has no spare keycodes");
+        config.UseTextDelay = false;
+    }
+
+    void cleanupTestCase() {
+        if (display)
+            XCloseDisplay(display);
+    }
+
+    void typesExactly_data() {
+        QTest::addColumn<QByteArray>("macro");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("mixed macro")
+            << QByteArray(
+                   "The Quick brown fox 0123456789 `-=[]\\;',./<>!@#$%^&*()_+{}|:\"?~<ENTER>tab<TAB>end "
+                   "<SHIFT>ab <REPEAT:0003>x<I><ENDREP> <ALT4:0233>\xFC.")
+            << u"The Quick brown fox 0123456789 `-=[]\\;',./<>!@#$%^&*()_+{}|:\"?~\ntab\tend Ab x1x2x3 \u00E9\u00FC."_qs;
+        QTest::addRow("characters not on the US keymap")
+            << QByteArray("\xE4\xF6\xFC\xDF\x80\xF1\xE7\xE9 \xC4\xD6\xDC\xE4")
+            << u"\u00E4\u00F6\u00FC\u00DF\u20AC\u00F1\u00E7\u00E9 \u00C4\u00D6\u00DC\u00E4"_qs;
+        QTest::addRow("alt codes of both code pages")
+            << QByteArray("<ALT4:0228><ALT4:0128><ALT:130><ALT:065><ALT:321><ALT4:0000>.")
+            << u"\u00E4\u20AC\u00E9AA."_qs;
+        QByteArray many;
+        QString manyText;
+        for (int round = 0; round < 2; ++round)
+            for (int byte = 0xC0; byte <= 0xDE; ++byte) {
+                many.append(static_cast<char>(byte));
+                manyText.append(QChar(byte));
+            }
+        QTest::addRow("more distinct characters than spare keycodes") << many << manyText;
+        QTest::addRow("keypad, arrows and keypad enter")
+            << QByteArray("<KEYP1><KEYP2><KEYP.><KEYP*>ab<LEFT ARROW>X<END><NUMENTER>z") << u"12.*aXb\nz"_qs;
+        QTest::addRow("held and set modifiers") << QByteArray("<SHIFT>ab<SHFD>cd<SHFU>e") << u"AbCDe"_qs;
+        QTest::addRow("editing keys") << QByteArray("abc<BACKSPACE>d<TAB>e<HOME><DELETE>") << u"bd\te"_qs;
+    }
+
+    void typesExactly() {
+        QFETCH(QByteArray, macro);
+        QFETCH(QString, expected);
+        test::TextTarget target(session->tempPath(), QStringLiteral("Typing Target"));
+        QVERIFY2(target.ok(), qPrintable(target.error()));
+        QVERIFY(target.activate());
+        play(macro);
+        QCOMPARE(target.waitForText(expected), expected);
+    }
+
+    // Alt is held back until the next event shows whether a code follows; any other key sends it first.
+    void heldBackAltGoesDownBeforeTheNextKey() {
+        auto& keys = platform::keyInjector();
+        const KeyCode alt = XKeysymToKeycode(display, XK_Alt_L);
+        const KeyCode f = XKeysymToKeycode(display, XK_f);
+        auto down = [&](KeyCode kc) {
+            char bits[32] = {};
+            XQueryKeymap(display, bits);
+            return (bits[kc / 8] & (1 << (kc % 8))) != 0;
+        };
+        keys.keybdEvent(vk::Menu, 0x38, 0);
+        keys.flush();
+        QCOMPARE(keys.asyncKeyState(vk::Menu), std::int16_t(0)); // a round trip: the server has it all
+        QVERIFY(!down(alt));
+        keys.keybdEvent('F', 0x21, 0);
+        keys.flush();
+        QCOMPARE(keys.asyncKeyState(vk::Menu), std::int16_t(0x8000));
+        QCOMPARE(keys.asyncKeyState('F'), std::int16_t(0x8000));
+        QVERIFY(down(alt) && down(f));
+        keys.releaseAllKeys();
+        QCOMPARE(keys.asyncKeyState(vk::Menu), std::int16_t(0));
+        QVERIFY(!test::anyKeyDown(display));
+    }
+
+    void leavesNoKeyDownAndGivesBackLentKeycodes() {
+        test::TextTarget target(session->tempPath(), QStringLiteral("Typing Target"));
+        QVERIFY2(target.ok(), qPrintable(target.error()));
+        QVERIFY(target.activate());
+        // Ends with Shift and Ctrl set down by the key-state tags and Alt held back for a code.
+        play(QByteArray("\xE9\xF1<SHFD>x<CTLD><ALTD>"));
+        QVERIFY(!test::anyKeyDown(display));
+        QVERIFY2(test::emptyKeycodeCount(display) < emptyAtStart, "no keycode was lent");
+        QVERIFY(settle([&] { return test::emptyKeycodeCount(display) == emptyAtStart; }));
+        QCOMPARE(target.waitForText(u"\u00E9\u00F1X"_qs), u"\u00E9\u00F1X"_qs);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTypingX11)
+#include "tst_typing_x11.moc"
