@@ -178,6 +178,10 @@ void KeyGrabs::ungrab(const GrabId& id) {
 void KeyGrabs::releaseAll() {
     for (const auto& [id, entry] : m_held)
         ungrab(id);
+    forget();
+}
+
+void KeyGrabs::forget() {
     m_held.clear();
     m_masks.clear();
     m_refused.clear();
