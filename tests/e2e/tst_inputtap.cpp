@@ -214,6 +214,17 @@ private slots:
         QVERIFY(!dlsym(library, "_ZN2vx8platform12messageQueueEv")); // nothing else leaves the library
     }
 
+    // The library's X error handler is installed after the program's; errors on the program's own
+    // connections must still reach the program's traps.
+    void programStillSeesItsXErrors() {
+        WindowHandle gone = 0;
+        {
+            auto window = platform::messageQueue().createMessageWindow([](std::uint32_t, WParam, LParam) {});
+            gone = window->handle();
+        }
+        QVERIFY(!platform::messageQueue().postMessage(gone, WM_USER + 5, 0, 0));
+    }
+
     void hotKeysAreReportedAndKept_data() {
         QTest::addColumn<QList<qulonglong>>("chord");
         QTest::addColumn<int>("code");
