@@ -262,6 +262,35 @@ private slots:
         typeSentinel();
     }
 
+    // A held hot key repeats; it is reported once, or each repeat would queue another playback.
+    void heldHotKeyReportsOnce() {
+        sendKey(XK_Control_L, true);
+        sendKey(XK_a, true);
+        XFlush(keys);
+        QTest::qWait(1200); // past the server's auto-repeat delay
+        sendKey(XK_a, false);
+        sendKey(XK_Control_L, false);
+        XFlush(keys);
+        typeSentinel();
+        QTest::qWait(50);
+        platform::messageQueue().processMessages();
+        QCOMPARE(take(WM_USER + 2).size(), std::size_t(1));
+        QVERIFY(received.empty());
+    }
+
+    // Injected keys (XTest: Vexaro's own playback, other programs' typing) are no sign of a user.
+    void injectedInputLeavesIdleTime() {
+        share().IdleSeconds = 120;
+        press({XK_x});
+        typed += QLatin1Char('x');
+        typeSentinel();
+        XTestFakeMotionEvent(keys, -1, 1000, 700, CurrentTime);
+        XTestFakeMotionEvent(keys, -1, 1010, 710, CurrentTime);
+        XFlush(keys);
+        QTest::qWait(50);
+        QCOMPARE(std::int32_t(share().IdleSeconds), 120);
+    }
+
     void otherKeysReachTheWindow() {
         press({XK_KP_Multiply});
         press({XK_Control_L, XK_b});
