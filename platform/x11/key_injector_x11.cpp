@@ -12,6 +12,7 @@
 #include "platform/key_injector.h"
 #include "platform/text_codec.h"
 #include "platform/x11/spare_keycodes.h"
+#include "platform/x11/target_sync.h"
 #include "platform/x11/vk_keys.h"
 #include "platform/x11/x11_display.h"
 #include "platform/x11/x11_keymap.h"
@@ -22,6 +23,7 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include <array>
+#include <thread>
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -34,7 +36,7 @@ using x11::SpareKeycodePool;
 
 class X11KeyInjector final : public KeyInjector {
 public:
-    X11KeyInjector() : m_display(x11::openDisplay()), m_pool(m_display) {
+    X11KeyInjector() : m_display(x11::openDisplay()), m_pool(m_display), m_sync(m_display) {
         if (!m_display) {
             qWarning("Vexaro cannot type: DISPLAY is not set or the X server cannot be reached.");
             return;
@@ -54,6 +56,7 @@ public:
         XkbSelectEventDetails(m_display, XkbUseCoreKbd, XkbStateNotify, XkbAllStateComponentsMask,
                               XkbGroupStateMask);
         m_marker = x11::markerKeycode(m_display);
+        m_pool.setSettle([this] { settle(); });
         XFlush(m_display);
     }
 
@@ -205,7 +208,12 @@ private:
         if (m_keymapStale) {
             if (!m_pool.anyBound()) {
                 m_keymap.load(m_display, {});
-                m_pool.setSpares(m_keymap.emptyKeycodes());
+                // One spare stays unbound as the probe that tells when the target has caught up.
+                std::vector<KeyCode> spares = m_keymap.emptyKeycodes();
+                m_probe = spares.size() > 1 ? spares.back() : 0;
+                if (m_probe)
+                    spares.pop_back();
+                m_pool.setSpares(std::move(spares));
             } else {
                 m_keymap.load(m_display, m_pool.spares()); // what they carry now is only lent
             }
@@ -335,6 +343,14 @@ private:
         scheduleRestore();
     }
 
+    // Returns once the target has read the keys typed with lent keycodes: it answers the probe key, or
+    // (for a program that keeps no user time) the fixed delay after the last use has passed.
+    void settle() {
+        if (m_sync.waitUntilHandled(m_probe, std::chrono::seconds(1)))
+            return;
+        std::this_thread::sleep_until(m_pool.dueAt());
+    }
+
     KeyCode shiftKeycode() {
         const auto keys = keymap().keycodesOf(XK_Shift_L);
         return keys.empty() ? 0 : keys.front();
@@ -364,6 +380,8 @@ private:
 
     Display* m_display;
     SpareKeycodePool m_pool;
+    x11::TargetSync m_sync;
+    KeyCode m_probe = 0;
     Keymap m_keymap;
     bool m_keymapStale = true;
     int m_xkbEventBase = -1;

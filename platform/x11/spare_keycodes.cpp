@@ -1,7 +1,8 @@
 #include "platform/x11/spare_keycodes.h"
 
+#include <X11/XKBlib.h>
+
 #include <algorithm>
-#include <thread>
 
 namespace vx::platform::x11 {
 
@@ -29,11 +30,50 @@ bool SpareKeycodePool::anyBound() const {
     return std::any_of(m_slots.begin(), m_slots.end(), [](const Slot& s) { return s.keysym != NoSymbol; });
 }
 
-void SpareKeycodePool::assign(Slot& slot, KeySym keysym) {
-    // The same keysym on both levels: Shift held by the macro does not change the character.
-    KeySym syms[2] = {keysym, keysym};
-    XChangeKeyboardMapping(m_display, slot.keycode, 2, syms, 1);
-    slot.keysym = keysym;
+// Writes the new keysyms of the slots (NoSymbol: none) in one request over the range of keycodes they
+// span, so every program on the desktop reads the keymap once, not once per keycode. The keys between
+// are sent back exactly as the server has them.
+void SpareKeycodePool::write(const std::vector<std::pair<Slot*, KeySym>>& changes) {
+    if (changes.empty())
+        return;
+    XkbDescPtr xkb = XkbGetMap(m_display, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
+    if (!xkb) {
+        for (auto [slot, keysym] : changes) {
+            KeySym syms[1] = {keysym};
+            XChangeKeyboardMapping(m_display, slot->keycode, 1, syms, 1);
+            slot->keysym = keysym;
+        }
+        XFlush(m_display);
+        return;
+    }
+    KeyCode first = 255, last = 0;
+    for (auto [slot, keysym] : changes) {
+        const KeyCode kc = slot->keycode;
+        first = std::min(first, kc);
+        last = std::max(last, kc);
+        if (keysym == NoSymbol) {
+            // No group at all, as the key had before it was lent.
+            XkbResizeKeySyms(xkb, kc, 0);
+            XkbSymMapRec& map = xkb->map->key_sym_map[kc];
+            map.group_info = 0;
+            map.width = 0;
+            map.kt_index[0] = 0;
+        } else {
+            // One level: Shift held by the macro does not change the character.
+            int oneLevel[XkbNumKbdGroups] = {XkbOneLevelIndex};
+            XkbChangeTypesOfKey(xkb, kc, 1, XkbGroup1Mask, oneLevel, nullptr);
+            if (KeySym* syms = XkbResizeKeySyms(xkb, kc, 1))
+                syms[0] = keysym;
+        }
+        slot->keysym = keysym;
+    }
+    XkbMapChangesRec changed{};
+    changed.changed = XkbKeySymsMask;
+    changed.first_key_sym = first;
+    changed.num_key_syms = static_cast<unsigned char>(last - first + 1);
+    XkbChangeMap(m_display, xkb, &changed);
+    XkbFreeKeyboard(xkb, 0, True);
+    XFlush(m_display);
 }
 
 KeyCode SpareKeycodePool::bind(KeySym keysym) {
@@ -43,20 +83,35 @@ KeyCode SpareKeycodePool::bind(KeySym keysym) {
             return s.keycode;
     auto free =
         std::find_if(m_slots.begin(), m_slots.end(), [](const Slot& s) { return s.keysym == NoSymbol; });
-    if (free == m_slots.end()) {
-        // Every spare carries another keysym that the target may still be reading keys with.
-        const auto due = dueAt();
-        XFlush(m_display);
-        std::this_thread::sleep_until(due);
-        restore();
-        free =
-            std::find_if(m_slots.begin(), m_slots.end(), [](const Slot& s) { return s.keysym == NoSymbol; });
-        if (free == m_slots.end())
-            return 0; // every spare is held down
+    if (free != m_slots.end()) {
+        write({{&*free, keysym}});
+        return free->keycode;
     }
-    assign(*free, keysym);
+    // Every spare carries another keysym that the target may still be reading keys with: once it has
+    // read them, all are given back and one takes the new keysym, in the same request.
+    settle();
+    std::vector<std::pair<Slot*, KeySym>> changes;
+    Slot* chosen = nullptr;
+    for (Slot& s : m_slots) {
+        if (s.down)
+            continue;
+        changes.emplace_back(&s, chosen ? NoSymbol : keysym);
+        if (!chosen)
+            chosen = &s;
+    }
+    if (!chosen)
+        return 0; // every spare is held down
+    write(changes);
     m_lastUse = Clock::now();
-    return free->keycode;
+    return chosen->keycode;
+}
+
+void SpareKeycodePool::settle() {
+    if (m_typed && m_settle) {
+        XFlush(m_display);
+        m_settle();
+    }
+    m_typed = false;
 }
 
 void SpareKeycodePool::pressed(KeyCode keycode, bool down) {
@@ -64,22 +119,20 @@ void SpareKeycodePool::pressed(KeyCode keycode, bool down) {
         if (s.keycode == keycode && s.keysym != NoSymbol) {
             s.down = down ? 1 : 0;
             m_lastUse = Clock::now();
+            m_typed = true;
         }
     }
 }
 
 void SpareKeycodePool::restore() {
-    bool changed = false;
-    for (Slot& s : m_slots) {
-        if (s.keysym == NoSymbol || s.down)
-            continue;
-        KeySym none = NoSymbol;
-        XChangeKeyboardMapping(m_display, s.keycode, 1, &none, 1);
-        s.keysym = NoSymbol;
-        changed = true;
-    }
-    if (changed)
-        XFlush(m_display);
+    if (!anyBound())
+        return;
+    settle();
+    std::vector<std::pair<Slot*, KeySym>> changes;
+    for (Slot& s : m_slots)
+        if (s.keysym != NoSymbol && !s.down)
+            changes.emplace_back(&s, NoSymbol);
+    write(changes);
 }
 
 bool SpareKeycodePool::restoreIfDue() {

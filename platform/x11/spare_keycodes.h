@@ -7,6 +7,8 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace vx::platform::x11 {
@@ -21,13 +23,17 @@ public:
     SpareKeycodePool& operator=(const SpareKeycodePool&) = delete;
     ~SpareKeycodePool() { restore(); }
 
+    // Called before a keycode that has typed keys is given back or lent again; returns once the target
+    // has read those keys (or a fixed delay has passed).
+    void setSettle(std::function<void()> settle) { m_settle = std::move(settle); }
+
     // Takes the keycodes free to lend; applies only while nothing is bound.
     void setSpares(std::vector<KeyCode> spares);
     bool isSpare(KeyCode keycode) const;
     std::vector<KeyCode> spares() const;
 
     // The keycode that carries the keysym, bound now when none does. When every spare is bound to
-    // another keysym, waits until the last use is kRestoreDelay old and takes them all back first.
+    // another keysym, settles and takes them all back first.
     // 0 when there are no spares.
     KeyCode bind(KeySym keysym);
     // A bound key went down or up; a key that is down keeps its keysym.
@@ -49,11 +55,14 @@ private:
         KeySym keysym = NoSymbol;
         int down = 0;
     };
-    void assign(Slot& slot, KeySym keysym);
+    void write(const std::vector<std::pair<Slot*, KeySym>>& changes);
+    void settle();
 
     Display* m_display;
     std::vector<Slot> m_slots;
     Clock::time_point m_lastUse{};
+    bool m_typed = false; // keys were typed with a binding since the last settle
+    std::function<void()> m_settle;
 };
 
 } // namespace vx::platform::x11

@@ -92,6 +92,7 @@ private slots:
         QVERIFY(target.activate());
         play(macro);
         QCOMPARE(target.waitForText(expected), expected);
+        QVERIFY(settle([&] { return test::emptyKeycodeCount(display) == emptyAtStart; }));
     }
 
     // Alt is held back until the next event shows whether a code follows; any other key sends it first.
@@ -124,10 +125,12 @@ private slots:
         QVERIFY(target.activate());
         // Ends with Shift and Ctrl set down by the key-state tags and Alt held back for a code.
         play(QByteArray("\xE9\xF1<SHFD>x<CTLD><ALTD>"));
-        QVERIFY(!test::anyKeyDown(display));
-        QVERIFY2(test::emptyKeycodeCount(display) < emptyAtStart, "no keycode was lent");
-        QVERIFY(settle([&] { return test::emptyKeycodeCount(display) == emptyAtStart; }));
         QCOMPARE(target.waitForText(u"\u00E9\u00F1X"_qs), u"\u00E9\u00F1X"_qs);
+        // The target has read the keys, so the server has the lent keycodes; the restore timer has not
+        // run yet, as no event was processed since.
+        QVERIFY2(test::emptyKeycodeCount(display) < emptyAtStart, "no keycode was lent");
+        QVERIFY(settle([&] { return !test::anyKeyDown(display); })); // another connection: may lag
+        QVERIFY(settle([&] { return test::emptyKeycodeCount(display) == emptyAtStart; }));
     }
 };
 

@@ -111,13 +111,15 @@ bool TextTarget::activate() {
             }
             return focus == m_window;
         },
-        5000);
+        20000); // openbox can lag seconds behind after many keymap changes
     if (!active) {
         Window focus = 0;
         int revert = 0;
         XGetInputFocus(m_display, &focus, &revert);
-        qWarning("target 0x%lx not active: active 0x%lx, focus 0x%lx", m_window, activeWindow(m_display),
-                 focus);
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(m_display, m_window, &attributes);
+        qWarning("target 0x%lx not active: active 0x%lx, focus 0x%lx, map state %d", m_window,
+                 activeWindow(m_display), focus, attributes.map_state);
     }
     return active;
 }
