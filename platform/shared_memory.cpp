@@ -76,15 +76,7 @@ SharedMemory SharedMemory::createFresh(std::string_view name, std::size_t size) 
         block.fail(Failure::Create, errnoText("cannot size " + block.m_name));
         return block;
     }
-    block.m_dev = st.st_dev;
-    block.m_ino = st.st_ino;
-    void* data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, block.m_fd, 0);
-    if (data == MAP_FAILED) {
-        block.fail(Failure::Map, errnoText("cannot map " + block.m_name));
-        return block;
-    }
-    block.m_data = data;
-    block.m_size = size;
+    block.mapWhole(size, st);
     return block;
 }
 
@@ -109,15 +101,7 @@ SharedMemory SharedMemory::open(std::string_view name, std::size_t size) {
         block.fail(Failure::Create, block.m_name + " is smaller than expected");
         return block;
     }
-    block.m_dev = st.st_dev;
-    block.m_ino = st.st_ino;
-    void* data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, block.m_fd, 0);
-    if (data == MAP_FAILED) {
-        block.fail(Failure::Map, errnoText("cannot map " + block.m_name));
-        return block;
-    }
-    block.m_data = data;
-    block.m_size = size;
+    block.mapWhole(size, st);
     return block;
 }
 
@@ -155,6 +139,18 @@ bool SharedMemory::isCurrent() const {
     const bool same = fstat(fd, &st) == 0 && st.st_dev == m_dev && st.st_ino == m_ino;
     ::close(fd);
     return same;
+}
+
+void SharedMemory::mapWhole(std::size_t size, const struct stat& st) {
+    m_dev = st.st_dev;
+    m_ino = st.st_ino;
+    void* data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, 0);
+    if (data == MAP_FAILED) {
+        fail(Failure::Map, errnoText("cannot map " + m_name));
+        return;
+    }
+    m_data = data;
+    m_size = size;
 }
 
 void SharedMemory::fail(Failure failure, std::string error) {

@@ -11,6 +11,7 @@
 // owner left behind. A second instance that does not get the lock touches none of these objects.
 // Declare the lock before the block and the mutex, so the block and mutex go first at exit.
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -59,6 +60,7 @@ public:
     bool isCurrent() const;
 
 private:
+    void mapWhole(std::size_t size, const struct stat& st);
     void fail(Failure failure, std::string error);
     void release();
 

@@ -1,5 +1,7 @@
 #include "store/special_folders.h"
 
+#include "platform/registry.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -60,6 +62,13 @@ std::string userDocumentsDir() {
     return {};
 }
 
+// A folder an administrator has set in the machine-wide registry; empty when none is set.
+std::string machineValue(std::string_view key, std::string_view name) {
+    const auto k =
+        platform::RegKey::open(platform::RootKey::LocalMachine, key, platform::RegKey::Access::Read);
+    return k ? k->readString(name, {}) : std::string();
+}
+
 } // namespace
 
 std::string GetStartupDir(bool user) {
@@ -71,11 +80,19 @@ std::string GetStartupDir(bool user) {
 }
 
 std::string GetCommonFilesDir() {
+    const std::string configured =
+        machineValue("Software\\Microsoft\\Windows\\CurrentVersion", "CommonFilesDir");
+    if (!configured.empty())
+        return withSlash(configured);
     const std::string dir = env("VEXARO_COMMON_FILES");
     return withSlash(dir.empty() ? std::string("/usr/local/lib") : dir);
 }
 
 std::string GetCommonAppDataDir() {
+    const std::string configured = machineValue(
+        "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", "Common AppData");
+    if (!configured.empty())
+        return withSlash(configured);
     return withSlash(firstOf(env("XDG_DATA_DIRS"), "/usr/local/share"));
 }
 
@@ -97,6 +114,10 @@ std::string GetProgramDir() {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     return ec ? std::string("./") : withSlash(exe.parent_path().string());
+}
+
+std::string GetWindowsDir() {
+    return withSlash(platform::registryFolder(platform::RootKey::CurrentUser).string());
 }
 
 } // namespace vx

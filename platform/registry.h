@@ -1,0 +1,130 @@
+#pragma once
+// The registry: a typed key/value store with the three roots the program uses, kept as one text file per
+// hive. Keys are paths of names joined by "\" ("Software\Corvane\Vexaro"); key and value names are
+// matched without regard to case and keep the case they were created with. Values are strings
+// (Windows-1252 bytes), 32-bit integers or binary data.
+//
+// Where the hives live (each folder can be moved with an environment variable, as the tests do):
+//   HKEY_CURRENT_USER   $VEXARO_USER_REGISTRY_DIR/current_user.reg,
+//                       default $XDG_CONFIG_HOME/vexaro (or ~/.config/vexaro), folder mode 0700, file 0600
+//   HKEY_LOCAL_MACHINE  $VEXARO_MACHINE_REGISTRY_DIR/local_machine.reg,
+//                       default /etc/xdg/vexaro, folder mode 0755, file 0644 (all users read it)
+//   HKEY_CLASSES_ROOT   $VEXARO_CLASSES_REGISTRY_DIR/classes_root.reg,
+//                       default the HKEY_CURRENT_USER folder: file associations are made per user here
+//
+// Every change is written at once as a whole new file beside the old one (fsync, then rename), under an
+// flock on the hive's folder, so readers always see a complete hive and writers never lose each other's
+// changes. A hive that cannot be written reports it: writes fail with the system's reason (a folder the
+// process cannot write, a read-only file system), never silently. The file format is text, one line per
+// key ("[Software\Corvane]") and per value ("integer<TAB>name<TAB>1"); a line that cannot be read is
+// skipped, and before such a hive is written again the file is kept as "<file>.bad".
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vx::platform {
+
+enum class RootKey { ClassesRoot, CurrentUser, LocalMachine };
+
+// "HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE".
+std::string_view rootKeyName(RootKey root);
+// The root of such a name (any case); nullopt for a root this registry does not keep.
+std::optional<RootKey> rootKeyFromName(std::string_view name);
+
+std::filesystem::path registryFolder(RootKey root);
+std::filesystem::path hiveFile(RootKey root);
+
+enum class ValueType { String, Integer, Binary };
+
+struct RegValue {
+    std::string name;
+    ValueType type = ValueType::String;
+    std::string text;                // String
+    std::int32_t integer = 0;        // Integer
+    std::vector<std::uint8_t> bytes; // Binary
+    friend bool operator==(const RegValue&, const RegValue&) = default;
+};
+
+// Binary data as text: two upper-case hexadecimal digits and a blank per byte ("0A FF "), the form both
+// the hive files and the settings text file use.
+std::string formatHexBytes(std::span<const std::uint8_t> bytes);
+// That form read back: of every three characters the first two are one byte and the third a blank (the
+// last blank may be missing). nullopt for anything else.
+std::optional<std::vector<std::uint8_t>> parseHexBytes(std::string_view text);
+
+struct RegNode;
+
+// An open key. Reads come from the key as it was when opened, with this object's own writes on top;
+// writes are kept until flush() (or the destructor) stores them together.
+class RegKey {
+public:
+    enum class Access { Read, Create };
+
+    // Opens a key. With Create, missing keys on the path are created and stored at once; nullopt (and
+    // the reason in error) when the key does not exist and cannot be created, or the path is invalid.
+    static std::optional<RegKey> open(RootKey root, std::string_view path, Access access,
+                                      std::string* error = nullptr);
+    static bool exists(RootKey root, std::string_view path);
+    // Deletes a key with its subkeys and values; false when it did not exist or the hive could not be
+    // written (error says which).
+    static bool remove(RootKey root, std::string_view path, std::string* error = nullptr);
+
+    RegKey(RegKey&& other) noexcept;
+    RegKey& operator=(RegKey&& other) noexcept;
+    RegKey(const RegKey&) = delete;
+    RegKey& operator=(const RegKey&) = delete;
+    // Stores pending writes; call flush() first where a failure matters.
+    ~RegKey();
+
+    RootKey root() const { return m_root; }
+    const std::string& path() const { return m_path; }
+
+    bool valueExists(std::string_view name) const;
+    std::optional<ValueType> valueType(std::string_view name) const;
+    // The values in stored order (a new value goes last; a rewritten one keeps its place).
+    const std::vector<RegValue>& values() const;
+    std::vector<std::string> subkeyNames() const;
+
+    // nullopt when the value is missing or of another type.
+    std::optional<std::string> readString(std::string_view name) const;
+    std::optional<std::int32_t> readInteger(std::string_view name) const;
+    std::optional<std::vector<std::uint8_t>> readBinary(std::string_view name) const;
+    // With a default for a value that is missing or of another type. A Boolean is an integer, non-zero
+    // meaning true.
+    std::string readString(std::string_view name, std::string_view fallback) const;
+    std::int32_t readInteger(std::string_view name, std::int32_t fallback) const;
+    bool readBool(std::string_view name, bool fallback) const;
+
+    void writeString(std::string_view name, std::string_view text);
+    void writeInteger(std::string_view name, std::int32_t value);
+    void writeBool(std::string_view name, bool value) { writeInteger(name, value ? 1 : 0); }
+    void writeBinary(std::string_view name, std::span<const std::uint8_t> bytes);
+    void deleteValue(std::string_view name);
+
+    // Stores the pending writes; false (reason in error) when the hive could not be written, after
+    // which the key reads as stored.
+    bool flush(std::string* error = nullptr);
+
+private:
+    RegKey(RootKey root, std::string path, std::vector<std::string> parts, RegNode node);
+    void put(RegValue value);
+    const RegValue* find(std::string_view name) const;
+
+    struct Pending {
+        bool remove = false;
+        RegValue value;
+    };
+    RootKey m_root = RootKey::CurrentUser;
+    std::string m_path;
+    std::vector<std::string> m_parts;
+    std::vector<RegValue> m_values;
+    std::vector<std::string> m_subkeys;
+    std::vector<Pending> m_pending;
+};
+
+} // namespace vx::platform

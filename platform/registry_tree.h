@@ -1,0 +1,45 @@
+#pragma once
+// The in-memory form of one registry hive and its text file format (see registry.h). Internal to the
+// registry; the tests use it for the format.
+
+#include "platform/registry.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vx::platform {
+
+struct RegNode {
+    std::string name;
+    std::vector<RegValue> values;
+    std::vector<RegNode> subkeys;
+
+    RegValue* findValue(std::string_view valueName);
+    RegNode* findSubkey(std::string_view keyName);
+    // Sets a value, keeping the place of one that exists.
+    void setValue(RegValue value);
+    bool removeValue(std::string_view valueName);
+};
+
+// Windows-1252 names compared without regard to case.
+bool sameName(std::string_view a, std::string_view b);
+
+// The names of a key path; leading, trailing and doubled "\" are ignored. nullopt when a name holds a
+// control character.
+std::optional<std::vector<std::string>> splitKeyPath(std::string_view path);
+
+RegNode* findKey(RegNode& root, const std::vector<std::string>& parts);
+// Finds or creates; created tells whether anything was added.
+RegNode& ensureKey(RegNode& root, const std::vector<std::string>& parts, bool* created = nullptr);
+bool removeKey(RegNode& root, const std::vector<std::string>& parts);
+
+struct ParsedHive {
+    RegNode root;
+    int badLines = 0;
+};
+ParsedHive parseHive(std::string_view text);
+std::string formatHive(const RegNode& root, std::string_view rootName);
+
+} // namespace vx::platform

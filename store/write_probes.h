@@ -1,0 +1,19 @@
+#pragma once
+// Probes that tell whether the program may write somewhere, by trying it: a registry key (through the
+// registry store, so a read-only hive folder or file system answers no) and a folder.
+
+#include "platform/registry.h"
+
+#include <string_view>
+
+namespace vx {
+
+// A key that does not exist yet is created, and the answer is whether that worked (the key stays).
+// An existing key answers whether a probe value could be stored in it; the value is removed again.
+bool CanWriteRegKey(std::string_view keyPath, platform::RootKey root);
+
+// Creates a probe file with a new random name of 40 hexadecimal digits (never one that exists, so a
+// file of the user's is never touched) and removes it; true when the creation succeeded.
+bool CanWriteDir(std::string_view folder);
+
+} // namespace vx

@@ -1,0 +1,21 @@
+#pragma once
+// Whole-file reads and writes for tests that look at what the program stored.
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+namespace vx::test {
+
+// Empty when the file cannot be read.
+inline QByteArray readWholeFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline bool writeWholeFile(const QString& path, const QByteArray& contents) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(contents) == contents.size();
+}
+
+} // namespace vx::test
