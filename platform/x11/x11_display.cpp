@@ -8,17 +8,36 @@ namespace vx::platform::x11 {
 namespace {
 
 std::mutex gErrorMutex;
-std::map<Display*, std::vector<int>> gErrors;
+std::map<Display*, std::vector<int>> gErrors; // the connections this copy of the code opened or traps
+XErrorHandler gPrevious = nullptr;
 
 int recordError(Display* display, XErrorEvent* event) {
-    const std::lock_guard lock(gErrorMutex);
-    gErrors[display].push_back(event->error_code);
-    return 0;
+    {
+        const std::lock_guard lock(gErrorMutex);
+        const auto it = gErrors.find(display);
+        if (it != gErrors.end()) {
+            it->second.push_back(event->error_code);
+            return 0;
+        }
+    }
+    // The handler is one per process, but vexaro and the hook library inside it each carry this code with
+    // connections of their own: an error on the other's connection goes on to the handler installed
+    // before, never to Xlib's default, which ends the process.
+    return gPrevious ? gPrevious(display, event) : 0;
 }
 
 void installHandler() {
     static std::once_flag once;
-    std::call_once(once, [] { XSetErrorHandler(recordError); });
+    std::call_once(once, [] {
+        const XErrorHandler previous = XSetErrorHandler(nullptr);        // installs Xlib's default...
+        const XErrorHandler xlibDefault = XSetErrorHandler(recordError); // ...and so learns which it is
+        gPrevious = previous == xlibDefault ? nullptr : previous;
+    });
+}
+
+void track(Display* display) {
+    const std::lock_guard lock(gErrorMutex);
+    gErrors.try_emplace(display);
 }
 
 std::size_t errorCount(Display* display) {
@@ -43,7 +62,10 @@ bool displayAvailable() {
 Display* openDisplay() {
     initXlibThreads();
     installHandler();
-    return XOpenDisplay(nullptr);
+    Display* display = XOpenDisplay(nullptr);
+    if (display)
+        track(display);
+    return display;
 }
 
 Display* guiDisplay() {

@@ -1,0 +1,196 @@
+#include "inputtap/key_grabs.h"
+
+#include "inputtap/tap_rules.h"
+#include "platform/x11/x11_display.h"
+
+#include <X11/X.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+
+namespace vx::inputtap {
+namespace {
+
+constexpr int kFirstMouseCode = 699, kLastMouseCode = 719;
+
+ScrollRule scrollRuleOf(const BreakKey& key) {
+    if (key.scrollLockHeld)
+        return ScrollRule::Held;
+    // Plain Pause stands apart from "Scroll Lock+Pause" on the same key.
+    return key.combo.keysym == XK_Pause && key.combo.mods == 0 ? ScrollRule::NotHeld : ScrollRule::Any;
+}
+
+bool scrollMatches(ScrollRule rule, bool held) {
+    return rule == ScrollRule::Any || (rule == ScrollRule::Held) == held;
+}
+
+} // namespace
+
+unsigned GrabEntry::rolesFor(bool scrollLockHeld) const {
+    unsigned r = roles;
+    if ((r & kRoleAbort) && !scrollMatches(abortScroll, scrollLockHeld))
+        r &= ~unsigned(kRoleAbort);
+    if ((r & kRolePause) && !scrollMatches(pauseScroll, scrollLockHeld))
+        r &= ~unsigned(kRolePause);
+    return r;
+}
+
+GrabInputs GrabInputs::read(const HookShare& share, bool keyboard, bool mouse) {
+    GrabInputs in;
+    in.keyboard = keyboard;
+    in.mouse = mouse;
+    in.inUse = share.HotKeyInUse;
+    in.progHotKey = static_cast<std::uint16_t>(share.ProgHotKey);
+    in.abortKey = share.AbortKey;
+    in.pauseKey = share.PauseKey;
+    in.captureOn = share.CaptureOn == 1;
+    if (in.captureOn) {
+        in.captureEndVk = share.CaptureEndVK;
+        in.captureEndCtrl = share.CaptureEndMod1;
+        in.captureEndAlt = share.CaptureEndMod2;
+        in.captureEndShift = share.CaptureEndMod3;
+    }
+    return in;
+}
+
+GrabTable wantedGrabs(const GrabInputs& in, const TapKeymap& keymap) {
+    GrabTable table;
+    const auto idOf = [&keymap](const Combo& c) -> GrabId {
+        if (c.button != 0)
+            return {true, c.button, c.mods};
+        return {false, keymap.keycodeOf(c.keysym), c.mods};
+    };
+    // Mouse combinations belong to the mouse hook, keys to the keyboard hook.
+    const auto wanted = [&in](const Combo& c) {
+        return c.button != 0 ? in.mouse : in.keyboard;
+    };
+    const auto add = [&](const Combo& c, unsigned role) -> GrabEntry* {
+        const GrabId id = idOf(c);
+        if (!wanted(c) || (!id.button && id.detail == 0))
+            return nullptr;
+        GrabEntry& e = table[id];
+        e.roles |= role;
+        if (e.code < 0)
+            e.code = id.button ? -1 : keymap.codeOf(static_cast<KeyCode>(id.detail), id.mods);
+        return &e;
+    };
+
+    for (int code = 0; code < kHotKeyCount; ++code) {
+        if (in.inUse[static_cast<std::size_t>(code)] != 1)
+            continue;
+        if (const auto c = comboOfCode(code))
+            if (GrabEntry* e = add(*c, kRoleHotKey))
+                e->code = code;
+    }
+    if (const auto c = activationCombo(in.progHotKey))
+        add(*c, kRoleActivation);
+    if (const auto k = breakKey(in.abortKey))
+        if (GrabEntry* e = add(k->combo, kRoleAbort))
+            e->abortScroll = scrollRuleOf(*k);
+    if (const auto k = breakKey(in.pauseKey))
+        if (GrabEntry* e = add(k->combo, kRolePause))
+            e->pauseScroll = scrollRuleOf(*k);
+    if (in.captureOn && in.keyboard) {
+        const unsigned mods = (in.captureEndCtrl ? kCtrl : 0u) | (in.captureEndAlt ? kAlt : 0u) |
+                              (in.captureEndShift ? kShift : 0u);
+        if (const KeyCode kc = keymap.keycodeOfVk(in.captureEndVk)) {
+            GrabEntry& e = table[GrabId{false, kc, mods}];
+            e.roles |= kRoleCaptureEnd;
+            if (e.code < 0)
+                e.code = keymap.codeOf(kc, mods);
+        }
+    }
+    // Mouse entries carry their code for the window that takes pressed combinations.
+    for (int code = kFirstMouseCode; code <= kLastMouseCode; ++code) {
+        const auto c = comboOfCode(code);
+        const auto it = c ? table.find(GrabId{true, c->button, c->mods}) : table.end();
+        if (it != table.end())
+            it->second.code = code;
+    }
+    return table;
+}
+
+void KeyGrabs::apply(const GrabTable& wanted, const TapKeymap& keymap) {
+    if (wanted != m_lastWanted) {
+        m_refused.clear();
+        m_lastWanted = wanted;
+    }
+    for (auto it = m_held.begin(); it != m_held.end();) {
+        if (wanted.contains(it->first)) {
+            ++it;
+            continue;
+        }
+        ungrab(it->first);
+        it = m_held.erase(it);
+    }
+    for (const auto& [id, entry] : wanted) {
+        if (m_held.contains(id)) {
+            m_held[id] = entry;
+            continue;
+        }
+        if (m_refused.contains(id))
+            continue;
+        if (grab(id, keymap))
+            m_held[id] = entry;
+        else
+            m_refused.insert(id);
+    }
+}
+
+bool KeyGrabs::grab(const GrabId& id, const TapKeymap& keymap) {
+    std::vector<unsigned> masks;
+    const unsigned base = keymap.xMask(id.mods);
+    for (unsigned lock : keymap.lockVariants())
+        masks.push_back(base | lock);
+    platform::x11::ErrorTrap trap(m_display);
+    for (unsigned mask : masks) {
+        // Sync mode: each press waits for the hook to decide whether it goes on to the program in front.
+        if (id.button)
+            XGrabButton(m_display, id.detail, mask, m_root, False, ButtonPressMask | ButtonReleaseMask,
+                        GrabModeSync, GrabModeAsync, None, None);
+        else
+            XGrabKey(m_display, static_cast<int>(id.detail), mask, m_root, False, GrabModeAsync,
+                     GrabModeSync);
+    }
+    m_masks[id] = std::move(masks);
+    if (!trap.failed())
+        return true;
+    // BadAccess: another program holds the combination (in some lock variant). Leave all of it to them.
+    ungrab(id);
+    return false;
+}
+
+void KeyGrabs::ungrab(const GrabId& id) {
+    const auto it = m_masks.find(id);
+    if (it == m_masks.end())
+        return;
+    platform::x11::ErrorTrap trap(m_display);
+    for (unsigned mask : it->second) {
+        if (id.button)
+            XUngrabButton(m_display, id.detail, mask, m_root);
+        else
+            XUngrabKey(m_display, static_cast<int>(id.detail), mask, m_root);
+    }
+    trap.failed();
+    m_masks.erase(it);
+}
+
+void KeyGrabs::releaseAll() {
+    for (const auto& [id, entry] : m_held)
+        ungrab(id);
+    forget();
+}
+
+void KeyGrabs::forget() {
+    m_held.clear();
+    m_masks.clear();
+    m_refused.clear();
+    m_lastWanted.clear();
+}
+
+const GrabEntry* KeyGrabs::find(const GrabId& id) const {
+    const auto it = m_held.find(id);
+    return it == m_held.end() ? nullptr : &it->second;
+}
+
+} // namespace vx::inputtap
