@@ -53,7 +53,10 @@ void initXlibThreads() {
 }
 
 bool displayAvailable() {
-    Display* display = openDisplay();
+    // A bare connection: the error handler is installed only later, after the toolkit has installed its
+    // own, so that ours passes on what it does not own.
+    initXlibThreads();
+    Display* display = XOpenDisplay(nullptr);
     if (display)
         XCloseDisplay(display);
     return display != nullptr;
