@@ -3,6 +3,7 @@
 #include "editor/on_top_message.h"
 #include "editor/pause_macro.h"
 #include "platform/key_injector.h"
+#include "platform/screen_saver.h"
 #include "platform/text_codec.h"
 #include "platform/window_system.h"
 #include "shell/hook_library.h"
@@ -337,6 +338,7 @@ void TMainWin::FormClose() {
     m_config.WindowWidth = bounds.width();
     m_config.WindowHeight = bounds.height();
     SaveSettings(m_config);
+    platform::screenSaver().setInhibited(false);
     m_hooks.KeyUnHook(m_share.KeyboardHook);
     m_hooks.KeyUnHook(m_share.MouseHook);
 }
@@ -426,7 +428,15 @@ bool TMainWin::reopenMacroFile(bool atStartup) {
     SetHotKeys(m_share);
     if (m_shownOnce)
         FillList();
+    updateScreenSaver();
     return true;
+}
+
+void TMainWin::updateScreenSaver() {
+    bool timedMacro = false;
+    for (int slot = 1; slot <= m_share.slotLimit() && !timedMacro; ++slot)
+        timedMacro = m_share.HotKey[slot] == kTimedMacroCode && m_share.Enabled[slot] == 1;
+    platform::screenSaver().setInhibited(m_config.DisableScreenSaver && timedMacro);
 }
 
 // ---------------------------------------------------------------- services to the playback
@@ -546,6 +556,7 @@ bool TMainWin::SwapMacroFile(std::string_view fileName) {
     }
     SetHotKeys(m_share);
     FillList();
+    updateScreenSaver();
     return true;
 }
 void TMainWin::saveSettings() {

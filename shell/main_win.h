@@ -75,6 +75,8 @@ private:
     void ReloadMessage();
     // Opens the current macro file again and shows what it holds.
     bool reopenMacroFile(bool atStartup);
+    // The screen saver is held off while timed macros may run and the settings ask for it.
+    void updateScreenSaver();
     void hideToActivationKey();
     void setSkipTaskbar(bool skip);
     void finishDeferredClose();

@@ -57,6 +57,7 @@ void Desktop::reset() {
     m_startHook = nullptr;
     m_sounds.clear();
     m_beeps = 0;
+    m_screenSaverInhibited = false;
 }
 
 // ---------------------------------------------------------------- windows

@@ -9,6 +9,7 @@
 #include "platform/key_injector.h"
 #include "platform/launcher.h"
 #include "platform/message_queue.h"
+#include "platform/screen_saver.h"
 #include "platform/sound.h"
 #include "platform/window_system.h"
 
@@ -65,7 +66,8 @@ class Desktop final : public platform::KeyInjector,
                       public platform::Clock,
                       public platform::Clipboard,
                       public platform::Launcher,
-                      public platform::Sound {
+                      public platform::Sound,
+                      public platform::ScreenSaver {
 public:
     static Desktop& instance();
 
@@ -163,6 +165,10 @@ public:
     bool playWave(std::string_view path, bool wait) override;
     void beep() override { ++m_beeps; }
 
+    // ScreenSaver
+    void setInhibited(bool inhibited) override { m_screenSaverInhibited = inhibited; }
+    bool inhibited() const override { return m_screenSaverInhibited; }
+
 private:
     Desktop() { reset(); }
     class SimMessageWindow;
@@ -211,6 +217,7 @@ private:
     std::function<bool(const StartedProgram&)> m_startHook;
     std::vector<PlayedSound> m_sounds;
     int m_beeps = 0;
+    bool m_screenSaverInhibited = false;
 };
 
 inline Desktop& desktop() {
