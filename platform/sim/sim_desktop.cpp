@@ -588,4 +588,7 @@ Launcher& launcher() {
 Sound& sound() {
     return sim::desktop();
 }
+ScreenSaver& screenSaver() {
+    return sim::desktop();
+}
 } // namespace vx::platform
