@@ -12,7 +12,7 @@ constexpr const char* kHookLibraryVersion = "3.0.6.1";
 class HookLibrary {
 public:
     HookLibrary() = default;
-    ~HookLibrary();
+    virtual ~HookLibrary();
     HookLibrary(const HookLibrary&) = delete;
     HookLibrary& operator=(const HookLibrary&) = delete;
 
@@ -21,11 +21,11 @@ public:
     bool load(std::string& error);
     bool loaded() const { return m_handle != nullptr; }
 
-    // The library's version text.
-    std::string version() const;
-    std::uint32_t InputTapKeyboard() const;
-    std::uint32_t InputTapMouse() const;
-    void KeyUnHook(std::uint32_t hook) const;
+    // The library's version text. (Virtual, so tests can stand in for the library.)
+    virtual std::string version() const;
+    virtual std::uint32_t InputTapKeyboard() const;
+    virtual std::uint32_t InputTapMouse() const;
+    virtual void KeyUnHook(std::uint32_t hook) const;
 
 private:
     void* m_handle = nullptr;
