@@ -6,6 +6,8 @@
 #include "store/message_box.h"
 #include "ui_schedule_frame.h"
 
+#include <QButtonGroup>
+
 #include <array>
 #include <cmath>
 
@@ -65,6 +67,14 @@ constexpr std::array<std::string_view, 9> kHelpTopics = {
 TfrmeSchedule::TfrmeSchedule(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Ui::TfrmeSchedule>()) {
     m_ui->setupUi(this);
     auto& ui = *m_ui;
+    // The options of a panel sit on rows of their own; each set is one choice.
+    for (const auto& options :
+         {std::initializer_list<QRadioButton*>{ui.rbtnDOp1, ui.rbtnDOp2},
+          std::initializer_list<QRadioButton*>{ui.rbtnMOp1, ui.rbtnMOp2, ui.rbtnMOp3}}) {
+        auto* group = new QButtonGroup(this);
+        for (QRadioButton* option : options)
+            group->addButton(option);
+    }
     for (QRadioButton* kind : {ui.Startup, ui.Once, ui.Hourly, ui.Daily, ui.Weekly, ui.Monthly, ui.Other,
                                ui.rbtnTimeOut, ui.rbtnLoad})
         connect(kind, &QRadioButton::toggled, this, [this](bool checked) {
