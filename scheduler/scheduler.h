@@ -3,9 +3,11 @@
 // the set of timed macros may have changed; the tick that tests it and plays due macros; and the startup
 // pass that plays the At Startup macros once, five seconds after the program starts.
 //
-// The main window owns one Scheduler and wires it (scheduler.cpp tells how): CheckAndSetTime after every
-// change to the timed macros, setTickInterval when "Timer Seconds" changes, start() once the window is
-// created, and DoCaption for the clock in the caption.
+// The main window owns one Scheduler and wires it: DoCaption to its caption rebuild; CheckAndSetTime when
+// it is created and after every change to the set of timed macros or their records (editor save, delete,
+// copy, move, enable, recycle-bin restore and empty, opening, creating, reloading or swapping the macro
+// file, command-line processing, network reload); setTickInterval when "Timer Seconds" changes (import,
+// reload, preferences); start() once at the end of its creation. The timers are owned here.
 
 #include "playback/macro_player.h"
 #include "scheduler/due_test.h"

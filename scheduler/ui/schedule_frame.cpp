@@ -67,6 +67,12 @@ constexpr std::array<std::string_view, 9> kHelpTopics = {
 TfrmeSchedule::TfrmeSchedule(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Ui::TfrmeSchedule>()) {
     m_ui->setupUi(this);
     auto& ui = *m_ui;
+    m_startupDays = {ui.cbxSSunday,   ui.cbxSMonday, ui.cbxSTuesday, ui.cbxSWednesday,
+                     ui.cbxSThursday, ui.cbxSFriday, ui.cbxSSaturday};
+    m_dailyDays = {ui.cbxDSunday,   ui.cbxDMonday, ui.cbxDTuesday, ui.cbxDWednesday,
+                   ui.cbxDThursday, ui.cbxDFriday, ui.cbxDSaturday};
+    m_loadDays = {ui.cbxLSunday,   ui.cbxLMonday, ui.cbxLTuesday, ui.cbxLWednesday,
+                  ui.cbxLThursday, ui.cbxLFriday, ui.cbxLSaturday};
     // The options of a panel sit on rows of their own; each set is one choice.
     for (const auto& options :
          {std::initializer_list<QRadioButton*>{ui.rbtnDOp1, ui.rbtnDOp2},
@@ -260,11 +266,7 @@ void TfrmeSchedule::loadKindControls(const MacroRecord& record) {
     case KindLoadFile: {
         const bool atStartup = record.ScheduleKind == KindStartup;
         choose(atStartup ? ui.Startup : ui.rbtnLoad, startup);
-        const WeekdayBoxes startupBoxes{ui.cbxSSunday,   ui.cbxSMonday, ui.cbxSTuesday, ui.cbxSWednesday,
-                                        ui.cbxSThursday, ui.cbxSFriday, ui.cbxSSaturday};
-        const WeekdayBoxes loadBoxes{ui.cbxLSunday,   ui.cbxLMonday, ui.cbxLTuesday, ui.cbxLWednesday,
-                                     ui.cbxLThursday, ui.cbxLFriday, ui.cbxLSaturday};
-        showMask(atStartup ? startupBoxes : loadBoxes, kindData<WeekdaysSchedule>(bytes).WeekdayMask);
+        showMask(atStartup ? m_startupDays : m_loadDays, kindData<WeekdaysSchedule>(bytes).WeekdayMask);
         break;
     }
     case KindOnce: {
@@ -288,9 +290,7 @@ void TfrmeSchedule::loadKindControls(const MacroRecord& record) {
         ui.dtDTime->setTime(timeOr(s.RunTime, QTime(0, 0)));
         ui.sedtDDays->setValue(s.DayInterval);
         choose(s.DailyMode == DailyEveryNDays ? ui.rbtnDOp1 : ui.rbtnDOp2, [this] { rbtnDOp1Click(); });
-        showMask({ui.cbxDSunday, ui.cbxDMonday, ui.cbxDTuesday, ui.cbxDWednesday, ui.cbxDThursday,
-                  ui.cbxDFriday, ui.cbxDSaturday},
-                 s.WeekdayMask);
+        showMask(m_dailyDays, s.WeekdayMask);
         break;
     }
     case KindWeekly: {
@@ -366,9 +366,7 @@ void TfrmeSchedule::SaveSchedule() {
     const int kind = chosenKind();
     switch (kind) {
     case KindStartup:
-        setKindData(bytes,
-                    WeekdaysSchedule{maskOf({ui.cbxSSunday, ui.cbxSMonday, ui.cbxSTuesday, ui.cbxSWednesday,
-                                             ui.cbxSThursday, ui.cbxSFriday, ui.cbxSSaturday})});
+        setKindData(bytes, WeekdaysSchedule{maskOf(m_startupDays)});
         break;
     case KindOnce: {
         OnceSchedule s;
@@ -392,8 +390,7 @@ void TfrmeSchedule::SaveSchedule() {
         s.DailyMode = ui.rbtnDOp1->isChecked() ? DailyEveryNDays : DailySelectedDays;
         s.RunTime = timePart(ui.dtDTime);
         s.DayInterval = ui.sedtDDays->value();
-        s.WeekdayMask = maskOf({ui.cbxDSunday, ui.cbxDMonday, ui.cbxDTuesday, ui.cbxDWednesday,
-                                ui.cbxDThursday, ui.cbxDFriday, ui.cbxDSaturday});
+        s.WeekdayMask = maskOf(m_dailyDays);
         setKindData(bytes, s);
         break;
     }
@@ -441,9 +438,7 @@ void TfrmeSchedule::SaveSchedule() {
         break;
     }
     case KindLoadFile:
-        setKindData(bytes,
-                    WeekdaysSchedule{maskOf({ui.cbxLSunday, ui.cbxLMonday, ui.cbxLTuesday, ui.cbxLWednesday,
-                                             ui.cbxLThursday, ui.cbxLFriday, ui.cbxLSaturday})});
+        setKindData(bytes, WeekdaysSchedule{maskOf(m_loadDays)});
         break;
     default:
         return; // no kind chosen: nothing more is written

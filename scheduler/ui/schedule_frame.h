@@ -9,9 +9,11 @@
 
 #include <QWidget>
 
+#include <array>
 #include <memory>
 #include <string_view>
 
+class QCheckBox;
 class QTimeEdit;
 
 namespace Ui {
@@ -56,6 +58,8 @@ private:
     void saveStartDay();
 
     std::unique_ptr<Ui::TfrmeSchedule> m_ui;
+    // The weekday boxes of the At Startup, Daily and Load File panels, Sunday first.
+    std::array<QCheckBox*, 7> m_startupDays{}, m_dailyDays{}, m_loadDays{};
     MacroRecord* m_record = nullptr;
     double Scale = 0.0;
 };
