@@ -63,8 +63,7 @@ struct MacroRecord {
     // Stores the text cut to 5000 characters, with its zero byte.
     void setText(std::string_view text) {
         const std::size_t n = std::min(text.size(), kMaxMacroText);
-        if (n) // an empty view may carry a null pointer, which memcpy must not get
-            std::memcpy(Text.data(), text.data(), n);
+        std::copy_n(text.data(), n, Text.data()); // an empty view may have no data at all
         Text[n] = '\0';
     }
 };

@@ -51,8 +51,7 @@ struct ShortString {
     // Longer texts are cut to N characters.
     ShortString& operator=(std::string_view text) {
         const std::size_t n = std::min(text.size(), N);
-        if (n) // an empty view may carry a null pointer, which memcpy must not get
-            std::memcpy(chars.data(), text.data(), n);
+        std::copy_n(text.data(), n, chars.data()); // an empty view may have no data at all
         length = static_cast<std::uint8_t>(n);
         return *this;
     }

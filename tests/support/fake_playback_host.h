@@ -54,8 +54,11 @@ public:
     void resumePauseBox() override { ++pauseResumes; }
     std::vector<std::string> swaps;
     bool swapSucceeds = true;
+    std::function<void()> onSwap; // runs when a swap succeeds: the window rebuilds what depends on the file
     bool SwapMacroFile(std::string_view fileName) override {
         swaps.emplace_back(fileName);
+        if (swapSucceeds && onSwap)
+            onSwap();
         return swapSucceeds;
     }
     void captureFinished(int slot) override { capturesFinished.push_back(slot); }
