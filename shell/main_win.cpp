@@ -2,10 +2,12 @@
 
 #include "editor/on_top_message.h"
 #include "editor/pause_macro.h"
+#include "platform/clock.h"
 #include "platform/key_injector.h"
 #include "platform/screen_saver.h"
 #include "platform/text_codec.h"
 #include "platform/window_system.h"
+#include "scheduler/schedule_text.h"
 #include "shell/hook_library.h"
 #include "shell/macro_list.h"
 #include "store/hot_keys.h"
@@ -34,7 +36,7 @@ constexpr std::uint32_t kReloadMessage = WM_USER + 0x200;
 
 TMainWin::TMainWin(ConfigRec& config, HookShare& share, const HookLibrary& hooks, StartOptions options)
     : m_config(config), m_share(share), m_hooks(hooks), m_options(std::move(options)),
-      m_player(*this, config, share), m_file(share, config) {
+      m_player(*this, config, share), m_file(share, config), m_scheduler(m_player, config, share) {
     setObjectName(QStringLiteral("MainWin"));
     setWindowTitle(QStringLiteral("Vexaro"));
     // The category tree and the side bar will stand beside the list.
@@ -52,14 +54,20 @@ TMainWin::TMainWin(ConfigRec& config, HookShare& share, const HookLibrary& hooks
     setCentralWidget(list);
     auto* count = new QLabel(statusBar());
     count->setObjectName(QStringLiteral("sbrMainCount"));
+    auto* file = new QLabel(statusBar());
+    file->setObjectName(QStringLiteral("sbrMainFile"));
     statusBar()->setObjectName(QStringLiteral("sbrMain"));
     statusBar()->addWidget(count);
+    statusBar()->addWidget(file, 1);
+    m_scheduler.DoCaption = [this] {
+        DoCaption();
+    };
 
-    auto* file = menuBar()->addMenu(QStringLiteral("&File"));
-    auto* hide = file->addAction(QStringLiteral("&Hide Vexaro"));
+    auto* fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
+    auto* hide = fileMenu->addAction(QStringLiteral("&Hide Vexaro"));
     hide->setObjectName(QStringLiteral("MenuHide"));
     connect(hide, &QAction::triggered, this, [this] { hideToActivationKey(); });
-    auto* terminate = file->addAction(QStringLiteral("&Terminate Vexaro"));
+    auto* terminate = fileMenu->addAction(QStringLiteral("&Terminate Vexaro"));
     terminate->setObjectName(QStringLiteral("MenuTerminate"));
     connect(terminate, &QAction::triggered, this, [this] {
         m_closing = true;
@@ -130,6 +138,7 @@ void TMainWin::FormCreate() {
     if (m_config.ProgramHotKey == 7)
         m_config.UseTray = true;
 
+    m_scheduler.setTickInterval();
     const ScreenSize screen = platform::windowSystem().screenSize();
     m_screen = screen;
     m_activationKeyMode = m_config.ProgramHotKey != 0;
@@ -141,6 +150,11 @@ void TMainWin::FormCreate() {
     }
     if (m_config.Maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
+
+    m_scheduler.CheckAndSetTime();
+    updateScreenSaver();
+    DoCaption();
+    m_scheduler.start();
 
     // Last: the hooks, so no hot key arrives before the window can serve it.
     m_share.KeyboardHook = m_hooks.InputTapKeyboard();
@@ -337,6 +351,9 @@ void TMainWin::FormClose() {
     m_config.WindowTop = bounds.top();
     m_config.WindowWidth = bounds.width();
     m_config.WindowHeight = bounds.height();
+    m_scheduler.MyTimer.stop();
+    m_scheduler.Timer2.stop();
+    m_scheduler.CaptionTimer.stop();
     SaveSettings(m_config);
     platform::screenSaver().setInhibited(false);
     m_hooks.KeyUnHook(m_share.KeyboardHook);
@@ -412,6 +429,7 @@ void TMainWin::ReloadMessage() {
             window->close();
     LoadSettings(m_config);
     setGeometry(m_config.WindowLeft, m_config.WindowTop, m_config.WindowWidth, m_config.WindowHeight);
+    m_scheduler.setTickInterval();
     m_share.AbortKey = static_cast<std::uint32_t>(m_config.AbortKey);
     m_share.PauseKey = static_cast<std::uint32_t>(m_config.PauseKey);
     SetProgHotKey(m_config.ProgramHotKey);
@@ -426,10 +444,24 @@ bool TMainWin::reopenMacroFile(bool atStartup) {
     if (result == OpenResult::EndProgram)
         return false;
     SetHotKeys(m_share);
-    if (m_shownOnce)
+    if (m_windowUp) {
         FillList();
-    updateScreenSaver();
+        m_scheduler.CheckAndSetTime();
+        updateScreenSaver();
+        DoCaption();
+    }
     return true;
+}
+
+void TMainWin::DoCaption() {
+    CaptionState state;
+    state.showDate = m_config.ShowDate;
+    state.now = platform::clock().localNow();
+    state.browseMode = m_browseMode;
+    state.browseAllMode = m_browseAllMode;
+    setWindowTitle(captionText(state));
+    if (auto* file = findChild<QLabel*>(QStringLiteral("sbrMainFile")))
+        file->setText(fromCp1252(m_config.CurrentFile));
 }
 
 void TMainWin::updateScreenSaver() {
@@ -556,7 +588,9 @@ bool TMainWin::SwapMacroFile(std::string_view fileName) {
     }
     SetHotKeys(m_share);
     FillList();
+    m_scheduler.CheckAndSetTime();
     updateScreenSaver();
+    DoCaption();
     return true;
 }
 void TMainWin::saveSettings() {

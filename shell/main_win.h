@@ -6,6 +6,7 @@
 #include "platform/message_queue.h"
 #include "playback/macro_player.h"
 #include "playback/playback_host.h"
+#include "scheduler/scheduler.h"
 #include "shell/command_line.h"
 #include "store/macro_file.h"
 
@@ -36,6 +37,9 @@ public:
 
     MacroPlayer& player() { return m_player; }
     MacroFile& macroFile() { return m_file; }
+    Scheduler& scheduler() { return m_scheduler; }
+    // The caption with the view and the clock, and the current file in the status bar.
+    void DoCaption();
     WindowHandle messageWindow() const;
 
     void ProcessParam(const CommandParam& param);
@@ -90,6 +94,7 @@ private:
     StartOptions m_options;
     MacroPlayer m_player;
     MacroFile m_file;
+    Scheduler m_scheduler;
     std::unique_ptr<platform::MessageWindow> m_messages;
     TPauseMacro* m_pauseBox = nullptr;
     MacroListModel* m_list = nullptr;
