@@ -3,7 +3,7 @@
 
 #include "platform/sim/sim_desktop.h"
 #include "playback/macro_player.h"
-#include "tests/support/fake_playback_host.h"
+#include "tests/support/player_fixture.h"
 #include "tests/support/scripted_message_boxes.h"
 
 #include <QDir>
@@ -13,16 +13,11 @@
 
 using namespace vx;
 
-class TestCommands : public QObject {
+class TestCommands : public QObject, test::PlayerFixture {
     Q_OBJECT
 
-    sim::Desktop& desk = sim::desktop();
-    ConfigRec config;
-    std::unique_ptr<HookShare> share;
-    test::FakePlaybackHost host;
     std::unique_ptr<test::ScriptedMessageBoxes> boxes;
-    std::unique_ptr<MacroPlayer> player;
-    WindowHandle notepad = 0, calc = 0;
+    WindowHandle calc = 0;
     QTemporaryDir temp;
 
     void play(std::string_view text) { player->DoMacro(text); }
@@ -36,14 +31,9 @@ class TestCommands : public QObject {
 
 private slots:
     void init() {
-        desk.reset();
-        config = ConfigRec{};
-        share = std::make_unique<HookShare>();
-        host = test::FakePlaybackHost{};
+        reset();
         boxes = std::make_unique<test::ScriptedMessageBoxes>();
-        player = std::make_unique<MacroPlayer>(host, config, *share);
         calc = desk.createWindow("Calculator");
-        notepad = desk.createWindow("Untitled - Notepad");
         desk.setForeground(notepad);
     }
     void cleanup() { boxes.reset(); }
@@ -260,7 +250,7 @@ private slots:
     void waitForPlaybackEndsWhenTheMarkerPasses() {
         desk.setPumpHook([&] {
             if (desk.describeEvents().find("Marker:up") != std::string::npos)
-                share->MarkerPending = 0; // what the hook does when the marker key passes it
+                share.MarkerPending = 0; // what the hook does when the marker key passes it
         });
         const auto start = desk.monotonicMs();
         play("a<WAITPB>b");

@@ -4,27 +4,20 @@
 #include "platform/sim/sim_desktop.h"
 #include "playback/macro_player.h"
 #include "store/hot_keys.h"
-#include "tests/support/fake_playback_host.h"
+#include "tests/support/player_fixture.h"
 
 #include <QTest>
 
 using namespace vx;
 
-class TestHotKeyMessages : public QObject {
+class TestHotKeyMessages : public QObject, test::PlayerFixture {
     Q_OBJECT
 
-    sim::Desktop& desk = sim::desktop();
-    ConfigRec config;
-    std::unique_ptr<HookShare> share;
-    test::FakePlaybackHost host;
-    std::unique_ptr<MacroPlayer> player;
-    WindowHandle notepad = 0;
-
     void addMacro(int slot, std::uint16_t code, std::string_view text) {
-        share->MacroCount = std::max<int>(share->MacroCount, slot);
-        share->HotKey[slot] = code;
-        share->Scope[slot] = ScopeGlobal;
-        share->Enabled[slot] = 1;
+        share.MacroCount = std::max<int>(share.MacroCount, slot);
+        share.HotKey[slot] = code;
+        share.Scope[slot] = ScopeGlobal;
+        share.Enabled[slot] = 1;
         MacroRecord record{};
         record.HotKey = code;
         record.Scope = ScopeGlobal;
@@ -35,11 +28,7 @@ class TestHotKeyMessages : public QObject {
 
 private slots:
     void init() {
-        desk.reset();
-        config = ConfigRec{};
-        share = std::make_unique<HookShare>();
-        host = test::FakePlaybackHost{};
-        player = std::make_unique<MacroPlayer>(host, config, *share);
+        reset();
         notepad = desk.createWindow("Untitled - Notepad");
         desk.setForeground(notepad);
         addMacro(1, 0, "hello");   // Ctrl+A
@@ -52,7 +41,7 @@ private slots:
         QCOMPARE(player->CurrentSlot, 1);
         QCOMPARE(player->TargetWindow, notepad);
         QCOMPARE(player->HotKeyPlaying, std::uint8_t(0));
-        QCOMPARE(share->PlaybackRunning, std::uint8_t(0));
+        QCOMPARE(share.PlaybackRunning, std::uint8_t(0));
     }
 
     void ignoredMessages_data() {
@@ -70,8 +59,8 @@ private slots:
     void ignoredMessages() {
         QFETCH(WParam, wParam);
         QFETCH(int, state);
-        share->Suspended = state == 1;
-        share->PlaybackRunning = state == 2;
+        share.Suspended = state == 1;
+        share.PlaybackRunning = state == 2;
         if (state == 3)
             host.records.erase(1);
         host.reloadOnHotKey = state == 4;
@@ -132,7 +121,7 @@ private slots:
     void pauseKey() {
         player->PauseMessage(); // nothing plays: nothing to pause
         QVERIFY(host.pauses.empty());
-        share->PlaybackRunning = 1;
+        share.PlaybackRunning = 1;
         host.pauseAnswers = {true, false};
         player->PauseMessage();
         QCOMPARE(player->AbortRequested, std::uint8_t(0));
@@ -154,7 +143,7 @@ private slots:
     }
 
     void captureSavesIntoItsSlot() {
-        SetCapture(*share, true, 2, false);
+        SetCapture(share, true, 2, false);
         player->beginCapture(false);
         for (char c : std::string("ls -l\r"))
             player->CapturedKeyMessage(2, c);
@@ -168,8 +157,8 @@ private slots:
     }
 
     void captureIntoANewMacroAppends() {
-        share->MacroCount = 3; // raised when the capture started
-        SetCapture(*share, true, 3, false);
+        share.MacroCount = 3; // raised when the capture started
+        SetCapture(share, true, 3, false);
         player->beginCapture(true);
         player->CapturedKeyMessage(3, 'q');
         player->CaptureDoneMessage(3);
@@ -177,7 +166,7 @@ private slots:
     }
 
     void fiveThousandthKeyEndsTheCapture() {
-        SetCapture(*share, true, 1, false);
+        SetCapture(share, true, 1, false);
         player->beginCapture(false);
         for (int i = 0; i < 5003; ++i)
             player->CapturedKeyMessage(1, 'k');

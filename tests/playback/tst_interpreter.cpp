@@ -3,32 +3,20 @@
 
 #include "platform/sim/sim_desktop.h"
 #include "playback/macro_player.h"
-#include "tests/support/fake_playback_host.h"
+#include "tests/support/player_fixture.h"
 
 #include <QTest>
 
 using namespace vx;
 
-class TestInterpreter : public QObject {
+class TestInterpreter : public QObject, test::PlayerFixture {
     Q_OBJECT
-
-    sim::Desktop& desk = sim::desktop();
-    ConfigRec config;
-    HookShare share{};
-    test::FakePlaybackHost host;
-    std::unique_ptr<MacroPlayer> player;
-    WindowHandle notepad = 0;
 
     void play(std::string_view text) { player->DoMacro(text); }
 
 private slots:
     void init() {
-        desk.reset();
-        config = ConfigRec{};
-        share = HookShare{};
-        host = test::FakePlaybackHost{};
-        player = std::make_unique<MacroPlayer>(host, config, share);
-        notepad = desk.createWindow("Untitled - Notepad");
+        reset();
         desk.setForeground(notepad);
     }
 

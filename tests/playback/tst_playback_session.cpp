@@ -4,21 +4,16 @@
 #include "platform/sim/sim_desktop.h"
 #include "platform/text_codec.h"
 #include "playback/macro_player.h"
-#include "tests/support/fake_playback_host.h"
+#include "tests/support/player_fixture.h"
 
 #include <QTest>
 
 using namespace vx;
 
-class TestPlaybackSession : public QObject {
+class TestPlaybackSession : public QObject, test::PlayerFixture {
     Q_OBJECT
 
-    sim::Desktop& desk = sim::desktop();
-    ConfigRec config;
-    std::unique_ptr<HookShare> share;
-    test::FakePlaybackHost host;
-    std::unique_ptr<MacroPlayer> player;
-    WindowHandle notepad = 0, calc = 0;
+    WindowHandle calc = 0;
 
     void setMacro(std::string_view text, std::uint16_t scope = ScopeGlobal) {
         player->CurrentMacro = MacroRecord{};
@@ -30,43 +25,38 @@ class TestPlaybackSession : public QObject {
     // A slot of the index as the macro file would fill it.
     void addSlot(int slot, std::uint16_t code, std::uint16_t scope, std::string_view title = {},
                  bool topMostOnly = false) {
-        share->MacroCount = std::max<int>(share->MacroCount, slot);
-        share->HotKey[slot] = code;
-        share->Scope[slot] = scope;
-        share->WinTitle[slot] = title;
-        share->Enabled[slot] = 1;
-        share->TopMostOnly[slot] = topMostOnly ? 1 : 0;
+        share.MacroCount = std::max<int>(share.MacroCount, slot);
+        share.HotKey[slot] = code;
+        share.Scope[slot] = scope;
+        share.WinTitle[slot] = title;
+        share.Enabled[slot] = 1;
+        share.TopMostOnly[slot] = topMostOnly ? 1 : 0;
     }
 
 private slots:
     void init() {
-        desk.reset();
-        config = ConfigRec{};
-        share = std::make_unique<HookShare>();
-        host = test::FakePlaybackHost{};
-        player = std::make_unique<MacroPlayer>(host, config, *share);
+        reset();
         calc = desk.createWindow("Calculator");
-        notepad = desk.createWindow("Untitled - Notepad");
         desk.setForeground(notepad);
     }
 
     void suspendedPlaysNothing() {
-        share->Suspended = 1;
+        share.Suspended = 1;
         setMacro("hello");
         player->IntoProgram();
         QCOMPARE(desk.typedText(notepad), QString());
-        QCOMPARE(share->PlaybackRunning, std::uint8_t(0));
+        QCOMPARE(share.PlaybackRunning, std::uint8_t(0));
         QVERIFY(host.trayStates.empty());
     }
 
     void typedPlaybackMarksTheSharedBlockAndTheIcon() {
         setMacro("hi");
         std::uint8_t runningDuringPlay = 0;
-        desk.setPumpHook([&] { runningDuringPlay = share->PlaybackRunning; });
+        desk.setPumpHook([&] { runningDuringPlay = share.PlaybackRunning; });
         player->IntoProgram();
         QCOMPARE(desk.typedText(notepad), u"hi"_qs);
         QCOMPARE(runningDuringPlay, std::uint8_t(1));
-        QCOMPARE(share->PlaybackRunning, std::uint8_t(0));
+        QCOMPARE(share.PlaybackRunning, std::uint8_t(0));
         QCOMPARE(host.trayStates, (std::vector<int>{1, 0}));
     }
 
@@ -129,12 +119,12 @@ private slots:
             QCOMPARE(player->KeySpeedOn, speedOn);
             QCOMPARE(player->KeySpeed, speed);
             QCOMPARE(player->RepeatPassActive, std::uint8_t(0));
-            QCOMPARE(share->PlaybackRunning, std::uint8_t(1));
+            QCOMPARE(share.PlaybackRunning, std::uint8_t(1));
         });
         player->IntoProgram();
         QVERIFY(nestedDone);
         QCOMPARE(desk.typedText(notepad), u"axxb"_qs);
-        QCOMPARE(share->PlaybackRunning, std::uint8_t(0));
+        QCOMPARE(share.PlaybackRunning, std::uint8_t(0));
     }
 
     void launchLines_data() {
@@ -248,9 +238,9 @@ private slots:
             ++slot;
             addSlot(slot, 5, static_cast<std::uint16_t>(f[0].toInt()), f[1].toStdString(),
                     f[2].contains(u't'));
-            share->Enabled[slot] = f[2].contains(u'd') ? 0 : 1;
-            share->InRecycleBin[slot] = f[2].contains(u'r') ? 1 : 0;
-            share->DeletedForGood[slot] = f[2].contains(u'g') ? 1 : 0;
+            share.Enabled[slot] = f[2].contains(u'd') ? 0 : 1;
+            share.InRecycleBin[slot] = f[2].contains(u'r') ? 1 : 0;
+            share.DeletedForGood[slot] = f[2].contains(u'g') ? 1 : 0;
         }
         desk.setForeground(named.at(front));
         QTEST(player->GetMacro(5), "slot");
@@ -260,7 +250,7 @@ private slots:
 
     void getMacroNeverWalksPastTheSlots() {
         addSlot(500, 5, ScopeGlobal);
-        share->MacroCount = 100000;
+        share.MacroCount = 100000;
         QCOMPARE(player->GetMacro(5), 500);
     }
 };
