@@ -80,6 +80,8 @@ private slots:
         QTest::addRow("more distinct characters than spare keycodes") << many << manyText;
         QTest::addRow("keypad, arrows and keypad enter")
             << QByteArray("<KEYP1><KEYP2><KEYP.><KEYP*>ab<LEFT ARROW>X<END><NUMENTER>z") << u"12.*aXb\nz"_qs;
+        QTest::addRow("keypad digits with num lock on")
+            << QByteArray("<NUMLOCK><KEYP7><KEYP0><NUMLOCK><KEYP3>") << u"703"_qs;
         QTest::addRow("held and set modifiers") << QByteArray("<SHIFT>ab<SHFD>cd<SHFU>e") << u"AbCDe"_qs;
         QTest::addRow("editing keys") << QByteArray("abc<BACKSPACE>d<TAB>e<HOME><DELETE>") << u"bd\te"_qs;
     }
@@ -117,6 +119,27 @@ private slots:
         keys.releaseAllKeys();
         QCOMPARE(keys.asyncKeyState(vk::Menu), std::int16_t(0));
         QVERIFY(!test::anyKeyDown(display));
+    }
+
+    // The marker key is a real key event that a hook sees, on a keycode that types nothing.
+    void markerKeyIsAKeyWithoutKeysym() {
+        auto& keys = platform::keyInjector();
+        keys.keybdEvent(vk::Marker, 0, 0);
+        QCOMPARE(keys.asyncKeyState(vk::Marker), std::int16_t(0x8000));
+        char bits[32] = {};
+        XQueryKeymap(display, bits);
+        int downKey = 0;
+        for (int kc = 8; kc < 256; ++kc)
+            if (bits[kc / 8] & (1 << (kc % 8)))
+                downKey = kc;
+        QVERIFY(downKey != 0);
+        int perKey = 0;
+        KeySym* syms = XGetKeyboardMapping(display, static_cast<KeyCode>(downKey), 1, &perKey);
+        for (int i = 0; i < perKey; ++i)
+            QCOMPARE(syms[i], KeySym(NoSymbol));
+        XFree(syms);
+        keys.keybdEvent(vk::Marker, 0, KEYEVENTF_KEYUP);
+        QCOMPARE(keys.asyncKeyState(vk::Marker), std::int16_t(0));
     }
 
     void leavesNoKeyDownAndGivesBackLentKeycodes() {
