@@ -9,6 +9,7 @@
 #include "tests/support/fake_playback_host.h"
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QTest>
 
 #include <X11/Xlib.h>
@@ -119,6 +120,21 @@ private slots:
         keys.releaseAllKeys();
         QCOMPARE(keys.asyncKeyState(vk::Menu), std::int16_t(0));
         QVERIFY(!test::anyKeyDown(display));
+    }
+
+    // A process that ends normally with a key down and a keycode lent leaves neither behind.
+    void processEndReleasesKeysAndLentKeycodes() {
+        test::TextTarget target(session->tempPath(), QStringLiteral("Typing Target"));
+        QVERIFY2(target.ok(), qPrintable(target.error()));
+        QVERIFY(target.activate());
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QStringLiteral(VX_PRESS_AND_EXIT), {});
+        QVERIFY(child.waitForFinished(10000));
+        QCOMPARE(child.exitCode(), 0);
+        QVERIFY(!test::anyKeyDown(display));
+        QCOMPARE(test::emptyKeycodeCount(display), emptyAtStart);
+        QCOMPARE(target.waitForText(u"\u00E9"_qs), u"\u00E9"_qs);
     }
 
     // The marker key is a real key event that a hook sees, on a keycode that types nothing.
