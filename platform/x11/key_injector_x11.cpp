@@ -280,7 +280,6 @@ private:
             place.keycode = m_pool.bind(key.keysym);
             if (place.keycode == 0)
                 return;
-            m_pool.pressed(place.keycode, !up);
             scheduleRestore();
         }
         if (place.numLock && !up && !numLockOn()) {
@@ -298,6 +297,7 @@ private:
     void sendKeycode(KeyCode keycode, bool up) {
         XTestFakeKeyEvent(m_display, keycode, up ? False : True, CurrentTime);
         m_keyDown[keycode] = !up;
+        m_pool.pressed(keycode, !up); // a lent keycode keeps its keysym while down
         XFlush(m_display);
     }
 
@@ -336,10 +336,8 @@ private:
         const KeyCode lent = m_pool.bind(sym);
         if (!lent)
             return;
-        m_pool.pressed(lent, true);
         sendKeycode(lent, false);
         sendKeycode(lent, true);
-        m_pool.pressed(lent, false);
         scheduleRestore();
     }
 

@@ -38,7 +38,7 @@ public:
     // The key that types a character at the base or Shift level of the current group, virtual keys'
     // keys first; keycode 0 when none does.
     CharPlace placeOfChar(char32_t codePoint) const;
-    // The keysyms of Num Lock and the modifier bit it sets.
+    // The modifier bit that Num Lock locks.
     unsigned numLockMask() const { return m_numLockMask; }
     // Keycodes that carry no keysym in any group, the marker's keycode left out.
     const std::vector<KeyCode>& emptyKeycodes() const { return m_empty; }

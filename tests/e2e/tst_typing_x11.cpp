@@ -9,6 +9,7 @@
 #include "tests/support/fake_playback_host.h"
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QTest>
 
 #include <X11/Xlib.h>
@@ -80,6 +81,8 @@ private slots:
         QTest::addRow("more distinct characters than spare keycodes") << many << manyText;
         QTest::addRow("keypad, arrows and keypad enter")
             << QByteArray("<KEYP1><KEYP2><KEYP.><KEYP*>ab<LEFT ARROW>X<END><NUMENTER>z") << u"12.*aXb\nz"_qs;
+        QTest::addRow("keypad digits with num lock on")
+            << QByteArray("<NUMLOCK><KEYP7><KEYP0><NUMLOCK><KEYP3>") << u"703"_qs;
         QTest::addRow("held and set modifiers") << QByteArray("<SHIFT>ab<SHFD>cd<SHFU>e") << u"AbCDe"_qs;
         QTest::addRow("editing keys") << QByteArray("abc<BACKSPACE>d<TAB>e<HOME><DELETE>") << u"bd\te"_qs;
     }
@@ -117,6 +120,42 @@ private slots:
         keys.releaseAllKeys();
         QCOMPARE(keys.asyncKeyState(vk::Menu), std::int16_t(0));
         QVERIFY(!test::anyKeyDown(display));
+    }
+
+    // A process that ends normally with a key down and a keycode lent leaves neither behind.
+    void processEndReleasesKeysAndLentKeycodes() {
+        test::TextTarget target(session->tempPath(), QStringLiteral("Typing Target"));
+        QVERIFY2(target.ok(), qPrintable(target.error()));
+        QVERIFY(target.activate());
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QStringLiteral(VX_PRESS_AND_EXIT), {});
+        QVERIFY(child.waitForFinished(10000));
+        QCOMPARE(child.exitCode(), 0);
+        QVERIFY(!test::anyKeyDown(display));
+        QCOMPARE(test::emptyKeycodeCount(display), emptyAtStart);
+        QCOMPARE(target.waitForText(u"\u00E9"_qs), u"\u00E9"_qs);
+    }
+
+    // The marker key is a real key event that a hook sees, on a keycode that types nothing.
+    void markerKeyIsAKeyWithoutKeysym() {
+        auto& keys = platform::keyInjector();
+        keys.keybdEvent(vk::Marker, 0, 0);
+        QCOMPARE(keys.asyncKeyState(vk::Marker), std::int16_t(0x8000));
+        char bits[32] = {};
+        XQueryKeymap(display, bits);
+        int downKey = 0;
+        for (int kc = 8; kc < 256; ++kc)
+            if (bits[kc / 8] & (1 << (kc % 8)))
+                downKey = kc;
+        QVERIFY(downKey != 0);
+        int perKey = 0;
+        KeySym* syms = XGetKeyboardMapping(display, static_cast<KeyCode>(downKey), 1, &perKey);
+        for (int i = 0; i < perKey; ++i)
+            QCOMPARE(syms[i], KeySym(NoSymbol));
+        XFree(syms);
+        keys.keybdEvent(vk::Marker, 0, KEYEVENTF_KEYUP);
+        QCOMPARE(keys.asyncKeyState(vk::Marker), std::int16_t(0));
     }
 
     void leavesNoKeyDownAndGivesBackLentKeycodes() {

@@ -102,9 +102,11 @@ bool TextTarget::activate() {
             XGetInputFocus(m_display, &focus, &revert);
             if (activeWindow(m_display) != m_window)
                 return false;
-            if (focus != m_window) {
+            XWindowAttributes attributes{};
+            if (focus != m_window && XGetWindowAttributes(m_display, m_window, &attributes) &&
+                attributes.map_state == IsViewable) {
                 // Right after another window closed, openbox may mark the window active but leave the
-                // focus on the pointer root.
+                // focus on the pointer root. (Focusing a window that is not viewable is an X error.)
                 XSetInputFocus(m_display, m_window, RevertToParent, CurrentTime);
                 XSync(m_display, False);
                 XGetInputFocus(m_display, &focus, &revert);
