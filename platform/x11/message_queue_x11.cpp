@@ -69,13 +69,10 @@ public:
             if (QCoreApplication::instance()) {
                 m_notifier =
                     std::make_unique<QSocketNotifier>(ConnectionNumber(m_receiver), QSocketNotifier::Read);
-                QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] {
-                    if (!m_inNotifier) {
-                        m_inNotifier = true;
-                        drain();
-                        m_inNotifier = false;
-                    }
-                });
+                // The notifier fires in nested event loops too (a modal box, a pause box shown from a
+                // handler): their messages must arrive, and drain is made to be entered again.
+                QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(),
+                                 [this] { drain(); });
             }
         }
         XSetWindowAttributes attributes{};
@@ -113,6 +110,11 @@ private:
             if (it == m_handlers.end())
                 continue;
             const MessageHandler handler = it->second; // the handler may destroy its own window
+            // Events read with this one wait in Xlib's queue, where no socket notifier sees them: should
+            // the handler run an event loop of its own (a modal box), that loop drains them.
+            if (m_notifier && XEventsQueued(m_receiver, QueuedAlready) > 0)
+                QMetaObject::invokeMethod(
+                    m_notifier.get(), [this] { drain(); }, Qt::QueuedConnection);
             handler(static_cast<std::uint32_t>(event.xclient.data.l[0]),
                     static_cast<WParam>(event.xclient.data.l[1]),
                     static_cast<LParam>(event.xclient.data.l[2]));
@@ -124,7 +126,6 @@ private:
     Display* m_receiver = nullptr;
     Atom m_atom = None;
     std::unique_ptr<QSocketNotifier> m_notifier;
-    bool m_inNotifier = false;
     std::map<WindowHandle, MessageHandler> m_handlers;
 };
 
