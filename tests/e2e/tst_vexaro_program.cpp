@@ -7,6 +7,7 @@
 // Qt first: Xlib's macros (Bool, Status) break Qt headers included after it.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include "platform/message_queue.h"
@@ -20,6 +21,7 @@
 
 #include <X11/keysym.h>
 
+#include <climits>
 #include <memory>
 
 using namespace vx;
@@ -220,6 +222,140 @@ private slots:
         QVERIFY(target->ok() && target->activate());
         pressSignatureKey();
         QCOMPARE(target->waitForText(kSignatureTyped), kSignatureTyped);
+    }
+
+    // Without its hook library, or with one of another version, the program tells the user in a box
+    // captioned "Error" and ends when he closes it, playing nothing.
+    void refusesAMissingOrWrongHookLibrary_data() {
+        QTest::addColumn<bool>("wrongVersion");
+        QTest::addRow("missing") << false;
+        QTest::addRow("wrong version") << true;
+    }
+    void refusesAMissingOrWrongHookLibrary() {
+        QFETCH(bool, wrongVersion);
+        const auto user = newUser();
+        QString program;
+        if (wrongVersion) {
+            user->setVariable(QStringLiteral("VEXARO_INPUTTAP"), QStringLiteral(VX_FAKE_INPUTTAP));
+        } else {
+            // The program looks beside itself: a copy of it alone in a folder has no library there.
+            QDir().mkpath(user->path(QStringLiteral("alone")));
+            program = user->path(QStringLiteral("alone/vexaro"));
+            QVERIFY(QFile::copy(QStringLiteral(VX_VEXARO), program));
+        }
+        VexaroProcess vexaro(*user, {QStringLiteral("/F"), signatureFile(*user)}, program);
+        const auto box = activeDialog(QStringLiteral("Error"), vexaro.pid());
+        QVERIFY2(box, qPrintable(probe->describeWindows() + vexaro.output()));
+        QVERIFY(!vexaro.mainWindow());
+        const auto target = newTarget(QStringLiteral("Letter"));
+        QVERIFY(target->ok() && target->activate());
+        pressSignatureKey();
+        QCOMPARE(target->waitForText(QString(), 300), QString());
+        QVERIFY(probe->activate(box->id));
+        probe->press({XK_Return});
+        QVERIFY(vexaro.waitForExit(10000));
+        QCOMPARE(vexaro.exitCode(), 1);
+    }
+
+    // A /F path that does not exist is passed over: the current file is used, and on a first start that
+    // is a file that does not exist either. The program asks whether to create it; Yes creates it and
+    // the program comes up with it; declining twice (no new file, no other file) ends the program.
+    void missingMacroFileAtStart_data() {
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<bool>("comesUp");
+        QTest::addRow("create it") << QList<int>{XK_Return} << true;
+        QTest::addRow("neither create nor choose") << QList<int>{XK_Escape, XK_Escape} << false;
+    }
+    void missingMacroFileAtStart() {
+        QFETCH(QList<int>, answers);
+        QFETCH(bool, comesUp);
+        const auto user = newUser();
+        const QString missing = user->path(QStringLiteral("no such folder/none.vxm"));
+        VexaroProcess vexaro(*user, {QStringLiteral("/F"), missing, QStringLiteral("/HIDE")});
+        for (const int key : answers) {
+            QVERIFY2(activeDialog(QStringLiteral("Vexaro"), vexaro.pid()),
+                     qPrintable(probe->describeWindows() + vexaro.output()));
+            probe->press({static_cast<unsigned long>(key)});
+            QVERIFY(waitFor([&] { return !probe->findWindow(QStringLiteral("Vexaro"), vexaro.pid(), true); },
+                            5000));
+        }
+        if (comesUp) {
+            QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
+            QCOMPARE(QFileInfo(user->defaultMacroFile()).size(), qint64(18)); // an empty macro file
+            QCOMPARE(vexaro.share().MacroCount, 0);
+        } else {
+            QVERIFY(vexaro.waitForExit(10000));
+            QVERIFY(!QFile::exists(user->defaultMacroFile()));
+        }
+        QVERIFY(!QFile::exists(missing));
+    }
+
+    // The macro file deleted under the running program: the next hot key tells the user it cannot read
+    // the macro and plays nothing; the program runs on, and plays again once the file is back.
+    void macroFileDeletedWhileRunning() {
+        const auto user = newUser();
+        const QString file = signatureFile(*user);
+        VexaroProcess vexaro(*user, {QStringLiteral("/F"), file, QStringLiteral("/HIDE")});
+        QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
+        const auto target = newTarget(QStringLiteral("Letter"));
+        QVERIFY(target->ok() && target->activate());
+        QVERIFY(QFile::remove(file));
+        pressSignatureKey();
+        QVERIFY2(activeDialog(QStringLiteral("Vexaro"), vexaro.pid()), qPrintable(probe->describeWindows()));
+        probe->press({XK_Return});
+        QVERIFY(
+            waitFor([&] { return !probe->findWindow(QStringLiteral("Vexaro"), vexaro.pid(), true); }, 5000));
+        QVERIFY(vexaro.running());
+        QCOMPARE(target->text(), QString());
+
+        QVERIFY(writeMacroFile(file, {{"Signature", "Ctrl+Alt+Shift+S", "back again"}}));
+        QVERIFY(target->activate());
+        pressSignatureKey();
+        QCOMPARE(target->waitForText(QStringLiteral("back again")), QStringLiteral("back again"));
+    }
+
+    // Any program of the desktop can post to the main window. Messages with parameters no hook sends
+    // are ignored: a hot-key code beyond the table, WParam of 0x10000 or more, captured keys without a
+    // capture, a pause with nothing playing; a well-formed hot-key message after them still plays.
+    void messagesFromOtherPrograms() {
+        const auto user = newUser();
+        VexaroProcess vexaro(*user, {QStringLiteral("/F"), signatureFile(*user), QStringLiteral("/HIDE")});
+        QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
+        const auto target = newTarget(QStringLiteral("Letter"));
+        QVERIFY(target->ok() && target->activate());
+        const WindowHandle main = vexaro.mainWnd();
+        const WParam code = hotKeyCode("Ctrl+Alt+Shift+S");
+        const auto window = static_cast<LParam>(target->window());
+        struct Hostile {
+            std::uint32_t message;
+            WParam wParam;
+            LParam lParam;
+        };
+        const Hostile hostile[] = {
+            {WM_USER + 2, 0x10000 | code, window},
+            {WM_USER + 2, 0xFFFFFFFF, window},
+            {WM_USER + 2, 0x8000 | 0x7FFF, window},
+            {WM_USER + 2, 722, window},
+            {WM_USER + 3, 1, 'x'},
+            {WM_USER + 3, 0xFFFFFFFF, -1},
+            {WM_USER + 4, 1, 0},
+            {WM_USER + 4, 0x10000, 0},
+            {WM_USER + 7, 0xFFFFFFFF, -1},
+            {WM_USER + 6, 0xFFFFFFFF, -1},
+            {WM_USER + 21, 0xFFFFFFFF, INT32_MIN},
+            {WM_USER + 30, 0xFFFFFFFF, INT32_MIN},
+            {0xFFFFFFFF, 0xFFFFFFFF, -1},
+            {0, 0, 0},
+        };
+        for (const Hostile& h : hostile)
+            QVERIFY(platform::messageQueue().postMessage(main, h.message, h.wParam, h.lParam));
+        QVERIFY(platform::messageQueue().postMessage(main, WM_USER + 2, code, window));
+        QCOMPARE(target->waitForText(kSignatureTyped), kSignatureTyped);
+        QVERIFY(waitFor([&] { return vexaro.share().PlaybackRunning == 0; }, 5000));
+        QCOMPARE(target->waitForText(kSignatureTyped, 300), kSignatureTyped); // played once, nothing more
+        QVERIFY(vexaro.running());
+        QVERIFY(!vexaro.mainWindow());
+        QVERIFY(!probe->findWindow(QStringLiteral("Vexaro"), vexaro.pid()));
     }
 };
 

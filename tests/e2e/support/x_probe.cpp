@@ -12,6 +12,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
+
 namespace vx::test {
 namespace {
 
@@ -165,6 +167,13 @@ bool XProbe::exists(unsigned long window) const {
     platform::x11::ErrorTrap trap(m_display);
     XWindowAttributes attributes{};
     return window != 0 && XGetWindowAttributes(m_display, window, &attributes) && !trap.failed();
+}
+
+bool XProbe::hasState(unsigned long window, const char* state) const {
+    platform::x11::ErrorTrap trap(m_display);
+    const auto states = readLongs(m_display, window, atom(m_display, "_NET_WM_STATE"), XA_ATOM);
+    const Atom wanted = atom(m_display, state);
+    return states && std::find(states->begin(), states->end(), wanted) != states->end();
 }
 
 void XProbe::keyDown(unsigned long keysym) const {

@@ -51,6 +51,8 @@ public:
     // The outer rectangle of the window's frame on the screen.
     Rect frameRect(unsigned long window) const;
     bool exists(unsigned long window) const;
+    // Whether the window's _NET_WM_STATE holds the state (such as "_NET_WM_STATE_ABOVE").
+    bool hasState(unsigned long window, const char* state) const;
 
     // Keys by keysym: a chord goes down in order and up in reverse, as a user's fingers do.
     void press(std::initializer_list<unsigned long> chord) const;
