@@ -102,8 +102,6 @@ int main(int argc, char** argv) {
                 // window off the task bar) need to be asked.
                 window.activateWindow();
             }
-            QObject::connect(&app, &QApplication::aboutToQuit, &window, [] {});
-            QObject::connect(&window, &QObject::destroyed, &app, [] { QApplication::quit(); });
             result = QApplication::exec();
         }
     }

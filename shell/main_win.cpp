@@ -319,6 +319,7 @@ void TMainWin::closeEvent(QCloseEvent* event) {
     }
     FormClose();
     event->accept();
+    QCoreApplication::quit(); // the main window's close ends the program
 }
 
 void TMainWin::FormClose() {
