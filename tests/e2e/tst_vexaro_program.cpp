@@ -357,6 +357,37 @@ private slots:
         QVERIFY(!vexaro.mainWindow());
         QVERIFY(!probe->findWindow(QStringLiteral("Vexaro"), vexaro.pid()));
     }
+
+    // "Terminate Vexaro" in the File menu ends the program: it saves the settings, removes its hooks and
+    // its shared block, and the next start comes up on the same file.
+    void terminateFromTheMenu() {
+        const auto user = newUser();
+        const QString file = signatureFile(*user);
+        {
+            VexaroProcess vexaro(*user, {QStringLiteral("/F"), file});
+            QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
+            QVERIFY(waitFor(
+                [&] {
+                    const auto main = vexaro.mainWindow();
+                    return main && probe->activeWindow() == main->id;
+                },
+                10000));
+            probe->press({XK_Alt_L, XK_f});
+            QVERIFY2(waitFor([&] { return probe->openMenu(vexaro.pid()) != 0; }, 5000), "no File menu");
+            probe->press({XK_t});
+            QVERIFY2(vexaro.waitForExit(10000), "still running after Terminate");
+            QVERIFY2(vexaro.output().isEmpty(), qPrintable(vexaro.output()));
+            QCOMPARE(vexaro.exitCode(), 0);
+        }
+        QVERIFY(!platform::SharedMemory::open(kHookShareName, kHookShareSize));
+        // The next start without /F takes the file the last one had.
+        VexaroProcess next(*user, {QStringLiteral("/HIDE")});
+        QVERIFY2(next.waitUntilReady(), qPrintable(next.output()));
+        const auto target = newTarget(QStringLiteral("Letter"));
+        QVERIFY(target->ok() && target->activate());
+        pressSignatureKey();
+        QCOMPARE(target->waitForText(kSignatureTyped), kSignatureTyped);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestVexaroProgram)

@@ -31,6 +31,16 @@ VexaroUser::VexaroUser(const QString& folder) : m_folder(folder) {
     m_environment.insert(QStringLiteral("QT_QPA_PLATFORMTHEME"), QString());
     m_environment.remove(QStringLiteral("VEXARO_INPUTTAP"));
     m_environment.remove(QStringLiteral("SESSION_MANAGER")); // no session manager of the real desktop
+    // Under AddressSanitizer the program reports leaks when it ends; libdbus (which Qt loads) keeps a
+    // buffer to the end by design, which is not the program's to free.
+    const QString suppressions = path(QStringLiteral("lsan.supp"));
+    QFile file(suppressions);
+    if (file.open(QIODevice::WriteOnly))
+        file.write("leak:libdbus-1.so\n");
+    const QString lsan = m_environment.value(QStringLiteral("LSAN_OPTIONS"));
+    m_environment.insert(QStringLiteral("LSAN_OPTIONS"),
+                         (lsan.isEmpty() ? QString() : lsan + QLatin1Char(':')) +
+                             QStringLiteral("print_suppressions=0:suppressions=") + suppressions);
 }
 
 QString VexaroUser::home() const {

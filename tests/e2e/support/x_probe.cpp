@@ -144,6 +144,25 @@ QString XProbe::describeWindows() const {
     return parts.join(QStringLiteral(", "));
 }
 
+unsigned long XProbe::openMenu(qint64 pid) const {
+    const Atom menuTypes[] = {atom(m_display, "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU"),
+                              atom(m_display, "_NET_WM_WINDOW_TYPE_POPUP_MENU")};
+    platform::x11::ErrorTrap trap(m_display);
+    for (const Window w : platform::x11::childrenOf(m_display, DefaultRootWindow(m_display))) {
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(m_display, w, &attributes) || attributes.map_state != IsViewable)
+            continue;
+        const auto owner = readLongs(m_display, w, atom(m_display, "_NET_WM_PID"), XA_CARDINAL);
+        const auto types = readLongs(m_display, w, atom(m_display, "_NET_WM_WINDOW_TYPE"), XA_ATOM);
+        if (!owner || owner->empty() || static_cast<qint64>(owner->front()) != pid || !types)
+            continue;
+        for (const unsigned long type : *types)
+            if (std::find(std::begin(menuTypes), std::end(menuTypes), type) != std::end(menuTypes))
+                return w;
+    }
+    return 0;
+}
+
 unsigned long XProbe::activeWindow() const {
     return activeWindowOf(m_display);
 }

@@ -45,6 +45,9 @@ public:
     // The titles of every managed window, for failure messages.
     QString describeWindows() const;
 
+    // A menu of the process open on screen (menus are not managed windows); 0 when none is.
+    unsigned long openMenu(qint64 pid) const;
+
     unsigned long activeWindow() const;
     // Asks the window manager to activate the window and waits until it is active with the focus.
     bool activate(unsigned long window) const;
