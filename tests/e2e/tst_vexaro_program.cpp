@@ -76,16 +76,39 @@ private slots:
 
     void cleanupTestCase() { removeLeftSessionObjects(); }
 
+    // The hot key plays whatever lock keys are on; Caps Lock is off while the macro types (or the
+    // text would come in the wrong case) and on again afterwards.
+    void hotKeyTypesTheMacroIntoTheWindowInFront_data() {
+        QTest::addColumn<int>("lockKey");
+        QTest::addRow("no lock key") << 0;
+        QTest::addRow("Caps Lock on") << int(XK_Caps_Lock);
+        QTest::addRow("Num Lock on") << int(XK_Num_Lock);
+    }
     void hotKeyTypesTheMacroIntoTheWindowInFront() {
+        QFETCH(int, lockKey);
         const auto user = newUser();
         VexaroProcess vexaro(*user, {QStringLiteral("/F"), signatureFile(*user), QStringLiteral("/HIDE")});
         QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
         const auto target = newTarget(QStringLiteral("Letter"));
         QVERIFY(target->ok());
         QVERIFY(target->activate());
+        struct LockBack {
+            XProbe& probe;
+            unsigned long key;
+            ~LockBack() {
+                if (key && probe.lockOn(key))
+                    probe.press({key});
+            }
+        } lockBack{*probe, static_cast<unsigned long>(lockKey)};
+        if (lockKey) {
+            probe->press({static_cast<unsigned long>(lockKey)});
+            QVERIFY(probe->lockOn(static_cast<unsigned long>(lockKey)));
+        }
         pressSignatureKey();
         QCOMPARE(target->waitForText(kSignatureTyped), kSignatureTyped);
-        QCOMPARE(vexaro.share().PlaybackRunning, std::uint8_t(0));
+        QVERIFY(waitFor([&] { return vexaro.share().PlaybackRunning == 0; }, 5000));
+        if (lockKey)
+            QVERIFY(waitFor([&] { return probe->lockOn(static_cast<unsigned long>(lockKey)); }, 5000));
         // Again: the first playback left nothing held or changed that would alter the second.
         pressSignatureKey();
         QCOMPARE(target->waitForText(kSignatureTyped + kSignatureTyped), kSignatureTyped + kSignatureTyped);

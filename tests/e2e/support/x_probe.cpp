@@ -8,6 +8,7 @@
 #include "platform/x11/x11_display.h"
 #include "platform/x11/x11_window_tools.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -209,6 +210,13 @@ void XProbe::press(std::initializer_list<unsigned long> chord) const {
     for (auto it = std::rbegin(chord); it != std::rend(chord); ++it)
         keyUp(*it);
     sync();
+}
+
+bool XProbe::lockOn(unsigned long lockKeysym) const {
+    XkbStateRec state{};
+    const unsigned mask = XkbKeysymToModifiers(m_display, lockKeysym);
+    return mask != 0 && XkbGetState(m_display, XkbUseCoreKbd, &state) == Success &&
+           (state.locked_mods & mask) != 0;
 }
 
 void XProbe::sync() const {

@@ -61,6 +61,8 @@ public:
     void press(std::initializer_list<unsigned long> chord) const;
     void keyDown(unsigned long keysym) const;
     void keyUp(unsigned long keysym) const;
+    // Whether the lock key's modifier (Caps Lock, Num Lock: XK_Caps_Lock, XK_Num_Lock) is locked on.
+    bool lockOn(unsigned long lockKeysym) const;
     // Waits until the X server has handled everything sent on this connection.
     void sync() const;
 
