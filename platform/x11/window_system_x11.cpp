@@ -168,9 +168,11 @@ public:
         if (top == None)
             return false;
         const bool managed = windowManagerRunning(d);
+        bool askedWhileListed = false;
         {
             ErrorTrap trap(d);
             if (managed) {
+                askedWhileListed = listedClient(d, top);
                 // Some window managers ignore _NET_ACTIVE_WINDOW from clients without a timestamp.
                 sendToWindowManager(d, top, atoms(d).netActiveWindow, kSourcePager, long(serverTime(d)));
                 XRaiseWindow(d, top);
@@ -181,7 +183,10 @@ public:
             if (trap.failed() && !isWindow(window))
                 return false;
         }
-        // The window manager acts on its own time: success only once the focus is really there.
+        // The window manager acts on its own time: success only once the focus is really there. It
+        // drops a request for a window it has not yet taken over (one just shown): ask once more as soon
+        // as it lists the window, and only then, so a late request never takes the focus back from a
+        // window the user has turned to meanwhile.
         const auto deadline = std::chrono::steady_clock::now() + kActivationTimeout;
         for (;;) {
             {
@@ -190,6 +195,11 @@ public:
                     return true;
                 if (trap.failed() && !isWindow(window))
                     return false;
+                if (managed && !askedWhileListed && listedClient(d, top)) {
+                    sendToWindowManager(d, top, atoms(d).netActiveWindow, kSourcePager, long(serverTime(d)));
+                    XFlush(d);
+                    askedWhileListed = true;
+                }
             }
             if (std::chrono::steady_clock::now() >= deadline)
                 return false;
@@ -266,6 +276,12 @@ private:
 
     // A window the window manager has taken on: it carries WM_STATE, or (while the manager is still
     // taking it on) the manager already lists it.
+    // Whether the window manager lists the window among the windows it manages now.
+    static bool listedClient(Display* d, Window window) {
+        const auto clients = readLongs(d, DefaultRootWindow(d), atoms(d).netClientList, XA_WINDOW);
+        return clients && std::ranges::find(*clients, window) != clients->end();
+    }
+
     static bool isManaged(Display* d, Window window) {
         const Atoms& a = atoms(d);
         if (readLongs(d, window, a.wmState, a.wmState))

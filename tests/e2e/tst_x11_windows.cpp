@@ -15,7 +15,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 using namespace vx;
 
@@ -206,6 +208,34 @@ private slots:
         QVERIFY(platform::windowSystem().activate(beta));
         QVERIFY(platform::windowSystem().activate(handle));
         QVERIFY(probe.holdsFocus(handle));
+    }
+
+    // A window asked to the front before the window manager has taken it over (the program's main
+    // window just shown, its map request still on its way): the request made then is dropped, and the
+    // activation must still succeed once the window is managed. The window stays off the task bar, so
+    // the window manager does not focus it on its own.
+    void activatingAWindowAsItIsShown() {
+        if (!kWithWindowManager)
+            QSKIP("the window manager's take-over is the point");
+        Display* own = XOpenDisplay(nullptr);
+        QVERIFY(own);
+        const Window window = XCreateSimpleWindow(own, DefaultRootWindow(own), 60, 60, 200, 120, 0, 0, 0);
+        XStoreName(own, window, "Shown Late");
+        const Atom skip = XInternAtom(own, "_NET_WM_STATE_SKIP_TASKBAR", False);
+        XChangeProperty(own, window, XInternAtom(own, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&skip), 1);
+        XSync(own, False);
+        std::thread mapper([own, window] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30)); // after the first request
+            XMapWindow(own, window);
+            XFlush(own);
+        });
+        const bool active = platform::windowSystem().activate(static_cast<WindowHandle>(window));
+        mapper.join();
+        QVERIFY2(active, qPrintable(QStringLiteral("active %1").arg(probe.activeWindow())));
+        QVERIFY(probe.holdsFocus(window));
+        XDestroyWindow(own, window);
+        XCloseDisplay(own);
     }
 
     void findsATitleIgnoringCase_data() {
