@@ -291,7 +291,8 @@ void TMainWin::ActivateMe() {
     if (isMinimized())
         showNormal();
     raise();
-    activateWindow();
+    // Not Qt's activateWindow: for a window just shown it waits for the window to be mapped and would
+    // take the focus back from whatever the user turned to meanwhile.
     ForceForeground(mainWindow());
 }
 
