@@ -180,7 +180,7 @@ private slots:
         for (int round = 0; round < 2; ++round) {
             QVERIFY(target->activate());
             QVERIFY2(waitFor([&] { return !vexaro.mainWindow(); }, 10000),
-                     qPrintable(probe->describeWindows()));
+                     qPrintable(QStringLiteral("round %1: ").arg(round) + probe->describeWindows()));
             probe->press({XK_Control_L, XK_Up});
             QVERIFY2(waitFor(
                          [&] {

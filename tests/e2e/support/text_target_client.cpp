@@ -38,7 +38,12 @@ TextTarget::TextTarget(const QString& folder, const QString& title) {
         m_error = QStringLiteral("the text target did not start: ") + m_process->errorString();
         return;
     }
-    readWindowId();
+    if (!readWindowId())
+        return;
+    // The target asks for the focus as it comes up, and the window manager may grant that after the
+    // caller has activated another window: wait for it here, so it cannot take the focus later.
+    XProbe probe;
+    waitFor([&] { return probe.activeWindow() == m_window; }, 5000);
 }
 
 TextTarget::TextTarget(const QString& outPath) : m_outPath(outPath) {
