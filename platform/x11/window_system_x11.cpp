@@ -444,12 +444,16 @@ private:
     // Turns the wanted frame position into the position to request for the client: the window manager
     // places the frame by the window's gravity (ICCCM), so the request is the point of the client
     // rectangle that the gravity's reference point of the wanted frame falls on.
-    static void placeForGravity(Display* d, Window window, const FrameGeometry& f, int& x, int& y) {
+    static int windowGravity(Display* d, Window window) {
         XSizeHints hints{};
         long supplied = 0;
-        int gravity = NorthWestGravity;
         if (XGetWMNormalHints(d, window, &hints, &supplied) && (hints.flags & PWinGravity))
-            gravity = hints.win_gravity;
+            return hints.win_gravity;
+        return NorthWestGravity;
+    }
+
+    static void placeForGravity(Display* d, Window window, const FrameGeometry& f, int& x, int& y) {
+        const int gravity = windowGravity(d, window);
         if (gravity == StaticGravity) {
             x += f.left;
             y += f.top;
@@ -482,11 +486,21 @@ private:
         }
         const int insideX = frame->left + frame->right + 2 * frame->clientBorder;
         const int insideY = frame->top + frame->bottom + 2 * frame->clientBorder;
+        const auto width = static_cast<unsigned>(std::max(1, wanted.width() - insideX));
+        const auto height = static_cast<unsigned>(std::max(1, wanted.height() - insideY));
         int requestX = wanted.left, requestY = wanted.top;
         placeForGravity(d, window, *frame, requestX, requestY);
-        XMoveResizeWindow(d, window, requestX, requestY,
-                          static_cast<unsigned>(std::max(1, wanted.width() - insideX)),
-                          static_cast<unsigned>(std::max(1, wanted.height() - insideY)));
+        // The place or the size alone, where the window manager keeps the other: the frame read above
+        // may not yet show a change asked for a moment ago (a place just before a size), and asking
+        // for it again would undo that change. A size keeps the top-left corner only under these
+        // gravities; under the others the corner is asked for as read.
+        const int gravity = windowGravity(d, window);
+        if (flags & SWP_NOSIZE)
+            XMoveWindow(d, window, requestX, requestY);
+        else if ((flags & SWP_NOMOVE) && (gravity == NorthWestGravity || gravity == StaticGravity))
+            XResizeWindow(d, window, width, height);
+        else
+            XMoveResizeWindow(d, window, requestX, requestY, width, height);
         return true;
     }
 

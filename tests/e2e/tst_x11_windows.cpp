@@ -305,6 +305,24 @@ private slots:
         QCOMPARE(windows.windowRect(alpha), (Rect{30, 40, 450, 340}));
     }
 
+    // A macro places a window and sizes it in the next breath: the size must not put back the place
+    // the window had before the window manager moved it.
+    void placeThenSizeAtOnce() {
+        auto& windows = platform::windowSystem();
+        QVERIFY(windows.setWindowPos(alpha, 200, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
+        QVERIFY(windows.setWindowPos(alpha, 0, 0, 430, 310, SWP_NOMOVE | SWP_NOZORDER));
+        const Rect placed{200, 20, 630, 330};
+        QVERIFY2(test::waitFor([&] { return probe.frameRect(alpha) == placed; }, 5000),
+                 qPrintable(QStringLiteral("frame at %1,%2 %3x%4")
+                                .arg(probe.frameRect(alpha).left)
+                                .arg(probe.frameRect(alpha).top)
+                                .arg(probe.frameRect(alpha).width())
+                                .arg(probe.frameRect(alpha).height())));
+        QVERIFY(windows.setWindowPos(alpha, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER));
+        QVERIFY(windows.setWindowPos(alpha, 10, 15, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
+        QVERIFY(test::waitFor([&] { return probe.frameRect(alpha) == Rect{10, 15, 310, 215}; }, 5000));
+    }
+
     void setWindowPosWithoutNoZOrderRaises() {
         auto& windows = platform::windowSystem();
         QVERIFY(windows.activate(beta));
