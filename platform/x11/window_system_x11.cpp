@@ -434,6 +434,17 @@ private:
         if (!XGetGeometry(d, outer, &root, &x, &y, &width, &height, &border, &depth))
             return std::nullopt;
         frame.outer = {x, y, x + int(width) + 2 * int(border), y + int(height) + 2 * int(border)};
+        // The window manager's own account of its frame holds while it moves or sizes the window; the
+        // two rectangles read one after the other may be caught half-way through (the frame sized,
+        // the client not yet).
+        const auto extents = readLongs(d, window, atoms(d).netFrameExtents, XA_CARDINAL);
+        if (extents && extents->size() == 4) {
+            frame.left = static_cast<int>((*extents)[0]);
+            frame.right = static_cast<int>((*extents)[1]);
+            frame.top = static_cast<int>((*extents)[2]);
+            frame.bottom = static_cast<int>((*extents)[3]);
+            return frame;
+        }
         frame.left = client.left - frame.outer.left;
         frame.top = client.top - frame.outer.top;
         frame.right = frame.outer.right - client.right;

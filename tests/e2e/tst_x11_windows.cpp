@@ -236,6 +236,13 @@ private slots:
         QVERIFY(probe.holdsFocus(window));
         XDestroyWindow(own, window);
         XCloseDisplay(own);
+        // Gone from the window manager's list too before the next case looks at the windows.
+        QVERIFY(test::waitFor(
+            [&] {
+                const auto all = platform::windowSystem().topLevelWindows();
+                return std::ranges::find(all, static_cast<WindowHandle>(window)) == all.end();
+            },
+            5000));
     }
 
     void findsATitleIgnoringCase_data() {
@@ -320,7 +327,16 @@ private slots:
                                 .arg(probe.frameRect(alpha).height())));
         QVERIFY(windows.setWindowPos(alpha, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER));
         QVERIFY(windows.setWindowPos(alpha, 10, 15, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
-        QVERIFY(test::waitFor([&] { return probe.frameRect(alpha) == Rect{10, 15, 310, 215}; }, 5000));
+        QVERIFY2(test::waitFor(
+                     [&] {
+                         return probe.frameRect(alpha) == Rect{10, 15, 310, 215};
+                     },
+                     5000),
+                 qPrintable(QStringLiteral("frame at %1,%2 %3x%4")
+                                .arg(probe.frameRect(alpha).left)
+                                .arg(probe.frameRect(alpha).top)
+                                .arg(probe.frameRect(alpha).width())
+                                .arg(probe.frameRect(alpha).height())));
     }
 
     void setWindowPosWithoutNoZOrderRaises() {
