@@ -411,6 +411,37 @@ private slots:
         pressSignatureKey();
         QCOMPARE(target->waitForText(kSignatureTyped), kSignatureTyped);
     }
+
+    // A file named relative to the current folder (on the command line, in a swap) stays the same file
+    // when a macro changes the current folder.
+    void relativeFileNamesOutliveAFolderChange() {
+        const auto user = newUser();
+        const std::string home = user->home().toStdString();
+        const QString elsewhere = user->path(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkpath(elsewhere));
+        QVERIFY(writeMacroFile(
+            user->home() + QStringLiteral("/first.vxm"),
+            {{"Change folder", "Ctrl+Alt+Shift+S", "<CHDIR:" + elsewhere.toStdString() + ">moved "},
+             {"Swap", "Ctrl+Alt+Shift+D", "<SWAP:second.vxm>swapped "}}));
+        QVERIFY(writeMacroFile(elsewhere + QStringLiteral("/second.vxm"),
+                               {{"Back home", "Ctrl+Alt+Shift+S", "<CHDIR:" + home + ">second "}}));
+        VexaroProcess vexaro(*user,
+                             {QStringLiteral("/F"), QStringLiteral("first.vxm"), QStringLiteral("/HIDE")});
+        QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
+        const auto target = newTarget(QStringLiteral("Letter"));
+        QVERIFY(target->ok() && target->activate());
+        QString typed;
+        for (const auto& [letter, text] : {std::pair{XK_s, "moved "},
+                                           {XK_s, "moved "},
+                                           {XK_d, "swapped "},
+                                           {XK_s, "second "},
+                                           {XK_s, "second "}}) {
+            probe->press({XK_Control_L, XK_Alt_L, XK_Shift_L, static_cast<unsigned long>(letter)});
+            typed += QLatin1String(text);
+            QCOMPARE(target->waitForText(typed), typed);
+            QVERIFY(waitFor([&] { return vexaro.share().PlaybackRunning == 0; }, 5000));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestVexaroProgram)
