@@ -140,6 +140,27 @@ private slots:
         probe->press({XK_Scroll_Lock}); // as it was
     }
 
+    // A macro aborted while it holds a key down lets it go: the user's keyboard is not left with Shift
+    // held.
+    void abortReleasesHeldKeys() {
+        const auto user = newUser();
+        const auto vexaro = startWith(*user, {{"Held", "Ctrl+Alt+Shift+D", "<SHFD>ab<DELAY:60.00>cd<SHFU>"}});
+        QVERIFY(vexaro);
+        const auto target = activeTarget(QStringLiteral("Letter"));
+        QVERIFY(target);
+        pressHotKey(XK_d);
+        QCOMPARE(target->waitForText(QStringLiteral("AB")), QStringLiteral("AB"));
+        probe->keyDown(XK_Scroll_Lock);
+        probe->press({XK_Pause});
+        probe->keyUp(XK_Scroll_Lock);
+        probe->sync();
+        QVERIFY(waitFor([&] { return vexaro->share().PlaybackRunning == 0; }, 10000));
+        QVERIFY(waitFor([&] { return !anyKeyDown(probe->display()); }, 5000));
+        probe->press({XK_z});
+        QCOMPARE(target->waitForText(QStringLiteral("ABz")), QStringLiteral("ABz"));
+        probe->press({XK_Scroll_Lock}); // as it was
+    }
+
     // The pause key (Win+` by default) halts the playing macro in the pause box, captioned with the
     // macro's hot key; the macro stays halted past the end of its delay, and its own hot key resumes it.
     void pauseKeyHaltsUntilTheHotKey() {
