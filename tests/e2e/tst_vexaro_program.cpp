@@ -5,9 +5,11 @@
 // from other programs.
 
 // Qt first: Xlib's macros (Bool, Status) break Qt headers included after it.
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QTest>
 
 #include "platform/message_queue.h"
@@ -441,6 +443,38 @@ private slots:
             QCOMPARE(target->waitForText(typed), typed);
             QVERIFY(waitFor([&] { return vexaro.share().PlaybackRunning == 0; }, 5000));
         }
+    }
+
+    // The sample file a newcomer starts with, as the build writes it: each of its hot keys plays, the
+    // terminal's macro only in a window titled "Terminal".
+    void sampleFilePlays_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("typed");
+        QTest::addRow("signature") << QStringLiteral("Letter") << int(XK_s)
+                                   << QStringLiteral("Best regards,\nAnn Example\n");
+        QTest::addRow("numbered lines") << QStringLiteral("Letter") << int(XK_r)
+                                        << QStringLiteral("Line 1\nLine 2\nLine 3\nLine 4\nLine 5\n");
+        QTest::addRow("date")
+            << QStringLiteral("Letter") << int(XK_d)
+            << QLocale(QLocale::English).toString(QDate::currentDate(), QStringLiteral("dddd, d MMMM yyyy"));
+        QTest::addRow("terminal's macro in a terminal")
+            << QStringLiteral("Terminal") << int(XK_l) << QStringLiteral("ls -la\n");
+        QTest::addRow("terminal's macro elsewhere") << QStringLiteral("Letter") << int(XK_l) << QString();
+    }
+    void sampleFilePlays() {
+        QFETCH(QString, window);
+        QFETCH(int, key);
+        QFETCH(QString, typed);
+        const auto user = newUser();
+        const QString file = user->path(QStringLiteral("sample.vxm"));
+        QVERIFY(QFile::copy(QStringLiteral(VX_SAMPLE), file));
+        VexaroProcess vexaro(*user, {QStringLiteral("/F"), file, QStringLiteral("/HIDE")});
+        QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
+        const auto target = newTarget(window);
+        QVERIFY(target->ok() && target->activate());
+        probe->press({XK_Control_L, XK_Alt_L, XK_Shift_L, static_cast<unsigned long>(key)});
+        QCOMPARE(target->waitForText(typed, typed.isEmpty() ? 500 : 3000), typed);
     }
 };
 

@@ -30,6 +30,8 @@ VexaroUser::VexaroUser(const QString& folder) : m_folder(folder) {
     m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     m_environment.insert(QStringLiteral("QT_QPA_PLATFORMTHEME"), QString());
     m_environment.remove(QStringLiteral("VEXARO_INPUTTAP"));
+    m_environment.insert(QStringLiteral("LC_ALL"),
+                         QStringLiteral("C.UTF-8"));         // English names, whatever the machine's
     m_environment.remove(QStringLiteral("SESSION_MANAGER")); // no session manager of the real desktop
     // Under AddressSanitizer the program reports leaks when it ends; libdbus (which Qt loads) keeps a
     // buffer to the end by design, which is not the program's to free.

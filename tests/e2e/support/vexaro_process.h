@@ -19,8 +19,9 @@
 namespace vx::test {
 
 // The folders of one user below `folder` (created here) and the environment his programs get: HOME,
-// XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_RUNTIME_DIR and the three registry folders point into it, and the
-// X display is the test's.
+// XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_RUNTIME_DIR and the three registry folders point into it, the
+// locale is C.UTF-8 and the X display is the test's. Vexaro is one per user and display: its shared
+// block is the display's, so a test runs one user's vexaro at a time (a second start is the same user's).
 class VexaroUser {
 public:
     explicit VexaroUser(const QString& folder);
