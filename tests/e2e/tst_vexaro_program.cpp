@@ -116,6 +116,20 @@ private slots:
         QCOMPARE(target->waitForText(kSignatureTyped + kSignatureTyped), kSignatureTyped + kSignatureTyped);
     }
 
+    // Characters the keyboard has no key for come through as written in the macro file (Windows-1252).
+    void charactersWithoutAKeyArriveAsWritten() {
+        const auto user = newUser();
+        VexaroProcess vexaro(*user,
+                             {QStringLiteral("/F"), signatureFile(*user, "Caf\xe9 \x80 5 \x96 na\xefve \xbd"),
+                              QStringLiteral("/HIDE")});
+        QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
+        const auto target = newTarget(QStringLiteral("Letter"));
+        QVERIFY(target->ok() && target->activate());
+        pressSignatureKey();
+        const QString expected = QStringLiteral("Café € 5 – naïve ½");
+        QCOMPARE(target->waitForText(expected), expected);
+    }
+
     // The window-specific rules: a macro bound to the window in front plays there; top-most-only keeps it
     // to its window in front and lets the global macro of the code play elsewhere; without that flag
     // the macro's window is brought to the front from behind and the macro played there.
