@@ -46,7 +46,7 @@ public:
         m_window = XCreateSimpleWindow(m_display, RootWindow(m_display, screen), 0, 0, 300, 200, 0,
                                        BlackPixel(m_display, screen), WhitePixel(m_display, screen));
         XStoreName(m_display, m_window, "Hot Key Bench");
-        XSelectInput(m_display, m_window, KeyPressMask | FocusChangeMask);
+        XSelectInput(m_display, m_window, KeyPressMask | KeyReleaseMask);
         int event = 0, error = 0, major = 2, minor = 1;
         if (!XQueryExtension(m_display, "XInputExtension", &m_xiOpcode, &event, &error) ||
             XIQueryVersion(m_display, &major, &minor) != Success)
@@ -66,10 +66,10 @@ public:
     Display* display() const { return m_display; }
     Window window() const { return m_window; }
 
-    // Waits for the KeyPress of `keysym` in the window; its arrival on the wall clock and its server
-    // time. Raw releases seen meanwhile set lastRelease (the server time of the newest).
+    // Waits for the KeyPress (or KeyRelease) of `keysym` in the window; its arrival on the wall clock
+    // and its server time. Raw releases seen meanwhile set lastRelease (the server time of the newest).
     std::optional<std::pair<Clock::time_point, Time>> waitForKey(KeySym keysym, Time& lastRelease,
-                                                                 int timeoutMs) {
+                                                                 int timeoutMs, int type = KeyPress) {
         const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
         for (;;) {
             while (XPending(m_display) > 0) {
@@ -80,7 +80,7 @@ public:
                     if (ev.xcookie.evtype == XI_RawKeyRelease)
                         lastRelease = static_cast<const XIRawEvent*>(ev.xcookie.data)->time;
                     XFreeEventData(m_display, &ev.xcookie);
-                } else if (ev.type == KeyPress && XLookupKeysym(&ev.xkey, 0) == keysym) {
+                } else if (ev.type == type && XLookupKeysym(&ev.xkey, 0) == keysym) {
                     return std::make_pair(Clock::now(), ev.xkey.time);
                 }
             }
@@ -169,7 +169,9 @@ int main(int argc, char** argv) {
         wallMs.push_back(std::chrono::duration<double, std::milli>(arrived->first - sent).count());
         if (lastRelease != 0)
             serverMs.push_back(static_cast<double>(arrived->second) - static_cast<double>(lastRelease));
-        // The next press only once this playback has ended, as a hot key during one is ignored.
+        // The next press only once this playback has ended, as a hot key during one is ignored, and the
+        // typed key is up again: the server drops a press of a key that is still down.
+        target.waitForKey(XK_x, lastRelease, 5000, KeyRelease);
         waitFor([&] { return vexaro.share().PlaybackRunning == 0; }, 5000, 1);
     }
 
