@@ -10,10 +10,7 @@
 #include <QTest>
 
 #include "tests/e2e/support/test_macros.h"
-#include "tests/e2e/support/text_target_client.h"
-#include "tests/e2e/support/vexaro_process.h"
-#include "tests/e2e/support/x_probe.h"
-#include "tests/e2e/support/x_session.h"
+#include "tests/e2e/support/vexaro_desktop.h"
 
 #include <X11/keysym.h>
 
@@ -24,13 +21,9 @@ using namespace vx::test;
 
 class TestVexaroCommands : public QObject {
     Q_OBJECT
-    std::unique_ptr<XSession> session;
-    std::unique_ptr<XProbe> probe;
-    int users = 0;
+    std::unique_ptr<VexaroDesktop> desktop;
+    XProbe* probe = nullptr;
 
-    std::unique_ptr<VexaroUser> newUser() {
-        return std::make_unique<VexaroUser>(session->tempPath() + QStringLiteral("/user-%1").arg(++users));
-    }
     // Vexaro running on a file of these macros, hidden, as the user's own start would have it.
     std::unique_ptr<VexaroProcess> startWith(const VexaroUser& user, const std::vector<TestMacro>& macros) {
         const QString file = user.path(QStringLiteral("macros.vxm"));
@@ -44,33 +37,27 @@ class TestVexaroCommands : public QObject {
         }
         return vexaro;
     }
-    std::unique_ptr<TextTarget> activeTarget(const QString& title) {
-        auto target = std::make_unique<TextTarget>(session->tempPath(), title);
-        if (!target->ok() || !target->activate()) {
-            qWarning("target \"%s\": %s", qPrintable(title), qPrintable(target->error()));
-            return nullptr;
-        }
-        return target;
-    }
-    void pressHotKey(unsigned long letter) { probe->press({XK_Control_L, XK_Alt_L, XK_Shift_L, letter}); }
-    bool dialogGone(const QString& title, qint64 pid) {
-        return waitFor([&] { return !probe->findWindow(title, pid, true); }, 5000);
+    // The default abort key: Scroll Lock held while Pause goes down.
+    void pressAbortKey() {
+        probe->keyDown(XK_Scroll_Lock);
+        probe->press({XK_Pause});
+        probe->keyUp(XK_Scroll_Lock);
+        probe->sync();
     }
 
 private slots:
     void initTestCase() {
-        session = std::make_unique<XSession>(true);
-        QVERIFY2(session->ok(), qPrintable(session->error()));
-        probe = std::make_unique<XProbe>();
-        QVERIFY(probe->ok());
+        desktop = std::make_unique<VexaroDesktop>();
+        QVERIFY2(desktop->ok(), qPrintable(desktop->error()));
+        probe = &desktop->probe();
     }
 
-    void cleanupTestCase() { removeLeftSessionObjects(); }
+    void cleanupTestCase() { desktop.reset(); }
 
     // A macro starts a program of its own, waits for its window, types into it, places and sizes it
     // and goes back to the first window to type there.
     void launchTypePlaceAndActivate() {
-        const auto user = newUser();
+        const auto user = desktop->newUser();
         const QString launchedOut = user->path(QStringLiteral("launched.txt"));
         const std::string macro = "<LAUNCHNO:00Launched Pad<LAUNCH:" VX_TEXT_TARGET
                                   "<PARAM>--title \"Launched Pad\" --out " +
@@ -79,33 +66,29 @@ private slots:
                                   "<ACTIVATE:First Pad>back";
         const auto vexaro = startWith(*user, {{"Launch", "Ctrl+Alt+Shift+L", macro}});
         QVERIFY(vexaro);
-        const auto first = activeTarget(QStringLiteral("First Pad"));
+        const auto first = desktop->activeTarget(QStringLiteral("First Pad"));
         QVERIFY(first);
-        pressHotKey(XK_l);
+        desktop->pressCtrlAltShift(XK_l);
         QCOMPARE(first->waitForText(QStringLiteral("back"), 15000), QStringLiteral("back"));
         TextTarget launched(launchedOut);
         QVERIFY2(launched.ok(), qPrintable(launched.error()));
         QCOMPARE(launched.waitForText(QStringLiteral("launched text")), QStringLiteral("launched text"));
         const Rect placed{100, 120, 600, 420};
         QVERIFY2(waitFor([&] { return probe->frameRect(launched.window()) == placed; }, 5000),
-                 qPrintable(QStringLiteral("frame %1,%2 %3x%4")
-                                .arg(probe->frameRect(launched.window()).left)
-                                .arg(probe->frameRect(launched.window()).top)
-                                .arg(probe->frameRect(launched.window()).width())
-                                .arg(probe->frameRect(launched.window()).height())));
+                 qPrintable(probe->frameText(launched.window())));
         QCOMPARE(probe->activeWindow(), first->window());
     }
 
     // A window that does not come to the front in time: the wait tells so in an on-top message captioned
     // "Vexaro", and the rest of the macro is not played.
     void windowWaitTimesOut() {
-        const auto user = newUser();
+        const auto user = desktop->newUser();
         const auto vexaro = startWith(
             *user, {{"Wait", "Ctrl+Alt+Shift+W", "before<WAITWIN2:0:1:Never Seen Window\x01>after"}});
         QVERIFY(vexaro);
-        const auto target = activeTarget(QStringLiteral("Letter"));
+        const auto target = desktop->activeTarget(QStringLiteral("Letter"));
         QVERIFY(target);
-        pressHotKey(XK_w);
+        desktop->pressCtrlAltShift(XK_w);
         QCOMPARE(target->waitForText(QStringLiteral("before")), QStringLiteral("before"));
         QElapsedTimer waited;
         waited.start();
@@ -115,7 +98,7 @@ private slots:
         QVERIFY(probe->hasState(message->id, "_NET_WM_STATE_ABOVE"));
         QVERIFY(probe->activate(message->id));
         probe->press({XK_Return});
-        QVERIFY(dialogGone(QStringLiteral("Vexaro"), vexaro->pid()));
+        QVERIFY(desktop->dialogGone(QStringLiteral("Vexaro"), vexaro->pid()));
         QVERIFY(waitFor([&] { return vexaro->share().PlaybackRunning == 0; }, 5000));
         QCOMPARE(target->waitForText(QStringLiteral("before"), 300), QStringLiteral("before"));
     }
@@ -123,18 +106,15 @@ private slots:
     // The abort key (Scroll Lock held while Pause goes down, the default) ends a macro in the middle of
     // a minute's delay.
     void abortKeyEndsALongDelay() {
-        const auto user = newUser();
+        const auto user = desktop->newUser();
         const auto vexaro = startWith(*user, {{"Slow", "Ctrl+Alt+Shift+D", "one<DELAY:60.00>two"}});
         QVERIFY(vexaro);
-        const auto target = activeTarget(QStringLiteral("Letter"));
+        const auto target = desktop->activeTarget(QStringLiteral("Letter"));
         QVERIFY(target);
-        pressHotKey(XK_d);
+        desktop->pressCtrlAltShift(XK_d);
         QCOMPARE(target->waitForText(QStringLiteral("one")), QStringLiteral("one"));
         QCOMPARE(vexaro->share().PlaybackRunning, std::uint8_t(1));
-        probe->keyDown(XK_Scroll_Lock);
-        probe->press({XK_Pause});
-        probe->keyUp(XK_Scroll_Lock);
-        probe->sync();
+        pressAbortKey();
         QVERIFY(waitFor([&] { return vexaro->share().PlaybackRunning == 0; }, 10000));
         QCOMPARE(target->waitForText(QStringLiteral("one"), 300), QStringLiteral("one"));
         probe->press({XK_Scroll_Lock}); // as it was
@@ -143,17 +123,14 @@ private slots:
     // A macro aborted while it holds a key down lets it go: the user's keyboard is not left with Shift
     // held.
     void abortReleasesHeldKeys() {
-        const auto user = newUser();
+        const auto user = desktop->newUser();
         const auto vexaro = startWith(*user, {{"Held", "Ctrl+Alt+Shift+D", "<SHFD>ab<DELAY:60.00>cd<SHFU>"}});
         QVERIFY(vexaro);
-        const auto target = activeTarget(QStringLiteral("Letter"));
+        const auto target = desktop->activeTarget(QStringLiteral("Letter"));
         QVERIFY(target);
-        pressHotKey(XK_d);
+        desktop->pressCtrlAltShift(XK_d);
         QCOMPARE(target->waitForText(QStringLiteral("AB")), QStringLiteral("AB"));
-        probe->keyDown(XK_Scroll_Lock);
-        probe->press({XK_Pause});
-        probe->keyUp(XK_Scroll_Lock);
-        probe->sync();
+        pressAbortKey();
         QVERIFY(waitFor([&] { return vexaro->share().PlaybackRunning == 0; }, 10000));
         QVERIFY(waitFor([&] { return !anyKeyDown(probe->display()); }, 5000));
         probe->press({XK_z});
@@ -164,12 +141,12 @@ private slots:
     // The pause key (Win+` by default) halts the playing macro in the pause box, captioned with the
     // macro's hot key; the macro stays halted past the end of its delay, and its own hot key resumes it.
     void pauseKeyHaltsUntilTheHotKey() {
-        const auto user = newUser();
+        const auto user = desktop->newUser();
         const auto vexaro = startWith(*user, {{"Two parts", "Ctrl+Alt+Shift+P", "first<DELAY:01.50>second"}});
         QVERIFY(vexaro);
-        const auto target = activeTarget(QStringLiteral("Letter"));
+        const auto target = desktop->activeTarget(QStringLiteral("Letter"));
         QVERIFY(target);
-        pressHotKey(XK_p);
+        desktop->pressCtrlAltShift(XK_p);
         QCOMPARE(target->waitForText(QStringLiteral("first")), QStringLiteral("first"));
         QElapsedTimer sinceFirst;
         sinceFirst.start();
@@ -183,8 +160,8 @@ private slots:
         QVERIFY(!waitFor([&] { return target->text() != QStringLiteral("first"); }, std::max(rest, 300)));
         QVERIFY(probe->findWindow(title, vexaro->pid(), true));
         QVERIFY(target->activate());
-        pressHotKey(XK_p);
-        QVERIFY(dialogGone(title, vexaro->pid()));
+        desktop->pressCtrlAltShift(XK_p);
+        QVERIFY(desktop->dialogGone(title, vexaro->pid()));
         QCOMPARE(target->waitForText(QStringLiteral("firstsecond")), QStringLiteral("firstsecond"));
         QVERIFY(waitFor([&] { return vexaro->share().PlaybackRunning == 0; }, 5000));
     }
@@ -202,7 +179,7 @@ private slots:
     void webAddressGoesToTheOpener() {
         QFETCH(QString, address);
         QFETCH(QString, opened);
-        const auto user = newUser();
+        const auto user = desktop->newUser();
         const QString bin = user->path(QStringLiteral("bin"));
         const QString log = user->path(QStringLiteral("opened.txt"));
         QVERIFY(QDir().mkpath(bin));
@@ -215,9 +192,9 @@ private slots:
         const auto vexaro =
             startWith(*user, {{"Web", "Ctrl+Alt+Shift+H", "<HTTP:" + address.toStdString() + ">done"}});
         QVERIFY(vexaro);
-        const auto target = activeTarget(QStringLiteral("Letter"));
+        const auto target = desktop->activeTarget(QStringLiteral("Letter"));
         QVERIFY(target);
-        pressHotKey(XK_h);
+        desktop->pressCtrlAltShift(XK_h);
         QCOMPARE(target->waitForText(QStringLiteral("done")), QStringLiteral("done"));
         QFile record(log);
         QVERIFY(waitFor([&] { return record.exists() && record.size() > 0; }, 5000));

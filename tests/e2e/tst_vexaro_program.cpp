@@ -16,10 +16,7 @@
 #include "platform/shared_memory.h"
 #include "store/hook_share.h"
 #include "tests/e2e/support/test_macros.h"
-#include "tests/e2e/support/text_target_client.h"
-#include "tests/e2e/support/vexaro_process.h"
-#include "tests/e2e/support/x_probe.h"
-#include "tests/e2e/support/x_session.h"
+#include "tests/e2e/support/vexaro_desktop.h"
 
 #include <X11/keysym.h>
 
@@ -38,19 +35,9 @@ const QString kSignatureTyped = QStringLiteral("Best regards,\nAnn Example");
 
 class TestVexaroProgram : public QObject {
     Q_OBJECT
-    std::unique_ptr<XSession> session;
-    std::unique_ptr<XProbe> probe;
-    int users = 0;
+    std::unique_ptr<VexaroDesktop> desktop;
+    XProbe* probe = nullptr;
 
-    std::unique_ptr<VexaroUser> newUser() {
-        return std::make_unique<VexaroUser>(session->tempPath() + QStringLiteral("/user-%1").arg(++users));
-    }
-    std::unique_ptr<TextTarget> newTarget(const QString& title) {
-        auto target = std::make_unique<TextTarget>(session->tempPath(), title);
-        if (!target->ok())
-            qWarning("%s", qPrintable(target->error()));
-        return target;
-    }
     // A file with the signature macro on Ctrl+Alt+Shift+S.
     QString signatureFile(const VexaroUser& user, const std::string& text = kSignature) {
         const QString file = user.path(QStringLiteral("macros.vxm"));
@@ -58,25 +45,16 @@ class TestVexaroProgram : public QObject {
             qWarning("cannot write %s", qPrintable(file));
         return file;
     }
-    void pressSignatureKey() { probe->press({XK_Control_L, XK_Alt_L, XK_Shift_L, XK_s}); }
-
-    // The dialog of the process with that title, activated so keys go to it.
-    std::optional<ClientWindow> activeDialog(const QString& title, qint64 pid) {
-        const auto box = probe->waitForWindow(title, pid, true, 15000);
-        if (box && !probe->activate(box->id))
-            return std::nullopt;
-        return box;
-    }
+    void pressSignatureKey() { desktop->pressCtrlAltShift(XK_s); }
 
 private slots:
     void initTestCase() {
-        session = std::make_unique<XSession>(true);
-        QVERIFY2(session->ok(), qPrintable(session->error()));
-        probe = std::make_unique<XProbe>();
-        QVERIFY(probe->ok());
+        desktop = std::make_unique<VexaroDesktop>();
+        QVERIFY2(desktop->ok(), qPrintable(desktop->error()));
+        probe = &desktop->probe();
     }
 
-    void cleanupTestCase() { removeLeftSessionObjects(); }
+    void cleanupTestCase() { desktop.reset(); }
 
     // The hot key plays whatever lock keys are on; Caps Lock is off while the macro types (or the
     // text would come in the wrong case) and on again afterwards.
@@ -88,10 +66,10 @@ private slots:
     }
     void hotKeyTypesTheMacroIntoTheWindowInFront() {
         QFETCH(int, lockKey);
-        const auto user = newUser();
+        const auto user = desktop->newUser();
         VexaroProcess vexaro(*user, {QStringLiteral("/F"), signatureFile(*user), QStringLiteral("/HIDE")});
         QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
-        const auto target = newTarget(QStringLiteral("Letter"));
+        const auto target = desktop->newTarget(QStringLiteral("Letter"));
         QVERIFY(target->ok());
         QVERIFY(target->activate());
         struct LockBack {
@@ -118,12 +96,12 @@ private slots:
 
     // Characters the keyboard has no key for come through as written in the macro file (Windows-1252).
     void charactersWithoutAKeyArriveAsWritten() {
-        const auto user = newUser();
+        const auto user = desktop->newUser();
         VexaroProcess vexaro(*user,
                              {QStringLiteral("/F"), signatureFile(*user, "Caf\xe9 \x80 5 \x96 na\xefve \xbd"),
                               QStringLiteral("/HIDE")});
         QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
-        const auto target = newTarget(QStringLiteral("Letter"));
+        const auto target = desktop->newTarget(QStringLiteral("Letter"));
         QVERIFY(target->ok() && target->activate());
         pressSignatureKey();
         const QString expected = QStringLiteral("Café € 5 – naïve ½");
@@ -155,7 +133,7 @@ private slots:
         QFETCH(QString, notesText);
         QFETCH(QString, otherText);
         QFETCH(QString, activeAfter);
-        const auto user = newUser();
+        const auto user = desktop->newUser();
         const QString file = user->path(QStringLiteral("windows.vxm"));
         QVERIFY(writeMacroFile(
             file, {{"Notes only", "Ctrl+Alt+Shift+W", "notes!", ScopeWindow, "notes window", true},
@@ -163,12 +141,12 @@ private slots:
                    {"Notes, found", "Ctrl+Alt+Shift+B", "brought!", ScopeWindow, "NOTES", false}}));
         VexaroProcess vexaro(*user, {QStringLiteral("/F"), file, QStringLiteral("/HIDE")});
         QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
-        const auto notes = newTarget(QStringLiteral("Notes Window"));
-        const auto other = newTarget(QStringLiteral("Other Window"));
+        const auto notes = desktop->newTarget(QStringLiteral("Notes Window"));
+        const auto other = desktop->newTarget(QStringLiteral("Other Window"));
         QVERIFY(notes->ok() && other->ok());
         TextTarget& inFront = front == QStringLiteral("Notes Window") ? *notes : *other;
         QVERIFY(inFront.activate());
-        probe->press({XK_Control_L, XK_Alt_L, XK_Shift_L, static_cast<unsigned long>(key)});
+        desktop->pressCtrlAltShift(static_cast<unsigned long>(key));
         TextTarget* expectedActive =
             activeAfter == QStringLiteral("Notes Window") ? notes.get() : other.get();
         QCOMPARE(notes->waitForText(notesText, notesText.isEmpty() ? 500 : 3000), notesText);
@@ -179,7 +157,7 @@ private slots:
     // With an activation key (Ctrl+Up Arrow by default) the main window hides when another window takes
     // the focus, and the key brings it back to the front.
     void activationKeyShowsTheMainWindow() {
-        const auto user = newUser();
+        const auto user = desktop->newUser();
         VexaroProcess vexaro(*user, {QStringLiteral("/F"), signatureFile(*user)});
         QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
         QVERIFY2(waitFor([&] { return vexaro.mainWindow().has_value(); }, 10000),
@@ -191,7 +169,7 @@ private slots:
                 return main && probe->activeWindow() == main->id;
             },
             10000));
-        const auto target = newTarget(QStringLiteral("Letter"));
+        const auto target = desktop->newTarget(QStringLiteral("Letter"));
         QVERIFY(target->ok());
         for (int round = 0; round < 2; ++round) {
             QVERIFY(target->activate());
@@ -212,7 +190,7 @@ private slots:
     // A second start ends at once without a word and leaves the first as it was: the first still plays
     // its hot keys from its own file, not from the file the second was given.
     void secondStartEndsSilently() {
-        const auto user = newUser();
+        const auto user = desktop->newUser();
         VexaroProcess first(*user,
                             {QStringLiteral("/F"), signatureFile(*user, "first"), QStringLiteral("/HIDE")});
         QVERIFY2(first.waitUntilReady(), qPrintable(first.output()));
@@ -228,7 +206,7 @@ private slots:
 
         QVERIFY(first.running());
         QCOMPARE(first.mainWnd(), mainWnd);
-        const auto target = newTarget(QStringLiteral("Letter"));
+        const auto target = desktop->newTarget(QStringLiteral("Letter"));
         QVERIFY(target->ok() && target->activate());
         pressSignatureKey();
         QCOMPARE(target->waitForText(QStringLiteral("first")), QStringLiteral("first"));
@@ -237,7 +215,7 @@ private slots:
     // A program killed outright leaves its shared block behind with a window that has gone: posting to it
     // fails without harm, and the next start takes over the block and the single-instance lock.
     void startAfterKill() {
-        const auto user = newUser();
+        const auto user = desktop->newUser();
         const QString file = signatureFile(*user);
         WindowHandle staleWnd = 0;
         {
@@ -257,7 +235,7 @@ private slots:
         VexaroProcess next(*user, {QStringLiteral("/F"), file, QStringLiteral("/HIDE")});
         QVERIFY2(next.waitUntilReady(), qPrintable(next.output()));
         QVERIFY(!left.isCurrent());
-        const auto target = newTarget(QStringLiteral("Letter"));
+        const auto target = desktop->newTarget(QStringLiteral("Letter"));
         QVERIFY(target->ok() && target->activate());
         pressSignatureKey();
         QCOMPARE(target->waitForText(kSignatureTyped), kSignatureTyped);
@@ -272,7 +250,7 @@ private slots:
     }
     void refusesAMissingOrWrongHookLibrary() {
         QFETCH(bool, wrongVersion);
-        const auto user = newUser();
+        const auto user = desktop->newUser();
         QString program;
         if (wrongVersion) {
             user->setVariable(QStringLiteral("VEXARO_INPUTTAP"), QStringLiteral(VX_FAKE_INPUTTAP));
@@ -283,10 +261,10 @@ private slots:
             QVERIFY(QFile::copy(QStringLiteral(VX_VEXARO), program));
         }
         VexaroProcess vexaro(*user, {QStringLiteral("/F"), signatureFile(*user)}, program);
-        const auto box = activeDialog(QStringLiteral("Error"), vexaro.pid());
+        const auto box = desktop->activeDialog(QStringLiteral("Error"), vexaro.pid());
         QVERIFY2(box, qPrintable(probe->describeWindows() + vexaro.output()));
         QVERIFY(!vexaro.mainWindow());
-        const auto target = newTarget(QStringLiteral("Letter"));
+        const auto target = desktop->newTarget(QStringLiteral("Letter"));
         QVERIFY(target->ok() && target->activate());
         pressSignatureKey();
         QCOMPARE(target->waitForText(QString(), 300), QString());
@@ -308,15 +286,14 @@ private slots:
     void missingMacroFileAtStart() {
         QFETCH(QList<int>, answers);
         QFETCH(bool, comesUp);
-        const auto user = newUser();
+        const auto user = desktop->newUser();
         const QString missing = user->path(QStringLiteral("no such folder/none.vxm"));
         VexaroProcess vexaro(*user, {QStringLiteral("/F"), missing, QStringLiteral("/HIDE")});
         for (const int key : answers) {
-            QVERIFY2(activeDialog(QStringLiteral("Vexaro"), vexaro.pid()),
+            QVERIFY2(desktop->activeDialog(QStringLiteral("Vexaro"), vexaro.pid()),
                      qPrintable(probe->describeWindows() + vexaro.output()));
             probe->press({static_cast<unsigned long>(key)});
-            QVERIFY(waitFor([&] { return !probe->findWindow(QStringLiteral("Vexaro"), vexaro.pid(), true); },
-                            5000));
+            QVERIFY(desktop->dialogGone(QStringLiteral("Vexaro"), vexaro.pid()));
         }
         if (comesUp) {
             QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
@@ -332,18 +309,18 @@ private slots:
     // The macro file deleted under the running program: the next hot key tells the user it cannot read
     // the macro and plays nothing; the program runs on, and plays again once the file is back.
     void macroFileDeletedWhileRunning() {
-        const auto user = newUser();
+        const auto user = desktop->newUser();
         const QString file = signatureFile(*user);
         VexaroProcess vexaro(*user, {QStringLiteral("/F"), file, QStringLiteral("/HIDE")});
         QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
-        const auto target = newTarget(QStringLiteral("Letter"));
+        const auto target = desktop->newTarget(QStringLiteral("Letter"));
         QVERIFY(target->ok() && target->activate());
         QVERIFY(QFile::remove(file));
         pressSignatureKey();
-        QVERIFY2(activeDialog(QStringLiteral("Vexaro"), vexaro.pid()), qPrintable(probe->describeWindows()));
+        QVERIFY2(desktop->activeDialog(QStringLiteral("Vexaro"), vexaro.pid()),
+                 qPrintable(probe->describeWindows()));
         probe->press({XK_Return});
-        QVERIFY(
-            waitFor([&] { return !probe->findWindow(QStringLiteral("Vexaro"), vexaro.pid(), true); }, 5000));
+        QVERIFY(desktop->dialogGone(QStringLiteral("Vexaro"), vexaro.pid()));
         QVERIFY(vexaro.running());
         QCOMPARE(target->text(), QString());
 
@@ -357,10 +334,10 @@ private slots:
     // are ignored: a hot-key code beyond the table, WParam of 0x10000 or more, captured keys without a
     // capture, a pause with nothing playing; a well-formed hot-key message after them still plays.
     void messagesFromOtherPrograms() {
-        const auto user = newUser();
+        const auto user = desktop->newUser();
         VexaroProcess vexaro(*user, {QStringLiteral("/F"), signatureFile(*user), QStringLiteral("/HIDE")});
         QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
-        const auto target = newTarget(QStringLiteral("Letter"));
+        const auto target = desktop->newTarget(QStringLiteral("Letter"));
         QVERIFY(target->ok() && target->activate());
         const WindowHandle main = vexaro.mainWnd();
         const WParam code = hotKeyCode("Ctrl+Alt+Shift+S");
@@ -400,7 +377,7 @@ private slots:
     // "Terminate Vexaro" in the File menu ends the program: it saves the settings, removes its hooks and
     // its shared block, and the next start comes up on the same file.
     void terminateFromTheMenu() {
-        const auto user = newUser();
+        const auto user = desktop->newUser();
         const QString file = signatureFile(*user);
         {
             VexaroProcess vexaro(*user, {QStringLiteral("/F"), file});
@@ -422,7 +399,7 @@ private slots:
         // The next start without /F takes the file the last one had.
         VexaroProcess next(*user, {QStringLiteral("/HIDE")});
         QVERIFY2(next.waitUntilReady(), qPrintable(next.output()));
-        const auto target = newTarget(QStringLiteral("Letter"));
+        const auto target = desktop->newTarget(QStringLiteral("Letter"));
         QVERIFY(target->ok() && target->activate());
         pressSignatureKey();
         QCOMPARE(target->waitForText(kSignatureTyped), kSignatureTyped);
@@ -431,7 +408,7 @@ private slots:
     // A file named relative to the current folder (on the command line, in a swap) stays the same file
     // when a macro changes the current folder.
     void relativeFileNamesOutliveAFolderChange() {
-        const auto user = newUser();
+        const auto user = desktop->newUser();
         const std::string home = user->home().toStdString();
         const QString elsewhere = user->path(QStringLiteral("elsewhere"));
         QVERIFY(QDir().mkpath(elsewhere));
@@ -444,7 +421,7 @@ private slots:
         VexaroProcess vexaro(*user,
                              {QStringLiteral("/F"), QStringLiteral("first.vxm"), QStringLiteral("/HIDE")});
         QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
-        const auto target = newTarget(QStringLiteral("Letter"));
+        const auto target = desktop->newTarget(QStringLiteral("Letter"));
         QVERIFY(target->ok() && target->activate());
         QString typed;
         for (const auto& [letter, text] : {std::pair{XK_s, "moved "},
@@ -452,7 +429,7 @@ private slots:
                                            {XK_d, "swapped "},
                                            {XK_s, "second "},
                                            {XK_s, "second "}}) {
-            probe->press({XK_Control_L, XK_Alt_L, XK_Shift_L, static_cast<unsigned long>(letter)});
+            desktop->pressCtrlAltShift(static_cast<unsigned long>(letter));
             typed += QLatin1String(text);
             QCOMPARE(target->waitForText(typed), typed);
             QVERIFY(waitFor([&] { return vexaro.share().PlaybackRunning == 0; }, 5000));
@@ -480,14 +457,14 @@ private slots:
         QFETCH(QString, window);
         QFETCH(int, key);
         QFETCH(QString, typed);
-        const auto user = newUser();
+        const auto user = desktop->newUser();
         const QString file = user->path(QStringLiteral("sample.vxm"));
         QVERIFY(QFile::copy(QStringLiteral(VX_SAMPLE), file));
         VexaroProcess vexaro(*user, {QStringLiteral("/F"), file, QStringLiteral("/HIDE")});
         QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
-        const auto target = newTarget(window);
+        const auto target = desktop->newTarget(window);
         QVERIFY(target->ok() && target->activate());
-        probe->press({XK_Control_L, XK_Alt_L, XK_Shift_L, static_cast<unsigned long>(key)});
+        desktop->pressCtrlAltShift(static_cast<unsigned long>(key));
         QCOMPARE(target->waitForText(typed, typed.isEmpty() ? 500 : 3000), typed);
     }
 };

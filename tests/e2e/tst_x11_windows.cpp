@@ -60,6 +60,11 @@ struct Probe {
             return {};
         return {x, y, x + int(width + 2 * border), y + int(height + 2 * border)};
     }
+    // The frame's place and size, for failure messages.
+    QString frameText(Window w) const {
+        const Rect r = frameRect(w);
+        return QStringLiteral("frame at %1,%2 %3x%4").arg(r.left).arg(r.top).arg(r.width()).arg(r.height());
+    }
     Rect clientRect(Window w) const {
         Window root = None, child = None;
         int x = 0, y = 0, rx = 0, ry = 0;
@@ -283,11 +288,7 @@ private slots:
         QVERIFY(windows.setWindowPos(alpha, 100, 120, 500, 350, SWP_NOZORDER));
         const Rect placed{100, 120, 600, 470};
         QVERIFY2(test::waitFor([&] { return probe.frameRect(alpha) == placed; }, 5000),
-                 qPrintable(QStringLiteral("frame at %1,%2 %3x%4")
-                                .arg(probe.frameRect(alpha).left)
-                                .arg(probe.frameRect(alpha).top)
-                                .arg(probe.frameRect(alpha).width())
-                                .arg(probe.frameRect(alpha).height())));
+                 qPrintable(probe.frameText(alpha)));
         QCOMPARE(windows.windowRect(alpha), placed);
         // The client sits inside the frame: without a window manager it is the whole rectangle.
         const Rect client = probe.clientRect(alpha);
@@ -302,11 +303,7 @@ private slots:
                          return probe.frameRect(alpha) == Rect{30, 40, 530, 390};
                      },
                      5000),
-                 qPrintable(QStringLiteral("frame at %1,%2 %3x%4")
-                                .arg(probe.frameRect(alpha).left)
-                                .arg(probe.frameRect(alpha).top)
-                                .arg(probe.frameRect(alpha).width())
-                                .arg(probe.frameRect(alpha).height())));
+                 qPrintable(probe.frameText(alpha)));
         QVERIFY(windows.setWindowPos(alpha, 0, 0, 420, 300, SWP_NOMOVE | SWP_NOZORDER));
         QVERIFY(test::waitFor([&] { return probe.frameRect(alpha) == Rect{30, 40, 450, 340}; }, 5000));
         QCOMPARE(windows.windowRect(alpha), (Rect{30, 40, 450, 340}));
@@ -320,11 +317,7 @@ private slots:
         QVERIFY(windows.setWindowPos(alpha, 0, 0, 430, 310, SWP_NOMOVE | SWP_NOZORDER));
         const Rect placed{200, 20, 630, 330};
         QVERIFY2(test::waitFor([&] { return probe.frameRect(alpha) == placed; }, 5000),
-                 qPrintable(QStringLiteral("frame at %1,%2 %3x%4")
-                                .arg(probe.frameRect(alpha).left)
-                                .arg(probe.frameRect(alpha).top)
-                                .arg(probe.frameRect(alpha).width())
-                                .arg(probe.frameRect(alpha).height())));
+                 qPrintable(probe.frameText(alpha)));
         QVERIFY(windows.setWindowPos(alpha, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER));
         QVERIFY(windows.setWindowPos(alpha, 10, 15, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
         QVERIFY2(test::waitFor(
@@ -332,11 +325,7 @@ private slots:
                          return probe.frameRect(alpha) == Rect{10, 15, 310, 215};
                      },
                      5000),
-                 qPrintable(QStringLiteral("frame at %1,%2 %3x%4")
-                                .arg(probe.frameRect(alpha).left)
-                                .arg(probe.frameRect(alpha).top)
-                                .arg(probe.frameRect(alpha).width())
-                                .arg(probe.frameRect(alpha).height())));
+                 qPrintable(probe.frameText(alpha)));
     }
 
     void setWindowPosWithoutNoZOrderRaises() {

@@ -183,6 +183,11 @@ Rect XProbe::frameRect(unsigned long window) const {
     return {x, y, x + int(width + 2 * border), y + int(height + 2 * border)};
 }
 
+QString XProbe::frameText(unsigned long window) const {
+    const Rect r = frameRect(window);
+    return QStringLiteral("frame at %1,%2 %3x%4").arg(r.left).arg(r.top).arg(r.width()).arg(r.height());
+}
+
 bool XProbe::exists(unsigned long window) const {
     platform::x11::ErrorTrap trap(m_display);
     XWindowAttributes attributes{};

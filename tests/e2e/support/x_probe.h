@@ -53,6 +53,8 @@ public:
     bool activate(unsigned long window) const;
     // The outer rectangle of the window's frame on the screen.
     Rect frameRect(unsigned long window) const;
+    // The frame's place and size as text, for failure messages.
+    QString frameText(unsigned long window) const;
     bool exists(unsigned long window) const;
     // Whether the window's _NET_WM_STATE holds the state (such as "_NET_WM_STATE_ABOVE").
     bool hasState(unsigned long window, const char* state) const;
