@@ -187,6 +187,25 @@ private slots:
         QCOMPARE(target->text(), QString()); // the key went to vexaro alone
     }
 
+    // With an activation key, closing the main window hides it: the program goes on playing hot keys,
+    // and the activation key shows the window again.
+    void closingTheWindowHidesIt() {
+        const auto user = desktop->newUser();
+        VexaroProcess vexaro(*user, {QStringLiteral("/F"), signatureFile(*user)});
+        QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
+        std::optional<ClientWindow> main;
+        QVERIFY(waitFor([&] { return (main = vexaro.mainWindow()).has_value(); }, 10000));
+        probe->close(main->id);
+        QVERIFY2(waitFor([&] { return !vexaro.mainWindow(); }, 10000), qPrintable(probe->describeWindows()));
+        QVERIFY(vexaro.running());
+        const auto target = desktop->newTarget(QStringLiteral("Letter"));
+        QVERIFY(target->ok() && target->activate());
+        pressSignatureKey();
+        QCOMPARE(target->waitForText(kSignatureTyped), kSignatureTyped);
+        probe->press({XK_Control_L, XK_Up});
+        QVERIFY(waitFor([&] { return vexaro.mainWindow().has_value(); }, 10000));
+    }
+
     // A second start ends at once without a word and leaves the first as it was: the first still plays
     // its hot keys from its own file, not from the file the second was given.
     void secondStartEndsSilently() {

@@ -183,6 +183,19 @@ Rect XProbe::frameRect(unsigned long window) const {
     return {x, y, x + int(width + 2 * border), y + int(height + 2 * border)};
 }
 
+void XProbe::close(unsigned long window) const {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = atom(m_display, "_NET_CLOSE_WINDOW");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = CurrentTime;
+    event.xclient.data.l[1] = 2; // from a pager, as the user's click on the close button
+    XSendEvent(m_display, DefaultRootWindow(m_display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSync(m_display, False);
+}
+
 QString XProbe::frameText(unsigned long window) const {
     const Rect r = frameRect(window);
     return QStringLiteral("frame at %1,%2 %3x%4").arg(r.left).arg(r.top).arg(r.width()).arg(r.height());

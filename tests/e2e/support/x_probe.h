@@ -51,6 +51,8 @@ public:
     unsigned long activeWindow() const;
     // Asks the window manager to activate the window and waits until it is active with the focus.
     bool activate(unsigned long window) const;
+    // Asks the window manager to close the window, as its close button does.
+    void close(unsigned long window) const;
     // The outer rectangle of the window's frame on the screen.
     Rect frameRect(unsigned long window) const;
     // The frame's place and size as text, for failure messages.
