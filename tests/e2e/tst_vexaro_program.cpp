@@ -486,6 +486,24 @@ private slots:
         desktop->pressCtrlAltShift(static_cast<unsigned long>(key));
         QCOMPARE(target->waitForText(typed, typed.isEmpty() ? 500 : 3000), typed);
     }
+
+    // The reload message of outside programs: the settings and the macro file are taken up again (a
+    // macro moved to another hot key on disk plays on that key) and the main window shows, though it
+    // was hidden.
+    void reloadMessageTakesUpTheFileAgain() {
+        const auto user = desktop->newUser();
+        const QString file = signatureFile(*user, "before");
+        VexaroProcess vexaro(*user, {QStringLiteral("/F"), file, QStringLiteral("/HIDE")});
+        QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
+        QVERIFY(writeMacroFile(file, {{"Signature", "Ctrl+Alt+Shift+R", "after"}}));
+        QVERIFY(platform::messageQueue().postMessage(vexaro.mainWnd(), WM_USER + 0x200, 0, 0));
+        QVERIFY2(waitFor([&] { return vexaro.mainWindow().has_value(); }, 10000),
+                 qPrintable(probe->describeWindows()));
+        const auto target = desktop->newTarget(QStringLiteral("Letter"));
+        QVERIFY(target->ok() && target->activate());
+        desktop->pressCtrlAltShift(XK_r);
+        QCOMPARE(target->waitForText(QStringLiteral("after")), QStringLiteral("after"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestVexaroProgram)
