@@ -28,10 +28,10 @@ bool scrollMatches(ScrollRule rule, bool held) {
 
 unsigned GrabEntry::rolesFor(bool scrollLockHeld) const {
     unsigned r = roles;
-    if ((r & kRoleAbort) && !scrollMatches(abortScroll, scrollLockHeld))
-        r &= ~unsigned(kRoleAbort);
-    if ((r & kRolePause) && !scrollMatches(pauseScroll, scrollLockHeld))
-        r &= ~unsigned(kRolePause);
+    if (!scrollMatches(abortScroll, scrollLockHeld))
+        r &= ~unsigned(kRoleAbort | kRoleAbortWhilePlaying);
+    if (!scrollMatches(pauseScroll, scrollLockHeld))
+        r &= ~unsigned(kRolePause | kRolePauseWhilePlaying);
     return r;
 }
 
@@ -84,12 +84,25 @@ GrabTable wantedGrabs(const GrabInputs& in, const TapKeymap& keymap) {
     }
     if (const auto c = activationCombo(in.progHotKey))
         add(*c, kRoleActivation);
-    if (const auto k = breakKey(in.abortKey))
-        if (GrabEntry* e = add(k->combo, kRoleAbort))
-            e->abortScroll = scrollRuleOf(*k);
-    if (const auto k = breakKey(in.pauseKey))
-        if (GrabEntry* e = add(k->combo, kRolePause))
-            e->pauseScroll = scrollRuleOf(*k);
+    // The abort and pause keys, and the same keys with any further modifiers, which count while a
+    // macro plays (it may hold modifiers down itself).
+    const auto addBreakKey = [&](std::uint32_t choice, Role role, Role whilePlaying,
+                                 ScrollRule GrabEntry::*scroll) {
+        const auto k = breakKey(choice);
+        if (!k)
+            return;
+        const unsigned others = (kCtrl | kAlt | kShift | kWin) & ~k->combo.mods;
+        for (unsigned extra = 0; extra <= others; ++extra) {
+            if ((extra & ~others) != 0)
+                continue;
+            Combo c = k->combo;
+            c.mods |= extra;
+            if (GrabEntry* e = add(c, extra == 0 ? role : whilePlaying))
+                e->*scroll = scrollRuleOf(*k);
+        }
+    };
+    addBreakKey(in.abortKey, kRoleAbort, kRoleAbortWhilePlaying, &GrabEntry::abortScroll);
+    addBreakKey(in.pauseKey, kRolePause, kRolePauseWhilePlaying, &GrabEntry::pauseScroll);
     if (in.captureOn && in.keyboard) {
         const unsigned mods = (in.captureEndCtrl ? kCtrl : 0u) | (in.captureEndAlt ? kAlt : 0u) |
                               (in.captureEndShift ? kShift : 0u);

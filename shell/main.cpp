@@ -95,10 +95,13 @@ int main(int argc, char** argv) {
     {
         TMainWin window(*config, share, hooks, options);
         if (window.created()) {
-            if (options.showAtStart)
+            if (options.showAtStart) {
                 window.show();
-            QObject::connect(&app, &QApplication::aboutToQuit, &window, [] {});
-            QObject::connect(&window, &QObject::destroyed, &app, [] { QApplication::quit(); });
+                // A started program's window comes to the front. Window managers that keep new windows
+                // off the task bar from the focus (openbox does, and an activation key keeps the main
+                // window off the task bar) need to be asked.
+                window.activateWindow();
+            }
             result = QApplication::exec();
         }
     }

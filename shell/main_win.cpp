@@ -32,6 +32,14 @@ namespace vx {
 
 namespace {
 constexpr std::uint32_t kReloadMessage = WM_USER + 0x200;
+
+// A macro file named relative to the current folder, made absolute: the folder changes (a macro's
+// change of folder, the next start from elsewhere), the file must not.
+std::string absoluteFileName(std::string_view name) {
+    std::error_code ec;
+    const std::filesystem::path path = std::filesystem::absolute(std::filesystem::path(name), ec);
+    return ec || name.empty() ? std::string(name) : path.lexically_normal().string();
+}
 } // namespace
 
 TMainWin::TMainWin(ConfigRec& config, HookShare& share, const HookLibrary& hooks, StartOptions options)
@@ -180,7 +188,7 @@ void TMainWin::ProcessParam(const CommandParam& param) {
     case CommandParam::OpenFile: {
         std::error_code ec;
         if (std::filesystem::exists(std::filesystem::path(param.path), ec))
-            m_config.CurrentFile = param.path;
+            m_config.CurrentFile = absoluteFileName(param.path);
         break;
     }
     case CommandParam::NetworkMode:
@@ -306,7 +314,8 @@ void TMainWin::ActivateMe() {
     if (isMinimized())
         showNormal();
     raise();
-    activateWindow();
+    // Not Qt's activateWindow: for a window just shown it waits for the window to be mapped and would
+    // take the focus back from whatever the user turned to meanwhile.
     ForceForeground(mainWindow());
 }
 
@@ -334,6 +343,7 @@ void TMainWin::closeEvent(QCloseEvent* event) {
     }
     FormClose();
     event->accept();
+    QCoreApplication::quit(); // the main window's close ends the program
 }
 
 void TMainWin::FormClose() {
@@ -580,7 +590,7 @@ bool TMainWin::networkReloadIfChanged() {
 
 bool TMainWin::SwapMacroFile(std::string_view fileName) {
     const std::string previous = m_config.CurrentFile;
-    m_config.CurrentFile = std::string(fileName);
+    m_config.CurrentFile = absoluteFileName(fileName);
     if (m_file.OpenMacroFile(m_config.CurrentFile, false, false, [this] { SaveMiscSettings(m_config); }) !=
         OpenResult::Loaded) {
         m_config.CurrentFile = previous;

@@ -69,13 +69,10 @@ public:
             if (QCoreApplication::instance()) {
                 m_notifier =
                     std::make_unique<QSocketNotifier>(ConnectionNumber(m_receiver), QSocketNotifier::Read);
-                QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] {
-                    if (!m_inNotifier) {
-                        m_inNotifier = true;
-                        drain();
-                        m_inNotifier = false;
-                    }
-                });
+                // The notifier fires in nested event loops too (a modal box, a pause box shown from a
+                // handler): their messages must arrive, and drain is made to be entered again.
+                QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(),
+                                 [this] { drain(); });
             }
         }
         XSetWindowAttributes attributes{};
@@ -83,7 +80,10 @@ public:
         const Window window = XCreateWindow(m_receiver, DefaultRootWindow(m_receiver), -10, -10, 1, 1, 0, 0,
                                             InputOnly, CopyFromParent, CWOverrideRedirect, &attributes);
         XStoreName(m_receiver, window, "Vexaro messages");
-        XFlush(m_receiver);
+        // Synced, not flushed: the handle is published at once (the shared block, the pause box), and a
+        // post on another connection must find the window made.
+        XSync(m_receiver, False);
+        drainQueuedLater();
         const auto handle = static_cast<WindowHandle>(window);
         m_handlers[handle] = std::move(handler);
         return std::make_unique<X11MessageWindow>(*this, handle);
@@ -93,11 +93,20 @@ public:
         m_handlers.erase(handle);
         if (m_receiver) {
             XDestroyWindow(m_receiver, handle);
-            XFlush(m_receiver);
+            XSync(m_receiver, False); // from now on a post to it fails
+            drainQueuedLater();
         }
     }
 
 private:
+    // Events already read from the connection wait in Xlib's queue, where no socket notifier sees them
+    // (read along with another event, or by a sync): the event loop drains them.
+    void drainQueuedLater() {
+        if (m_notifier && XEventsQueued(m_receiver, QueuedAlready) > 0)
+            QMetaObject::invokeMethod(
+                m_notifier.get(), [this] { drain(); }, Qt::QueuedConnection);
+    }
+
     // Reads every event that has arrived and dispatches the messages. Re-entrant: a handler that plays a
     // macro pumps again, and the nested pump goes on with the events after the one being handled.
     void drain() {
@@ -113,6 +122,9 @@ private:
             if (it == m_handlers.end())
                 continue;
             const MessageHandler handler = it->second; // the handler may destroy its own window
+            // Should the handler run an event loop of its own (a modal box), that loop drains the events
+            // read with this one.
+            drainQueuedLater();
             handler(static_cast<std::uint32_t>(event.xclient.data.l[0]),
                     static_cast<WParam>(event.xclient.data.l[1]),
                     static_cast<LParam>(event.xclient.data.l[2]));
@@ -124,7 +136,6 @@ private:
     Display* m_receiver = nullptr;
     Atom m_atom = None;
     std::unique_ptr<QSocketNotifier> m_notifier;
-    bool m_inNotifier = false;
     std::map<WindowHandle, MessageHandler> m_handlers;
 };
 

@@ -168,9 +168,11 @@ public:
         if (top == None)
             return false;
         const bool managed = windowManagerRunning(d);
+        bool askedWhileListed = false;
         {
             ErrorTrap trap(d);
             if (managed) {
+                askedWhileListed = listedClient(d, top);
                 // Some window managers ignore _NET_ACTIVE_WINDOW from clients without a timestamp.
                 sendToWindowManager(d, top, atoms(d).netActiveWindow, kSourcePager, long(serverTime(d)));
                 XRaiseWindow(d, top);
@@ -181,7 +183,10 @@ public:
             if (trap.failed() && !isWindow(window))
                 return false;
         }
-        // The window manager acts on its own time: success only once the focus is really there.
+        // The window manager acts on its own time: success only once the focus is really there. It
+        // drops a request for a window it has not yet taken over (one just shown): ask once more as soon
+        // as it lists the window, and only then, so a late request never takes the focus back from a
+        // window the user has turned to meanwhile.
         const auto deadline = std::chrono::steady_clock::now() + kActivationTimeout;
         for (;;) {
             {
@@ -190,6 +195,11 @@ public:
                     return true;
                 if (trap.failed() && !isWindow(window))
                     return false;
+                if (managed && !askedWhileListed && listedClient(d, top)) {
+                    sendToWindowManager(d, top, atoms(d).netActiveWindow, kSourcePager, long(serverTime(d)));
+                    XFlush(d);
+                    askedWhileListed = true;
+                }
             }
             if (std::chrono::steady_clock::now() >= deadline)
                 return false;
@@ -266,6 +276,12 @@ private:
 
     // A window the window manager has taken on: it carries WM_STATE, or (while the manager is still
     // taking it on) the manager already lists it.
+    // Whether the window manager lists the window among the windows it manages now.
+    static bool listedClient(Display* d, Window window) {
+        const auto clients = readLongs(d, DefaultRootWindow(d), atoms(d).netClientList, XA_WINDOW);
+        return clients && std::ranges::find(*clients, window) != clients->end();
+    }
+
     static bool isManaged(Display* d, Window window) {
         const Atoms& a = atoms(d);
         if (readLongs(d, window, a.wmState, a.wmState))
@@ -418,6 +434,17 @@ private:
         if (!XGetGeometry(d, outer, &root, &x, &y, &width, &height, &border, &depth))
             return std::nullopt;
         frame.outer = {x, y, x + int(width) + 2 * int(border), y + int(height) + 2 * int(border)};
+        // The window manager's own account of its frame holds while it moves or sizes the window; the
+        // two rectangles read one after the other may be caught half-way through (the frame sized,
+        // the client not yet).
+        const auto extents = readLongs(d, window, atoms(d).netFrameExtents, XA_CARDINAL);
+        if (extents && extents->size() == 4) {
+            frame.left = static_cast<int>((*extents)[0]);
+            frame.right = static_cast<int>((*extents)[1]);
+            frame.top = static_cast<int>((*extents)[2]);
+            frame.bottom = static_cast<int>((*extents)[3]);
+            return frame;
+        }
         frame.left = client.left - frame.outer.left;
         frame.top = client.top - frame.outer.top;
         frame.right = frame.outer.right - client.right;
@@ -428,12 +455,16 @@ private:
     // Turns the wanted frame position into the position to request for the client: the window manager
     // places the frame by the window's gravity (ICCCM), so the request is the point of the client
     // rectangle that the gravity's reference point of the wanted frame falls on.
-    static void placeForGravity(Display* d, Window window, const FrameGeometry& f, int& x, int& y) {
+    static int windowGravity(Display* d, Window window) {
         XSizeHints hints{};
         long supplied = 0;
-        int gravity = NorthWestGravity;
         if (XGetWMNormalHints(d, window, &hints, &supplied) && (hints.flags & PWinGravity))
-            gravity = hints.win_gravity;
+            return hints.win_gravity;
+        return NorthWestGravity;
+    }
+
+    static void placeForGravity(Display* d, Window window, const FrameGeometry& f, int& x, int& y) {
+        const int gravity = windowGravity(d, window);
         if (gravity == StaticGravity) {
             x += f.left;
             y += f.top;
@@ -466,11 +497,21 @@ private:
         }
         const int insideX = frame->left + frame->right + 2 * frame->clientBorder;
         const int insideY = frame->top + frame->bottom + 2 * frame->clientBorder;
+        const auto width = static_cast<unsigned>(std::max(1, wanted.width() - insideX));
+        const auto height = static_cast<unsigned>(std::max(1, wanted.height() - insideY));
         int requestX = wanted.left, requestY = wanted.top;
         placeForGravity(d, window, *frame, requestX, requestY);
-        XMoveResizeWindow(d, window, requestX, requestY,
-                          static_cast<unsigned>(std::max(1, wanted.width() - insideX)),
-                          static_cast<unsigned>(std::max(1, wanted.height() - insideY)));
+        // The place or the size alone, where the window manager keeps the other: the frame read above
+        // may not yet show a change asked for a moment ago (a place just before a size), and asking
+        // for it again would undo that change. A size keeps the top-left corner only under these
+        // gravities; under the others the corner is asked for as read.
+        const int gravity = windowGravity(d, window);
+        if (flags & SWP_NOSIZE)
+            XMoveWindow(d, window, requestX, requestY);
+        else if ((flags & SWP_NOMOVE) && (gravity == NorthWestGravity || gravity == StaticGravity))
+            XResizeWindow(d, window, width, height);
+        else
+            XMoveResizeWindow(d, window, requestX, requestY, width, height);
         return true;
     }
 

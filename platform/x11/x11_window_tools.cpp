@@ -59,12 +59,13 @@ const Atoms& atoms(Display* display) {
                                   "_NET_WM_STATE_MAXIMIZED_VERT",
                                   "_NET_WM_STATE_MAXIMIZED_HORZ",
                                   "WM_STATE",
-                                  "_VEXARO_TIMESTAMP"};
+                                  "_VEXARO_TIMESTAMP",
+                                  "_NET_FRAME_EXTENTS"};
     constexpr int count = sizeof(names) / sizeof(names[0]);
     Atom values[count] = {};
     XInternAtoms(display, const_cast<char**>(names), count, False, values);
-    const Atoms a{values[0], values[1], values[2], values[3], values[4],  values[5],
-                  values[6], values[7], values[8], values[9], values[10], values[11]};
+    const Atoms a{values[0], values[1], values[2], values[3],  values[4],  values[5], values[6],
+                  values[7], values[8], values[9], values[10], values[11], values[12]};
     static_assert(sizeof(Atoms) == count * sizeof(Atom));
     return cache.emplace(display, a).first->second;
 }

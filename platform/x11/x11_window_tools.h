@@ -14,7 +14,8 @@ namespace vx::platform::x11 {
 // The atoms the window calls use, interned once per connection.
 struct Atoms {
     Atom netSupportingWmCheck, netClientList, netClientListStacking, netActiveWindow, netWmName, utf8String,
-        netWmState, netWmStateHidden, netWmStateMaxVert, netWmStateMaxHorz, wmState, timestampProperty;
+        netWmState, netWmStateHidden, netWmStateMaxVert, netWmStateMaxHorz, wmState, timestampProperty,
+        netFrameExtents;
 };
 const Atoms& atoms(Display* display);
 

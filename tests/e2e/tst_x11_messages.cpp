@@ -4,7 +4,9 @@
 #include "platform/message_queue.h"
 #include "tests/e2e/support/x_session.h"
 
+#include <QEventLoop>
 #include <QTest>
+#include <QTimer>
 
 using namespace vx;
 
@@ -33,6 +35,44 @@ private slots:
             5000));
         for (std::uint32_t i = 0; i < 50; ++i)
             QCOMPARE(received[i], std::make_tuple(WM_USER + 2, WParam(0x8000 + i), LParam(-int(i))));
+    }
+
+    // A handler that runs an event loop of its own (a modal box, the pause box) still gets the messages
+    // that come meanwhile, for any window: the pause box resumes on a message to its own window. The
+    // message may have been read with the one being handled, or come later.
+    void messagesArriveInAHandlersEventLoop_data() {
+        QTest::addColumn<bool>("postedBefore");
+        QTest::addRow("posted with the first") << true;
+        QTest::addRow("posted during the loop") << false;
+    }
+    void messagesArriveInAHandlersEventLoop() {
+        QFETCH(bool, postedBefore);
+        bool second = false, nestedSawSecond = false, firstDone = false;
+        auto secondWindow = platform::messageQueue().createMessageWindow(
+            [&](std::uint32_t, WParam, LParam) { second = true; });
+        const WindowHandle secondHandle = secondWindow->handle();
+        auto firstWindow = platform::messageQueue().createMessageWindow([&](std::uint32_t, WParam, LParam) {
+            QEventLoop loop;
+            QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+            if (!postedBefore)
+                QTimer::singleShot(50, &loop, [&] {
+                    platform::messageQueue().postMessage(secondHandle, WM_USER + 1, 255, 0);
+                });
+            QTimer poll;
+            connect(&poll, &QTimer::timeout, &loop, [&] {
+                if (second)
+                    loop.quit();
+            });
+            poll.start(5);
+            loop.exec();
+            nestedSawSecond = second;
+            firstDone = true;
+        });
+        QVERIFY(platform::messageQueue().postMessage(firstWindow->handle(), WM_USER + 7, 0, 0));
+        if (postedBefore)
+            QVERIFY(platform::messageQueue().postMessage(secondHandle, WM_USER + 1, 255, 0));
+        QVERIFY(QTest::qWaitFor([&] { return firstDone; }, 10000));
+        QVERIFY(nestedSawSecond);
     }
 
     void postingToAWindowThatHasGoneFails() {

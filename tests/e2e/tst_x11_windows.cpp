@@ -15,7 +15,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 using namespace vx;
 
@@ -57,6 +59,11 @@ struct Probe {
         if (outer == None || !XGetGeometry(display, outer, &root, &x, &y, &width, &height, &border, &depth))
             return {};
         return {x, y, x + int(width + 2 * border), y + int(height + 2 * border)};
+    }
+    // The frame's place and size, for failure messages.
+    QString frameText(Window w) const {
+        const Rect r = frameRect(w);
+        return QStringLiteral("frame at %1,%2 %3x%4").arg(r.left).arg(r.top).arg(r.width()).arg(r.height());
     }
     Rect clientRect(Window w) const {
         Window root = None, child = None;
@@ -208,6 +215,41 @@ private slots:
         QVERIFY(probe.holdsFocus(handle));
     }
 
+    // A window asked to the front before the window manager has taken it over (the program's main
+    // window just shown, its map request still on its way): the request made then is dropped, and the
+    // activation must still succeed once the window is managed. The window stays off the task bar, so
+    // the window manager does not focus it on its own.
+    void activatingAWindowAsItIsShown() {
+        if (!kWithWindowManager)
+            QSKIP("the window manager's take-over is the point");
+        Display* own = XOpenDisplay(nullptr);
+        QVERIFY(own);
+        const Window window = XCreateSimpleWindow(own, DefaultRootWindow(own), 60, 60, 200, 120, 0, 0, 0);
+        XStoreName(own, window, "Shown Late");
+        const Atom skip = XInternAtom(own, "_NET_WM_STATE_SKIP_TASKBAR", False);
+        XChangeProperty(own, window, XInternAtom(own, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&skip), 1);
+        XSync(own, False);
+        std::thread mapper([own, window] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30)); // after the first request
+            XMapWindow(own, window);
+            XFlush(own);
+        });
+        const bool active = platform::windowSystem().activate(static_cast<WindowHandle>(window));
+        mapper.join();
+        QVERIFY2(active, qPrintable(QStringLiteral("active %1").arg(probe.activeWindow())));
+        QVERIFY(probe.holdsFocus(window));
+        XDestroyWindow(own, window);
+        XCloseDisplay(own);
+        // Gone from the window manager's list too before the next case looks at the windows.
+        QVERIFY(test::waitFor(
+            [&] {
+                const auto all = platform::windowSystem().topLevelWindows();
+                return std::ranges::find(all, static_cast<WindowHandle>(window)) == all.end();
+            },
+            5000));
+    }
+
     void findsATitleIgnoringCase_data() {
         QTest::addColumn<QByteArray>("title");
         QTest::addColumn<int>("which"); // 1 alpha, 2 beta, 0 none
@@ -246,11 +288,7 @@ private slots:
         QVERIFY(windows.setWindowPos(alpha, 100, 120, 500, 350, SWP_NOZORDER));
         const Rect placed{100, 120, 600, 470};
         QVERIFY2(test::waitFor([&] { return probe.frameRect(alpha) == placed; }, 5000),
-                 qPrintable(QStringLiteral("frame at %1,%2 %3x%4")
-                                .arg(probe.frameRect(alpha).left)
-                                .arg(probe.frameRect(alpha).top)
-                                .arg(probe.frameRect(alpha).width())
-                                .arg(probe.frameRect(alpha).height())));
+                 qPrintable(probe.frameText(alpha)));
         QCOMPARE(windows.windowRect(alpha), placed);
         // The client sits inside the frame: without a window manager it is the whole rectangle.
         const Rect client = probe.clientRect(alpha);
@@ -265,14 +303,29 @@ private slots:
                          return probe.frameRect(alpha) == Rect{30, 40, 530, 390};
                      },
                      5000),
-                 qPrintable(QStringLiteral("frame at %1,%2 %3x%4")
-                                .arg(probe.frameRect(alpha).left)
-                                .arg(probe.frameRect(alpha).top)
-                                .arg(probe.frameRect(alpha).width())
-                                .arg(probe.frameRect(alpha).height())));
+                 qPrintable(probe.frameText(alpha)));
         QVERIFY(windows.setWindowPos(alpha, 0, 0, 420, 300, SWP_NOMOVE | SWP_NOZORDER));
         QVERIFY(test::waitFor([&] { return probe.frameRect(alpha) == Rect{30, 40, 450, 340}; }, 5000));
         QCOMPARE(windows.windowRect(alpha), (Rect{30, 40, 450, 340}));
+    }
+
+    // A macro places a window and sizes it in the next breath: the size must not put back the place
+    // the window had before the window manager moved it.
+    void placeThenSizeAtOnce() {
+        auto& windows = platform::windowSystem();
+        QVERIFY(windows.setWindowPos(alpha, 200, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
+        QVERIFY(windows.setWindowPos(alpha, 0, 0, 430, 310, SWP_NOMOVE | SWP_NOZORDER));
+        const Rect placed{200, 20, 630, 330};
+        QVERIFY2(test::waitFor([&] { return probe.frameRect(alpha) == placed; }, 5000),
+                 qPrintable(probe.frameText(alpha)));
+        QVERIFY(windows.setWindowPos(alpha, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER));
+        QVERIFY(windows.setWindowPos(alpha, 10, 15, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
+        QVERIFY2(test::waitFor(
+                     [&] {
+                         return probe.frameRect(alpha) == Rect{10, 15, 310, 215};
+                     },
+                     5000),
+                 qPrintable(probe.frameText(alpha)));
     }
 
     void setWindowPosWithoutNoZOrderRaises() {

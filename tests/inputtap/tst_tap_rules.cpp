@@ -197,6 +197,20 @@ private slots:
         QTest::addRow("abort still wins over the secondary window")
             << unsigned(kRoleAbort) << -1 << false << false << true << false
             << QList<quint32>{main | (WM_USER + 5), 0};
+        QTest::addRow("abort key with more modifiers while playing (the macro holds Shift)")
+            << unsigned(kRoleAbortWhilePlaying) << -1 << true << false << false << false
+            << QList<quint32>{main | (WM_USER + 5), 0};
+        QTest::addRow("pause key with more modifiers while playing")
+            << unsigned(kRolePauseWhilePlaying | kRoleHotKey) << 12 << true << false << false << false
+            << QList<quint32>{main | (WM_USER + 7), 0};
+        QTest::addRow("abort key with more modifiers, nothing playing: goes through")
+            << unsigned(kRoleAbortWhilePlaying) << -1 << false << false << false << true << QList<quint32>{};
+        QTest::addRow("pause key with more modifiers, nothing playing: the hot key it also is")
+            << unsigned(kRolePauseWhilePlaying | kRoleHotKey) << 12 << false << false << false << false
+            << QList<quint32>{main | (WM_USER + 2), 12 | 0x8000};
+        QTest::addRow("one break key exactly is not the other with more modifiers")
+            << unsigned(kRolePause | kRoleAbortWhilePlaying) << -1 << true << false << false << false
+            << QList<quint32>{main | (WM_USER + 7), 0};
         QTest::addRow("no role lets it through")
             << 0u << 3 << false << false << false << true << QList<quint32>{};
     }

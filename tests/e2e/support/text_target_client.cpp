@@ -4,7 +4,10 @@
 #include <QThread>
 
 #include "tests/e2e/support/text_target_client.h"
+#include "tests/e2e/support/x_probe.h"
 #include "tests/e2e/support/x_session.h"
+
+#include "platform/x11/x11_display.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -15,22 +18,6 @@ namespace {
 QByteArray readFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-Window activeWindow(Display* display) {
-    const Atom active = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    Window result = 0;
-    if (XGetWindowProperty(display, DefaultRootWindow(display), active, 0, 1, False, XA_WINDOW, &type,
-                           &format, &count, &after, &data) == Success &&
-        count == 1 && data)
-        result = *reinterpret_cast<Window*>(data);
-    if (data)
-        XFree(data);
-    return result;
 }
 
 } // namespace
@@ -51,18 +38,37 @@ TextTarget::TextTarget(const QString& folder, const QString& title) {
         m_error = QStringLiteral("the text target did not start: ") + m_process->errorString();
         return;
     }
+    if (!readWindowId())
+        return;
+    // The target asks for the focus as it comes up, and the window manager may grant that after the
+    // caller has activated another window: wait for it here, so it cannot take the focus later.
+    XProbe probe;
+    waitFor([&] { return probe.activeWindow() == m_window; }, 5000);
+}
+
+TextTarget::TextTarget(const QString& outPath) : m_outPath(outPath) {
+    m_display = XOpenDisplay(nullptr);
+    if (!m_display) {
+        m_error = QStringLiteral("no X display");
+        return;
+    }
+    readWindowId();
+}
+
+bool TextTarget::readWindowId() {
     const QString widPath = m_outPath + QStringLiteral(".wid");
     if (!waitFor([&] { return !readFile(widPath).isEmpty(); }, 10000)) {
         m_error = QStringLiteral("the text target showed no window");
-        return;
+        return false;
     }
     bool parsed = false;
     const qulonglong id = readFile(widPath).trimmed().toULongLong(&parsed);
     if (!parsed || id == 0) {
         m_error = QStringLiteral("the text target wrote a bad window id");
-        return;
+        return false;
     }
     m_window = static_cast<Window>(id);
+    return true;
 }
 
 TextTarget::~TextTarget() {
@@ -72,58 +78,18 @@ TextTarget::~TextTarget() {
             m_process->kill();
             m_process->waitForFinished(3000);
         }
+    } else if (m_display && m_window) {
+        // Started by another program: the X server ends the connection, and with it the target.
+        platform::x11::ErrorTrap trap(m_display);
+        XKillClient(m_display, m_window);
+        XSync(m_display, False);
     }
     if (m_display)
         XCloseDisplay(m_display);
 }
 
 bool TextTarget::activate() {
-    if (!m_window)
-        return false;
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = m_window;
-    event.xclient.message_type = XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = 2; // from a pager: honoured at once
-    event.xclient.data.l[1] = CurrentTime;
-    QElapsedTimer sinceRequest;
-    const bool active = waitFor(
-        [&] {
-            // The window manager ignores the request while it has not yet managed the new window.
-            if (!sinceRequest.isValid() || sinceRequest.elapsed() > 100) {
-                XSendEvent(m_display, DefaultRootWindow(m_display), False,
-                           SubstructureRedirectMask | SubstructureNotifyMask, &event);
-                XFlush(m_display);
-                sinceRequest.start();
-            }
-            Window focus = 0;
-            int revert = 0;
-            XGetInputFocus(m_display, &focus, &revert);
-            if (activeWindow(m_display) != m_window)
-                return false;
-            XWindowAttributes attributes{};
-            if (focus != m_window && XGetWindowAttributes(m_display, m_window, &attributes) &&
-                attributes.map_state == IsViewable) {
-                // Right after another window closed, openbox may mark the window active but leave the
-                // focus on the pointer root. (Focusing a window that is not viewable is an X error.)
-                XSetInputFocus(m_display, m_window, RevertToParent, CurrentTime);
-                XSync(m_display, False);
-                XGetInputFocus(m_display, &focus, &revert);
-            }
-            return focus == m_window;
-        },
-        20000); // openbox can lag seconds behind after many keymap changes
-    if (!active) {
-        Window focus = 0;
-        int revert = 0;
-        XGetInputFocus(m_display, &focus, &revert);
-        XWindowAttributes attributes{};
-        XGetWindowAttributes(m_display, m_window, &attributes);
-        qWarning("target 0x%lx not active: active 0x%lx, focus 0x%lx, map state %d", m_window,
-                 activeWindow(m_display), focus, attributes.map_state);
-    }
-    return active;
+    return activateWindow(m_display, m_window);
 }
 
 QString TextTarget::text() const {

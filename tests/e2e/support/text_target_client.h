@@ -16,6 +16,9 @@ class TextTarget {
 public:
     // Starts the target with its output file in `folder`; check ok() before use.
     TextTarget(const QString& folder, const QString& title);
+    // A target that another program started with "--out outPath": waits for its window, and closes it
+    // when this object goes.
+    explicit TextTarget(const QString& outPath);
     ~TextTarget();
     TextTarget(const TextTarget&) = delete;
     TextTarget& operator=(const TextTarget&) = delete;
@@ -33,6 +36,8 @@ public:
     QString waitForText(const QString& expected, int quietMs = 3000) const;
 
 private:
+    bool readWindowId();
+
     QString m_outPath;
     QString m_error;
     std::unique_ptr<QProcess> m_process;

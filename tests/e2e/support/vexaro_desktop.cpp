@@ -1,0 +1,46 @@
+#include "tests/e2e/support/vexaro_desktop.h"
+
+#include <X11/keysym.h>
+
+namespace vx::test {
+
+VexaroDesktop::VexaroDesktop() : m_session(true) {}
+
+VexaroDesktop::~VexaroDesktop() {
+    removeLeftSessionObjects();
+}
+
+std::unique_ptr<VexaroUser> VexaroDesktop::newUser() {
+    return std::make_unique<VexaroUser>(m_session.tempPath() + QStringLiteral("/user-%1").arg(++m_users));
+}
+
+std::unique_ptr<TextTarget> VexaroDesktop::newTarget(const QString& title) {
+    auto target = std::make_unique<TextTarget>(m_session.tempPath(), title);
+    if (!target->ok())
+        qWarning("target \"%s\": %s", qPrintable(title), qPrintable(target->error()));
+    return target;
+}
+
+std::unique_ptr<TextTarget> VexaroDesktop::activeTarget(const QString& title) {
+    auto target = newTarget(title);
+    if (!target->ok() || !target->activate())
+        return nullptr;
+    return target;
+}
+
+void VexaroDesktop::pressCtrlAltShift(unsigned long letterKeysym) {
+    m_probe.press({XK_Control_L, XK_Alt_L, XK_Shift_L, letterKeysym});
+}
+
+std::optional<ClientWindow> VexaroDesktop::activeDialog(const QString& title, qint64 pid) {
+    const auto box = m_probe.waitForWindow(title, pid, true, 15000);
+    if (box && !m_probe.activate(box->id))
+        return std::nullopt;
+    return box;
+}
+
+bool VexaroDesktop::dialogGone(const QString& title, qint64 pid) {
+    return waitFor([&] { return !m_probe.findWindow(title, pid, true); }, 5000);
+}
+
+} // namespace vx::test

@@ -1,0 +1,48 @@
+#pragma once
+// The desktop of a Vexaro end-to-end test: a private X session with a window manager, a probe that
+// reads windows and presses keys, users of its own and text windows to type into. Made once per test
+// executable; whatever a killed vexaro left in shared memory goes with it.
+
+#include "tests/e2e/support/text_target_client.h"
+#include "tests/e2e/support/vexaro_process.h"
+#include "tests/e2e/support/x_probe.h"
+#include "tests/e2e/support/x_session.h"
+
+#include <memory>
+#include <optional>
+
+namespace vx::test {
+
+class VexaroDesktop {
+public:
+    VexaroDesktop();
+    ~VexaroDesktop();
+    VexaroDesktop(const VexaroDesktop&) = delete;
+    VexaroDesktop& operator=(const VexaroDesktop&) = delete;
+
+    bool ok() const { return m_session.ok() && m_probe.ok(); }
+    QString error() const { return m_session.ok() ? QStringLiteral("no X connection") : m_session.error(); }
+    XProbe& probe() { return m_probe; }
+    QString tempPath() const { return m_session.tempPath(); }
+
+    // A new user with folders of his own.
+    std::unique_ptr<VexaroUser> newUser();
+    // A new text window (it takes the focus as it comes up); check ok().
+    std::unique_ptr<TextTarget> newTarget(const QString& title);
+    // A new text window with the focus, or nothing (and a warning) when it did not get it.
+    std::unique_ptr<TextTarget> activeTarget(const QString& title);
+
+    // Ctrl+Alt+Shift and the letter's key, as the macros of these tests are bound.
+    void pressCtrlAltShift(unsigned long letterKeysym);
+    // The dialog of the process with that title once it is on screen, activated so keys go to it.
+    std::optional<ClientWindow> activeDialog(const QString& title, qint64 pid);
+    // Waits until no dialog of the process has that title.
+    bool dialogGone(const QString& title, qint64 pid);
+
+private:
+    XSession m_session;
+    XProbe m_probe;
+    int m_users = 0;
+};
+
+} // namespace vx::test

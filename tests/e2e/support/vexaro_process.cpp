@@ -1,0 +1,145 @@
+#include "tests/e2e/support/vexaro_process.h"
+
+#include "tests/e2e/support/x_session.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <semaphore.h>
+#include <sys/mman.h>
+
+namespace vx::test {
+
+VexaroUser::VexaroUser(const QString& folder) : m_folder(folder) {
+    const QString runtime = path(QStringLiteral("runtime"));
+    for (const char* sub : {"home/.config", "home/.local/share", "registry/user", "registry/machine",
+                            "registry/classes", "runtime"})
+        QDir().mkpath(path(QString::fromLatin1(sub)));
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    m_environment = QProcessEnvironment::systemEnvironment();
+    m_environment.insert(QStringLiteral("HOME"), home());
+    m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("home/.config")));
+    m_environment.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("home/.local/share")));
+    m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    m_environment.insert(QStringLiteral("VEXARO_USER_REGISTRY_DIR"), path(QStringLiteral("registry/user")));
+    m_environment.insert(QStringLiteral("VEXARO_MACHINE_REGISTRY_DIR"),
+                         path(QStringLiteral("registry/machine")));
+    m_environment.insert(QStringLiteral("VEXARO_CLASSES_REGISTRY_DIR"),
+                         path(QStringLiteral("registry/classes")));
+    m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    m_environment.insert(QStringLiteral("QT_QPA_PLATFORMTHEME"), QString());
+    m_environment.remove(QStringLiteral("VEXARO_INPUTTAP"));
+    m_environment.insert(QStringLiteral("LC_ALL"),
+                         QStringLiteral("C.UTF-8"));         // English names, whatever the machine's
+    m_environment.remove(QStringLiteral("SESSION_MANAGER")); // no session manager of the real desktop
+    // Under AddressSanitizer the program reports leaks when it ends; libdbus (which Qt loads) keeps a
+    // buffer to the end by design, which is not the program's to free.
+    const QString suppressions = path(QStringLiteral("lsan.supp"));
+    QFile file(suppressions);
+    if (file.open(QIODevice::WriteOnly))
+        file.write("leak:libdbus-1.so\n");
+    const QString lsan = m_environment.value(QStringLiteral("LSAN_OPTIONS"));
+    m_environment.insert(QStringLiteral("LSAN_OPTIONS"),
+                         (lsan.isEmpty() ? QString() : lsan + QLatin1Char(':')) +
+                             QStringLiteral("print_suppressions=0:suppressions=") + suppressions);
+}
+
+QString VexaroUser::home() const {
+    return path(QStringLiteral("home"));
+}
+
+QString VexaroUser::defaultMacroFile() const {
+    // No Documents folder in a fresh home: the user's documents are his home.
+    return home() + QStringLiteral("/Corvane Software/key.vxm");
+}
+
+void VexaroUser::prependPath(const QString& folder) {
+    m_environment.insert(QStringLiteral("PATH"),
+                         folder + QLatin1Char(':') + m_environment.value(QStringLiteral("PATH")));
+}
+
+VexaroProcess::VexaroProcess(const VexaroUser& user, const QStringList& arguments, const QString& program) {
+    static int serial = 0;
+    m_process = std::make_unique<QProcess>();
+    m_process->setProcessEnvironment(user.environment());
+    m_process->setWorkingDirectory(user.home());
+    // A file keeps what it wrote without an event loop to read a pipe.
+    m_process->setStandardOutputFile(user.path(QStringLiteral("vexaro-%1.log").arg(++serial)));
+    m_process->setProcessChannelMode(QProcess::MergedChannels);
+    m_outputPath = user.path(QStringLiteral("vexaro-%1.log").arg(serial));
+    m_process->start(program.isEmpty() ? QStringLiteral(VX_VEXARO) : program, arguments);
+    if (m_process->waitForStarted(10000))
+        m_pid = m_process->processId();
+}
+
+VexaroProcess::~VexaroProcess() {
+    if (running())
+        killHard();
+}
+
+bool VexaroProcess::running() const {
+    // Without an event loop the end of the child is only seen when asked for.
+    m_process->waitForFinished(0);
+    return m_process->state() != QProcess::NotRunning;
+}
+
+bool VexaroProcess::waitUntilReady(int timeoutMs) {
+    bool ended = false;
+    const bool done = waitFor(
+        [&] {
+            if (!running())
+                return ended = true;
+            // A block left by a program that was killed stays until the new program replaces it.
+            if (!m_block || !m_block.isCurrent())
+                m_block = platform::SharedMemory::open(kHookShareName, kHookShareSize);
+            if (!m_block)
+                return false;
+            const WindowHandle window = share().MainWnd;
+            if (window == 0 || share().KeyboardHook == 0 || !m_probe.exists(window))
+                return false;
+            // The window may be one of a killed program whose id came round again: only a block that is
+            // still current once the window exists is the new program's.
+            return m_block.isCurrent();
+        },
+        timeoutMs, 10);
+    return done && !ended;
+}
+
+std::optional<ClientWindow> VexaroProcess::mainWindow() const {
+    for (ClientWindow& w : m_probe.clientWindows())
+        if (w.pid == m_pid && !w.dialog)
+            return std::move(w);
+    return std::nullopt;
+}
+
+bool VexaroProcess::waitForExit(int timeoutMs) {
+    return m_process->waitForFinished(timeoutMs) || m_process->state() == QProcess::NotRunning;
+}
+
+int VexaroProcess::exitCode() const {
+    if (running() || m_process->exitStatus() != QProcess::NormalExit)
+        return -1;
+    return m_process->exitCode();
+}
+
+bool VexaroProcess::crashed() const {
+    return !running() && m_process->exitStatus() == QProcess::CrashExit;
+}
+
+void VexaroProcess::killHard() {
+    m_process->kill();
+    m_process->waitForFinished(10000);
+}
+
+QString VexaroProcess::output() const {
+    QFile file(m_outputPath);
+    return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+}
+
+void removeLeftSessionObjects() {
+    shm_unlink(platform::sessionObjectName(kHookShareName).c_str());
+    sem_unlink(platform::sessionObjectName(kHookMutexName).c_str());
+}
+
+} // namespace vx::test

@@ -1,0 +1,244 @@
+// Qt first: Xlib's macros (Bool, Status) break Qt headers included after it.
+#include <QElapsedTimer>
+#include <QStringList>
+
+#include "tests/e2e/support/x_probe.h"
+#include "tests/e2e/support/x_session.h"
+
+#include "platform/x11/x11_display.h"
+#include "platform/x11/x11_window_tools.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <algorithm>
+
+namespace vx::test {
+namespace {
+
+using platform::x11::readBytes;
+using platform::x11::readLongs;
+
+Atom atom(Display* display, const char* name) {
+    return XInternAtom(display, name, False);
+}
+
+Window activeWindowOf(Display* display) {
+    const auto active =
+        readLongs(display, DefaultRootWindow(display), atom(display, "_NET_ACTIVE_WINDOW"), XA_WINDOW);
+    return active && !active->empty() ? active->front() : None;
+}
+
+QString titleOf(Display* display, Window window) {
+    if (const auto name =
+            readBytes(display, window, atom(display, "_NET_WM_NAME"), atom(display, "UTF8_STRING")))
+        return QString::fromStdString(*name);
+    if (const auto name = readBytes(display, window, XA_WM_NAME, AnyPropertyType))
+        return QString::fromLatin1(name->data(), static_cast<qsizetype>(name->size()));
+    return {};
+}
+
+} // namespace
+
+bool activateWindow(Display* display, unsigned long window) {
+    if (!window)
+        return false;
+    platform::x11::ErrorTrap trap(display);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = atom(display, "_NET_ACTIVE_WINDOW");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2; // from a pager: honoured at once
+    event.xclient.data.l[1] = CurrentTime;
+    QElapsedTimer sinceRequest;
+    const bool active = waitFor(
+        [&] {
+            // The window manager ignores the request while it has not yet managed the new window.
+            if (!sinceRequest.isValid() || sinceRequest.elapsed() > 100) {
+                XSendEvent(display, DefaultRootWindow(display), False,
+                           SubstructureRedirectMask | SubstructureNotifyMask, &event);
+                XFlush(display);
+                sinceRequest.start();
+            }
+            Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(display, &focus, &revert);
+            if (activeWindowOf(display) != window)
+                return false;
+            if (focus != window) {
+                // Right after another window closed, openbox may mark the window active but leave the
+                // focus on the pointer root.
+                XSetInputFocus(display, window, RevertToParent, CurrentTime);
+                XSync(display, False);
+                XGetInputFocus(display, &focus, &revert);
+            }
+            return focus == window;
+        },
+        20000); // openbox can lag seconds behind after many keymap changes
+    if (!active) {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display, window, &attributes);
+        qWarning("window 0x%lx not active: active 0x%lx, focus 0x%lx, map state %d", window,
+                 activeWindowOf(display), focus, attributes.map_state);
+    }
+    return active;
+}
+
+XProbe::XProbe() : m_display(XOpenDisplay(nullptr)) {}
+
+XProbe::~XProbe() {
+    if (m_display)
+        XCloseDisplay(m_display);
+}
+
+std::vector<ClientWindow> XProbe::clientWindows() const {
+    std::vector<ClientWindow> out;
+    const auto list =
+        readLongs(m_display, DefaultRootWindow(m_display), atom(m_display, "_NET_CLIENT_LIST"), XA_WINDOW);
+    if (!list)
+        return out;
+    const Atom dialogType = atom(m_display, "_NET_WM_WINDOW_TYPE_DIALOG");
+    platform::x11::ErrorTrap trap(m_display); // a window may go while it is read
+    for (const unsigned long id : *list) {
+        ClientWindow w;
+        w.id = id;
+        w.title = titleOf(m_display, id);
+        if (const auto pid = readLongs(m_display, id, atom(m_display, "_NET_WM_PID"), XA_CARDINAL);
+            pid && !pid->empty())
+            w.pid = static_cast<qint64>(pid->front());
+        if (const auto types = readLongs(m_display, id, atom(m_display, "_NET_WM_WINDOW_TYPE"), XA_ATOM))
+            for (const unsigned long type : *types)
+                w.dialog = w.dialog || type == dialogType;
+        out.push_back(std::move(w));
+    }
+    return out;
+}
+
+std::optional<ClientWindow> XProbe::findWindow(const QString& title, qint64 pid,
+                                               std::optional<bool> dialog) const {
+    for (ClientWindow& w : clientWindows())
+        if (w.title == title && (pid <= 0 || w.pid == pid) && (!dialog || w.dialog == *dialog))
+            return std::move(w);
+    return std::nullopt;
+}
+
+std::optional<ClientWindow> XProbe::waitForWindow(const QString& title, qint64 pid,
+                                                  std::optional<bool> dialog, int timeoutMs) const {
+    std::optional<ClientWindow> found;
+    waitFor([&] { return (found = findWindow(title, pid, dialog)).has_value(); }, timeoutMs, 10);
+    return found;
+}
+
+QString XProbe::describeWindows() const {
+    QStringList parts;
+    for (const ClientWindow& w : clientWindows())
+        parts << QStringLiteral("\"%1\" (pid %2%3)")
+                     .arg(w.title)
+                     .arg(w.pid)
+                     .arg(w.dialog ? QStringLiteral(", dialog") : QString());
+    return parts.join(QStringLiteral(", "));
+}
+
+unsigned long XProbe::openMenu(qint64 pid) const {
+    const Atom menuTypes[] = {atom(m_display, "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU"),
+                              atom(m_display, "_NET_WM_WINDOW_TYPE_POPUP_MENU")};
+    platform::x11::ErrorTrap trap(m_display);
+    for (const Window w : platform::x11::childrenOf(m_display, DefaultRootWindow(m_display))) {
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(m_display, w, &attributes) || attributes.map_state != IsViewable)
+            continue;
+        const auto owner = readLongs(m_display, w, atom(m_display, "_NET_WM_PID"), XA_CARDINAL);
+        const auto types = readLongs(m_display, w, atom(m_display, "_NET_WM_WINDOW_TYPE"), XA_ATOM);
+        if (!owner || owner->empty() || static_cast<qint64>(owner->front()) != pid || !types)
+            continue;
+        for (const unsigned long type : *types)
+            if (std::find(std::begin(menuTypes), std::end(menuTypes), type) != std::end(menuTypes))
+                return w;
+    }
+    return 0;
+}
+
+unsigned long XProbe::activeWindow() const {
+    return activeWindowOf(m_display);
+}
+
+bool XProbe::activate(unsigned long window) const {
+    return activateWindow(m_display, window);
+}
+
+Rect XProbe::frameRect(unsigned long window) const {
+    platform::x11::ErrorTrap trap(m_display);
+    const Window outer = platform::x11::rootChildOf(m_display, window);
+    Window root = None;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    if (outer == None || !XGetGeometry(m_display, outer, &root, &x, &y, &width, &height, &border, &depth))
+        return {};
+    return {x, y, x + int(width + 2 * border), y + int(height + 2 * border)};
+}
+
+void XProbe::close(unsigned long window) const {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = atom(m_display, "_NET_CLOSE_WINDOW");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = CurrentTime;
+    event.xclient.data.l[1] = 2; // from a pager, as the user's click on the close button
+    XSendEvent(m_display, DefaultRootWindow(m_display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSync(m_display, False);
+}
+
+QString XProbe::frameText(unsigned long window) const {
+    const Rect r = frameRect(window);
+    return QStringLiteral("frame at %1,%2 %3x%4").arg(r.left).arg(r.top).arg(r.width()).arg(r.height());
+}
+
+bool XProbe::exists(unsigned long window) const {
+    platform::x11::ErrorTrap trap(m_display);
+    XWindowAttributes attributes{};
+    return window != 0 && XGetWindowAttributes(m_display, window, &attributes) && !trap.failed();
+}
+
+bool XProbe::hasState(unsigned long window, const char* state) const {
+    platform::x11::ErrorTrap trap(m_display);
+    const auto states = readLongs(m_display, window, atom(m_display, "_NET_WM_STATE"), XA_ATOM);
+    const Atom wanted = atom(m_display, state);
+    return states && std::find(states->begin(), states->end(), wanted) != states->end();
+}
+
+void XProbe::keyDown(unsigned long keysym) const {
+    XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, keysym), True, CurrentTime);
+}
+
+void XProbe::keyUp(unsigned long keysym) const {
+    XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, keysym), False, CurrentTime);
+}
+
+void XProbe::press(std::initializer_list<unsigned long> chord) const {
+    for (const unsigned long k : chord)
+        keyDown(k);
+    for (auto it = std::rbegin(chord); it != std::rend(chord); ++it)
+        keyUp(*it);
+    sync();
+}
+
+bool XProbe::lockOn(unsigned long lockKeysym) const {
+    XkbStateRec state{};
+    const unsigned mask = XkbKeysymToModifiers(m_display, lockKeysym);
+    return mask != 0 && XkbGetState(m_display, XkbUseCoreKbd, &state) == Success &&
+           (state.locked_mods & mask) != 0;
+}
+
+void XProbe::sync() const {
+    XSync(m_display, False);
+}
+
+} // namespace vx::test

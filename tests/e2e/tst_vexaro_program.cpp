@@ -1,0 +1,510 @@
+// The vexaro program as a user runs it, under a private Xvfb with openbox: started with /F on a macro
+// file, it types a macro into the window in front when a separate client presses the hot key with
+// XTest. Window-specific macros, the activation key and hiding on deactivation, a second start, a start
+// after a crash, a missing or wrong hook library, a missing or deleted macro file and hostile messages
+// from other programs.
+
+// Qt first: Xlib's macros (Bool, Status) break Qt headers included after it.
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTest>
+
+#include "platform/message_queue.h"
+#include "platform/shared_memory.h"
+#include "store/hook_share.h"
+#include "tests/e2e/support/test_macros.h"
+#include "tests/e2e/support/vexaro_desktop.h"
+
+#include <X11/keysym.h>
+
+#include <climits>
+#include <memory>
+
+using namespace vx;
+using namespace vx::test;
+
+namespace {
+
+constexpr const char* kSignature = "Best regards,<ENTER>Ann Example";
+const QString kSignatureTyped = QStringLiteral("Best regards,\nAnn Example");
+
+} // namespace
+
+class TestVexaroProgram : public QObject {
+    Q_OBJECT
+    std::unique_ptr<VexaroDesktop> desktop;
+    XProbe* probe = nullptr;
+
+    // A file with the signature macro on Ctrl+Alt+Shift+S.
+    QString signatureFile(const VexaroUser& user, const std::string& text = kSignature) {
+        const QString file = user.path(QStringLiteral("macros.vxm"));
+        if (!writeMacroFile(file, {{"Signature", "Ctrl+Alt+Shift+S", text}}))
+            qWarning("cannot write %s", qPrintable(file));
+        return file;
+    }
+    void pressSignatureKey() { desktop->pressCtrlAltShift(XK_s); }
+
+private slots:
+    void initTestCase() {
+        desktop = std::make_unique<VexaroDesktop>();
+        QVERIFY2(desktop->ok(), qPrintable(desktop->error()));
+        probe = &desktop->probe();
+    }
+
+    void cleanupTestCase() { desktop.reset(); }
+
+    // The hot key plays whatever lock keys are on; Caps Lock is off while the macro types (or the
+    // text would come in the wrong case) and on again afterwards.
+    void hotKeyTypesTheMacroIntoTheWindowInFront_data() {
+        QTest::addColumn<int>("lockKey");
+        QTest::addRow("no lock key") << 0;
+        QTest::addRow("Caps Lock on") << int(XK_Caps_Lock);
+        QTest::addRow("Num Lock on") << int(XK_Num_Lock);
+    }
+    void hotKeyTypesTheMacroIntoTheWindowInFront() {
+        QFETCH(int, lockKey);
+        const auto user = desktop->newUser();
+        VexaroProcess vexaro(*user, {QStringLiteral("/F"), signatureFile(*user), QStringLiteral("/HIDE")});
+        QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
+        const auto target = desktop->newTarget(QStringLiteral("Letter"));
+        QVERIFY(target->ok());
+        QVERIFY(target->activate());
+        struct LockBack {
+            XProbe& probe;
+            unsigned long key;
+            ~LockBack() {
+                if (key && probe.lockOn(key))
+                    probe.press({key});
+            }
+        } lockBack{*probe, static_cast<unsigned long>(lockKey)};
+        if (lockKey) {
+            probe->press({static_cast<unsigned long>(lockKey)});
+            QVERIFY(probe->lockOn(static_cast<unsigned long>(lockKey)));
+        }
+        pressSignatureKey();
+        QCOMPARE(target->waitForText(kSignatureTyped), kSignatureTyped);
+        QVERIFY(waitFor([&] { return vexaro.share().PlaybackRunning == 0; }, 5000));
+        if (lockKey)
+            QVERIFY(waitFor([&] { return probe->lockOn(static_cast<unsigned long>(lockKey)); }, 5000));
+        // Again: the first playback left nothing held or changed that would alter the second.
+        pressSignatureKey();
+        QCOMPARE(target->waitForText(kSignatureTyped + kSignatureTyped), kSignatureTyped + kSignatureTyped);
+    }
+
+    // Characters the keyboard has no key for come through as written in the macro file (Windows-1252).
+    void charactersWithoutAKeyArriveAsWritten() {
+        const auto user = desktop->newUser();
+        VexaroProcess vexaro(*user,
+                             {QStringLiteral("/F"), signatureFile(*user, "Caf\xe9 \x80 5 \x96 na\xefve \xbd"),
+                              QStringLiteral("/HIDE")});
+        QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
+        const auto target = desktop->newTarget(QStringLiteral("Letter"));
+        QVERIFY(target->ok() && target->activate());
+        pressSignatureKey();
+        const QString expected = QStringLiteral("Café € 5 – naïve ½");
+        QCOMPARE(target->waitForText(expected), expected);
+    }
+
+    // The window-specific rules: a macro bound to the window in front plays there; top-most-only keeps it
+    // to its window in front and lets the global macro of the code play elsewhere; without that flag
+    // the macro's window is brought to the front from behind and the macro played there.
+    void windowSpecificMacros_data() {
+        QTest::addColumn<QString>("front");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("notesText");
+        QTest::addColumn<QString>("otherText");
+        QTest::addColumn<QString>("activeAfter");
+        const QString notes = QStringLiteral("Notes Window"), other = QStringLiteral("Other Window");
+        QTest::addRow("its own window in front")
+            << notes << int(XK_w) << QStringLiteral("notes!") << QString() << notes;
+        QTest::addRow("top-most only, another window in front: the global one")
+            << other << int(XK_w) << QString() << QStringLiteral("global!") << other;
+        QTest::addRow("its window behind: brought to the front")
+            << other << int(XK_b) << QStringLiteral("brought!") << QString() << notes;
+        QTest::addRow("its window in front, not top-most only")
+            << notes << int(XK_b) << QStringLiteral("brought!") << QString() << notes;
+    }
+    void windowSpecificMacros() {
+        QFETCH(QString, front);
+        QFETCH(int, key);
+        QFETCH(QString, notesText);
+        QFETCH(QString, otherText);
+        QFETCH(QString, activeAfter);
+        const auto user = desktop->newUser();
+        const QString file = user->path(QStringLiteral("windows.vxm"));
+        QVERIFY(writeMacroFile(
+            file, {{"Notes only", "Ctrl+Alt+Shift+W", "notes!", ScopeWindow, "notes window", true},
+                   {"Anywhere", "Ctrl+Alt+Shift+W", "global!"},
+                   {"Notes, found", "Ctrl+Alt+Shift+B", "brought!", ScopeWindow, "NOTES", false}}));
+        VexaroProcess vexaro(*user, {QStringLiteral("/F"), file, QStringLiteral("/HIDE")});
+        QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
+        const auto notes = desktop->newTarget(QStringLiteral("Notes Window"));
+        const auto other = desktop->newTarget(QStringLiteral("Other Window"));
+        QVERIFY(notes->ok() && other->ok());
+        TextTarget& inFront = front == QStringLiteral("Notes Window") ? *notes : *other;
+        QVERIFY(inFront.activate());
+        desktop->pressCtrlAltShift(static_cast<unsigned long>(key));
+        TextTarget* expectedActive =
+            activeAfter == QStringLiteral("Notes Window") ? notes.get() : other.get();
+        QCOMPARE(notes->waitForText(notesText, notesText.isEmpty() ? 500 : 3000), notesText);
+        QCOMPARE(other->waitForText(otherText, otherText.isEmpty() ? 500 : 3000), otherText);
+        QCOMPARE(probe->activeWindow(), expectedActive->window());
+    }
+
+    // With an activation key (Ctrl+Up Arrow by default) the main window hides when another window takes
+    // the focus, and the key brings it back to the front.
+    void activationKeyShowsTheMainWindow() {
+        const auto user = desktop->newUser();
+        VexaroProcess vexaro(*user, {QStringLiteral("/F"), signatureFile(*user)});
+        QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
+        QVERIFY2(waitFor([&] { return vexaro.mainWindow().has_value(); }, 10000),
+                 qPrintable(probe->describeWindows()));
+        // It comes up in front, with the focus.
+        QVERIFY(waitFor(
+            [&] {
+                const auto main = vexaro.mainWindow();
+                return main && probe->activeWindow() == main->id;
+            },
+            10000));
+        const auto target = desktop->newTarget(QStringLiteral("Letter"));
+        QVERIFY(target->ok());
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY(target->activate());
+            QVERIFY2(waitFor([&] { return !vexaro.mainWindow(); }, 10000),
+                     qPrintable(QStringLiteral("round %1: ").arg(round) + probe->describeWindows()));
+            probe->press({XK_Control_L, XK_Up});
+            QVERIFY2(waitFor(
+                         [&] {
+                             const auto main = vexaro.mainWindow();
+                             return main && probe->activeWindow() == main->id;
+                         },
+                         10000),
+                     qPrintable(probe->describeWindows()));
+        }
+        QCOMPARE(target->text(), QString()); // the key went to vexaro alone
+    }
+
+    // With an activation key, closing the main window hides it: the program goes on playing hot keys,
+    // and the activation key shows the window again.
+    void closingTheWindowHidesIt() {
+        const auto user = desktop->newUser();
+        VexaroProcess vexaro(*user, {QStringLiteral("/F"), signatureFile(*user)});
+        QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
+        std::optional<ClientWindow> main;
+        QVERIFY(waitFor([&] { return (main = vexaro.mainWindow()).has_value(); }, 10000));
+        probe->close(main->id);
+        QVERIFY2(waitFor([&] { return !vexaro.mainWindow(); }, 10000), qPrintable(probe->describeWindows()));
+        QVERIFY(vexaro.running());
+        const auto target = desktop->newTarget(QStringLiteral("Letter"));
+        QVERIFY(target->ok() && target->activate());
+        pressSignatureKey();
+        QCOMPARE(target->waitForText(kSignatureTyped), kSignatureTyped);
+        probe->press({XK_Control_L, XK_Up});
+        QVERIFY(waitFor([&] { return vexaro.mainWindow().has_value(); }, 10000));
+    }
+
+    // A second start ends at once without a word and leaves the first as it was: the first still plays
+    // its hot keys from its own file, not from the file the second was given.
+    void secondStartEndsSilently() {
+        const auto user = desktop->newUser();
+        VexaroProcess first(*user,
+                            {QStringLiteral("/F"), signatureFile(*user, "first"), QStringLiteral("/HIDE")});
+        QVERIFY2(first.waitUntilReady(), qPrintable(first.output()));
+        const WindowHandle mainWnd = first.mainWnd();
+        const QString otherFile = user->path(QStringLiteral("other.vxm"));
+        QVERIFY(writeMacroFile(otherFile, {{"Other", "Ctrl+Alt+Shift+S", "second"}}));
+
+        VexaroProcess second(*user, {QStringLiteral("/F"), otherFile});
+        QVERIFY(second.waitForExit(10000));
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(second.output(), QString());
+        QVERIFY(!probe->findWindow(QStringLiteral("Vexaro"), second.pid()));
+
+        QVERIFY(first.running());
+        QCOMPARE(first.mainWnd(), mainWnd);
+        const auto target = desktop->newTarget(QStringLiteral("Letter"));
+        QVERIFY(target->ok() && target->activate());
+        pressSignatureKey();
+        QCOMPARE(target->waitForText(QStringLiteral("first")), QStringLiteral("first"));
+    }
+
+    // A program killed outright leaves its shared block behind with a window that has gone: posting to it
+    // fails without harm, and the next start takes over the block and the single-instance lock.
+    void startAfterKill() {
+        const auto user = desktop->newUser();
+        const QString file = signatureFile(*user);
+        WindowHandle staleWnd = 0;
+        {
+            VexaroProcess killed(*user, {QStringLiteral("/F"), file, QStringLiteral("/HIDE")});
+            QVERIFY2(killed.waitUntilReady(), qPrintable(killed.output()));
+            staleWnd = killed.mainWnd();
+            killed.killHard();
+            QVERIFY(killed.crashed());
+        }
+        const platform::SharedMemory left = platform::SharedMemory::open(kHookShareName, kHookShareSize);
+        QVERIFY2(left, left.error().c_str());
+        QCOMPARE(left.as<HookShare>()->MainWnd, staleWnd);
+        QVERIFY(waitFor([&] { return !probe->exists(staleWnd); }, 5000));
+        QVERIFY(
+            !platform::messageQueue().postMessage(staleWnd, WM_USER + 2, hotKeyCode("Ctrl+Alt+Shift+S"), 0));
+
+        VexaroProcess next(*user, {QStringLiteral("/F"), file, QStringLiteral("/HIDE")});
+        QVERIFY2(next.waitUntilReady(), qPrintable(next.output()));
+        QVERIFY(!left.isCurrent());
+        const auto target = desktop->newTarget(QStringLiteral("Letter"));
+        QVERIFY(target->ok() && target->activate());
+        pressSignatureKey();
+        QCOMPARE(target->waitForText(kSignatureTyped), kSignatureTyped);
+    }
+
+    // Without its hook library, or with one of another version, the program tells the user in a box
+    // captioned "Error" and ends when he closes it, playing nothing.
+    void refusesAMissingOrWrongHookLibrary_data() {
+        QTest::addColumn<bool>("wrongVersion");
+        QTest::addRow("missing") << false;
+        QTest::addRow("wrong version") << true;
+    }
+    void refusesAMissingOrWrongHookLibrary() {
+        QFETCH(bool, wrongVersion);
+        const auto user = desktop->newUser();
+        QString program;
+        if (wrongVersion) {
+            user->setVariable(QStringLiteral("VEXARO_INPUTTAP"), QStringLiteral(VX_FAKE_INPUTTAP));
+        } else {
+            // The program looks beside itself: a copy of it alone in a folder has no library there.
+            QDir().mkpath(user->path(QStringLiteral("alone")));
+            program = user->path(QStringLiteral("alone/vexaro"));
+            QVERIFY(QFile::copy(QStringLiteral(VX_VEXARO), program));
+        }
+        VexaroProcess vexaro(*user, {QStringLiteral("/F"), signatureFile(*user)}, program);
+        const auto box = desktop->activeDialog(QStringLiteral("Error"), vexaro.pid());
+        QVERIFY2(box, qPrintable(probe->describeWindows() + vexaro.output()));
+        QVERIFY(!vexaro.mainWindow());
+        const auto target = desktop->newTarget(QStringLiteral("Letter"));
+        QVERIFY(target->ok() && target->activate());
+        pressSignatureKey();
+        QCOMPARE(target->waitForText(QString(), 300), QString());
+        QVERIFY(probe->activate(box->id));
+        probe->press({XK_Return});
+        QVERIFY(vexaro.waitForExit(10000));
+        QCOMPARE(vexaro.exitCode(), 1);
+    }
+
+    // A /F path that does not exist is passed over: the current file is used, and on a first start that
+    // is a file that does not exist either. The program asks whether to create it; Yes creates it and
+    // the program comes up with it; declining twice (no new file, no other file) ends the program.
+    void missingMacroFileAtStart_data() {
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<bool>("comesUp");
+        QTest::addRow("create it") << QList<int>{XK_Return} << true;
+        QTest::addRow("neither create nor choose") << QList<int>{XK_Escape, XK_Escape} << false;
+    }
+    void missingMacroFileAtStart() {
+        QFETCH(QList<int>, answers);
+        QFETCH(bool, comesUp);
+        const auto user = desktop->newUser();
+        const QString missing = user->path(QStringLiteral("no such folder/none.vxm"));
+        VexaroProcess vexaro(*user, {QStringLiteral("/F"), missing, QStringLiteral("/HIDE")});
+        for (const int key : answers) {
+            QVERIFY2(desktop->activeDialog(QStringLiteral("Vexaro"), vexaro.pid()),
+                     qPrintable(probe->describeWindows() + vexaro.output()));
+            probe->press({static_cast<unsigned long>(key)});
+            QVERIFY(desktop->dialogGone(QStringLiteral("Vexaro"), vexaro.pid()));
+        }
+        if (comesUp) {
+            QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
+            QCOMPARE(QFileInfo(user->defaultMacroFile()).size(), qint64(18)); // an empty macro file
+            QCOMPARE(vexaro.share().MacroCount, 0);
+        } else {
+            QVERIFY(vexaro.waitForExit(10000));
+            QVERIFY(!QFile::exists(user->defaultMacroFile()));
+        }
+        QVERIFY(!QFile::exists(missing));
+    }
+
+    // The macro file deleted under the running program: the next hot key tells the user it cannot read
+    // the macro and plays nothing; the program runs on, and plays again once the file is back.
+    void macroFileDeletedWhileRunning() {
+        const auto user = desktop->newUser();
+        const QString file = signatureFile(*user);
+        VexaroProcess vexaro(*user, {QStringLiteral("/F"), file, QStringLiteral("/HIDE")});
+        QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
+        const auto target = desktop->newTarget(QStringLiteral("Letter"));
+        QVERIFY(target->ok() && target->activate());
+        QVERIFY(QFile::remove(file));
+        pressSignatureKey();
+        QVERIFY2(desktop->activeDialog(QStringLiteral("Vexaro"), vexaro.pid()),
+                 qPrintable(probe->describeWindows()));
+        probe->press({XK_Return});
+        QVERIFY(desktop->dialogGone(QStringLiteral("Vexaro"), vexaro.pid()));
+        QVERIFY(vexaro.running());
+        QCOMPARE(target->text(), QString());
+
+        QVERIFY(writeMacroFile(file, {{"Signature", "Ctrl+Alt+Shift+S", "back again"}}));
+        QVERIFY(target->activate());
+        pressSignatureKey();
+        QCOMPARE(target->waitForText(QStringLiteral("back again")), QStringLiteral("back again"));
+    }
+
+    // Any program of the desktop can post to the main window. Messages with parameters no hook sends
+    // are ignored: a hot-key code beyond the table, WParam of 0x10000 or more, captured keys without a
+    // capture, a pause with nothing playing; a well-formed hot-key message after them still plays.
+    void messagesFromOtherPrograms() {
+        const auto user = desktop->newUser();
+        VexaroProcess vexaro(*user, {QStringLiteral("/F"), signatureFile(*user), QStringLiteral("/HIDE")});
+        QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
+        const auto target = desktop->newTarget(QStringLiteral("Letter"));
+        QVERIFY(target->ok() && target->activate());
+        const WindowHandle main = vexaro.mainWnd();
+        const WParam code = hotKeyCode("Ctrl+Alt+Shift+S");
+        const auto window = static_cast<LParam>(target->window());
+        struct Hostile {
+            std::uint32_t message;
+            WParam wParam;
+            LParam lParam;
+        };
+        const Hostile hostile[] = {
+            {WM_USER + 2, 0x10000 | code, window},
+            {WM_USER + 2, 0xFFFFFFFF, window},
+            {WM_USER + 2, 0x8000 | 0x7FFF, window},
+            {WM_USER + 2, 722, window},
+            {WM_USER + 3, 1, 'x'},
+            {WM_USER + 3, 0xFFFFFFFF, -1},
+            {WM_USER + 4, 1, 0},
+            {WM_USER + 4, 0x10000, 0},
+            {WM_USER + 7, 0xFFFFFFFF, -1},
+            {WM_USER + 6, 0xFFFFFFFF, -1},
+            {WM_USER + 21, 0xFFFFFFFF, INT32_MIN},
+            {WM_USER + 30, 0xFFFFFFFF, INT32_MIN},
+            {0xFFFFFFFF, 0xFFFFFFFF, -1},
+            {0, 0, 0},
+        };
+        for (const Hostile& h : hostile)
+            QVERIFY(platform::messageQueue().postMessage(main, h.message, h.wParam, h.lParam));
+        QVERIFY(platform::messageQueue().postMessage(main, WM_USER + 2, code, window));
+        QCOMPARE(target->waitForText(kSignatureTyped), kSignatureTyped);
+        QVERIFY(waitFor([&] { return vexaro.share().PlaybackRunning == 0; }, 5000));
+        QCOMPARE(target->waitForText(kSignatureTyped, 300), kSignatureTyped); // played once, nothing more
+        QVERIFY(vexaro.running());
+        QVERIFY(!vexaro.mainWindow());
+        QVERIFY(!probe->findWindow(QStringLiteral("Vexaro"), vexaro.pid()));
+    }
+
+    // "Terminate Vexaro" in the File menu ends the program: it saves the settings, removes its hooks and
+    // its shared block, and the next start comes up on the same file.
+    void terminateFromTheMenu() {
+        const auto user = desktop->newUser();
+        const QString file = signatureFile(*user);
+        {
+            VexaroProcess vexaro(*user, {QStringLiteral("/F"), file});
+            QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
+            QVERIFY(waitFor(
+                [&] {
+                    const auto main = vexaro.mainWindow();
+                    return main && probe->activeWindow() == main->id;
+                },
+                10000));
+            probe->press({XK_Alt_L, XK_f});
+            QVERIFY2(waitFor([&] { return probe->openMenu(vexaro.pid()) != 0; }, 5000), "no File menu");
+            probe->press({XK_t});
+            QVERIFY2(vexaro.waitForExit(10000), "still running after Terminate");
+            QVERIFY2(vexaro.output().isEmpty(), qPrintable(vexaro.output()));
+            QCOMPARE(vexaro.exitCode(), 0);
+        }
+        QVERIFY(!platform::SharedMemory::open(kHookShareName, kHookShareSize));
+        // The next start without /F takes the file the last one had.
+        VexaroProcess next(*user, {QStringLiteral("/HIDE")});
+        QVERIFY2(next.waitUntilReady(), qPrintable(next.output()));
+        const auto target = desktop->newTarget(QStringLiteral("Letter"));
+        QVERIFY(target->ok() && target->activate());
+        pressSignatureKey();
+        QCOMPARE(target->waitForText(kSignatureTyped), kSignatureTyped);
+    }
+
+    // A file named relative to the current folder (on the command line, in a swap) stays the same file
+    // when a macro changes the current folder.
+    void relativeFileNamesOutliveAFolderChange() {
+        const auto user = desktop->newUser();
+        const std::string home = user->home().toStdString();
+        const QString elsewhere = user->path(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkpath(elsewhere));
+        QVERIFY(writeMacroFile(
+            user->home() + QStringLiteral("/first.vxm"),
+            {{"Change folder", "Ctrl+Alt+Shift+S", "<CHDIR:" + elsewhere.toStdString() + ">moved "},
+             {"Swap", "Ctrl+Alt+Shift+D", "<SWAP:second.vxm>swapped "}}));
+        QVERIFY(writeMacroFile(elsewhere + QStringLiteral("/second.vxm"),
+                               {{"Back home", "Ctrl+Alt+Shift+S", "<CHDIR:" + home + ">second "}}));
+        VexaroProcess vexaro(*user,
+                             {QStringLiteral("/F"), QStringLiteral("first.vxm"), QStringLiteral("/HIDE")});
+        QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
+        const auto target = desktop->newTarget(QStringLiteral("Letter"));
+        QVERIFY(target->ok() && target->activate());
+        QString typed;
+        for (const auto& [letter, text] : {std::pair{XK_s, "moved "},
+                                           {XK_s, "moved "},
+                                           {XK_d, "swapped "},
+                                           {XK_s, "second "},
+                                           {XK_s, "second "}}) {
+            desktop->pressCtrlAltShift(static_cast<unsigned long>(letter));
+            typed += QLatin1String(text);
+            QCOMPARE(target->waitForText(typed), typed);
+            QVERIFY(waitFor([&] { return vexaro.share().PlaybackRunning == 0; }, 5000));
+        }
+    }
+
+    // The sample file a newcomer starts with, as the build writes it: each of its hot keys plays, the
+    // terminal's macro only in a window titled "Terminal".
+    void sampleFilePlays_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("typed");
+        QTest::addRow("signature") << QStringLiteral("Letter") << int(XK_s)
+                                   << QStringLiteral("Best regards,\nAnn Example\n");
+        QTest::addRow("numbered lines") << QStringLiteral("Letter") << int(XK_r)
+                                        << QStringLiteral("Line 1\nLine 2\nLine 3\nLine 4\nLine 5\n");
+        QTest::addRow("date")
+            << QStringLiteral("Letter") << int(XK_d)
+            << QLocale(QLocale::English).toString(QDate::currentDate(), QStringLiteral("dddd, d MMMM yyyy"));
+        QTest::addRow("terminal's macro in a terminal")
+            << QStringLiteral("Terminal") << int(XK_l) << QStringLiteral("ls -la\n");
+        QTest::addRow("terminal's macro elsewhere") << QStringLiteral("Letter") << int(XK_l) << QString();
+    }
+    void sampleFilePlays() {
+        QFETCH(QString, window);
+        QFETCH(int, key);
+        QFETCH(QString, typed);
+        const auto user = desktop->newUser();
+        const QString file = user->path(QStringLiteral("sample.vxm"));
+        QVERIFY(QFile::copy(QStringLiteral(VX_SAMPLE), file));
+        VexaroProcess vexaro(*user, {QStringLiteral("/F"), file, QStringLiteral("/HIDE")});
+        QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
+        const auto target = desktop->newTarget(window);
+        QVERIFY(target->ok() && target->activate());
+        desktop->pressCtrlAltShift(static_cast<unsigned long>(key));
+        QCOMPARE(target->waitForText(typed, typed.isEmpty() ? 500 : 3000), typed);
+    }
+
+    // The reload message of outside programs: the settings and the macro file are taken up again (a
+    // macro moved to another hot key on disk plays on that key) and the main window shows, though it
+    // was hidden.
+    void reloadMessageTakesUpTheFileAgain() {
+        const auto user = desktop->newUser();
+        const QString file = signatureFile(*user, "before");
+        VexaroProcess vexaro(*user, {QStringLiteral("/F"), file, QStringLiteral("/HIDE")});
+        QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
+        QVERIFY(writeMacroFile(file, {{"Signature", "Ctrl+Alt+Shift+R", "after"}}));
+        QVERIFY(platform::messageQueue().postMessage(vexaro.mainWnd(), WM_USER + 0x200, 0, 0));
+        QVERIFY2(waitFor([&] { return vexaro.mainWindow().has_value(); }, 10000),
+                 qPrintable(probe->describeWindows()));
+        const auto target = desktop->newTarget(QStringLiteral("Letter"));
+        QVERIFY(target->ok() && target->activate());
+        desktop->pressCtrlAltShift(XK_r);
+        QCOMPARE(target->waitForText(QStringLiteral("after")), QStringLiteral("after"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVexaroProgram)
+#include "tst_vexaro_program.moc"
