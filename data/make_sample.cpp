@@ -5,7 +5,7 @@
 #include "store/macro_file.h"
 
 #include <cstdio>
-#include <memory>
+#include <vector>
 
 using namespace vx;
 
@@ -28,13 +28,6 @@ constexpr Sample kSamples[] = {
      "F:00:1:>"},
 };
 
-std::uint16_t codeOf(std::string_view name) {
-    for (std::size_t code = 0; code < HotKeyNames.size(); ++code)
-        if (HotKeyNames[code] == name)
-            return static_cast<std::uint16_t>(code);
-    return kTimedMacroCode;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -42,24 +35,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s <file.vxm>\n", argv[0]);
         return 2;
     }
-    auto share = std::make_unique<HookShare>();
-    auto config = std::make_unique<ConfigRec>();
-    MacroFile file(*share, *config);
-    if (!file.CreateMacroFile(argv[1]) || !file.LoadMacroIndex(argv[1]))
-        return 1;
+    std::vector<MacroRecord> records;
     std::uint32_t position = 0;
     for (const Sample& s : kSamples) {
-        MacroRecord record{};
+        const auto code = hotKeyCodeOf(s.hotKey);
+        if (!code)
+            return 1;
+        MacroRecord& record = records.emplace_back();
         record.Nickname = s.nickname;
         record.WindowTitle = s.window;
-        record.HotKey = codeOf(s.hotKey);
+        record.HotKey = *code;
         record.Scope = s.scope;
         record.Enabled = 1;
         record.ListPosition = ++position;
         record.setText(s.text);
-        share->MacroCount = share->MacroCount + 1;
-        if (record.HotKey == kTimedMacroCode || !file.WriteMacro(-1, record))
-            return 1;
     }
-    return 0;
+    return WriteNewMacroFile(argv[1], records) ? 0 : 1;
 }

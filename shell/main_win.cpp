@@ -445,6 +445,8 @@ void TMainWin::ReloadMessage() {
     SetProgHotKey(m_config.ProgramHotKey);
     show();
     m_mainHidden = false;
+    raise();
+    ForceForeground(mainWindow()); // in front, so it does not take the focus later from under the user
     reopenMacroFile(false);
 }
 

@@ -149,6 +149,13 @@ const std::array<std::string_view, kHotKeyCount> HotKeyNames = {
 };
 // clang-format on
 
+std::optional<std::uint16_t> hotKeyCodeOf(std::string_view name) {
+    for (std::size_t code = 0; code < HotKeyNames.size(); ++code)
+        if (HotKeyNames[code] == name)
+            return static_cast<std::uint16_t>(code);
+    return std::nullopt;
+}
+
 std::string_view hotKeyName(std::uint16_t code) {
     if (code < kHotKeyCount)
         return HotKeyNames[code];
@@ -213,12 +220,17 @@ DecodedHotKey DecodeHotKey(std::uint16_t code) {
 }
 
 void SetHotKeys(HookShare& share) {
-    share.HotKeyInUse.fill(0);
+    // Built aside and then written flag by flag where it changed: the hook library reads the table from
+    // its own thread, and a table cleared for the rebuild would let a hot key slip through ungrabbed.
+    std::array<std::uint8_t, kHotKeyCount> inUse{};
     for (int slot = 1; slot <= share.slotLimit(); ++slot) {
         const std::uint16_t code = share.HotKey[slot];
         if (code != kTimedMacroCode && share.Enabled[slot] == 1 && code < kHotKeyCount)
-            share.HotKeyInUse[code] = 1;
+            inUse[code] = 1;
     }
+    for (std::size_t code = 0; code < inUse.size(); ++code)
+        if (share.HotKeyInUse[code] != inUse[code])
+            share.HotKeyInUse[code] = inUse[code];
 }
 
 void SetCapture(HookShare& share, bool on, int slot, bool option) {

@@ -7,12 +7,16 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace vx {
 
 // The names the user sees in every list and picker, indexed by code 0..721; none is longer than 26.
 extern const std::array<std::string_view, kHotKeyCount> HotKeyNames;
+
+// The code whose name is the text exactly ("Ctrl+Alt+Shift+S"); nothing when no code has that name.
+std::optional<std::uint16_t> hotKeyCodeOf(std::string_view name);
 
 // The name of a code, "Timed Macro" for a timed macro without a hot key, empty for anything else.
 std::string_view hotKeyName(std::uint16_t code);

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <memory>
 
 namespace vx {
 
@@ -307,6 +308,24 @@ bool MacroFile::PurgeMacroFile() {
         c.copy.writeAt(0, kept);
         c.header.MacroCount = keptCount;
     });
+}
+
+} // namespace vx
+
+namespace vx {
+
+bool WriteNewMacroFile(const std::string& name, std::span<const MacroRecord> records) {
+    const auto share = std::make_unique<HookShare>();
+    const auto config = std::make_unique<ConfigRec>();
+    MacroFile file(*share, *config);
+    if (!file.CreateMacroFile(name) || !file.LoadMacroIndex(name))
+        return false;
+    for (const MacroRecord& record : records) {
+        share->MacroCount = share->MacroCount + 1; // an append goes to the raised count
+        if (!file.WriteMacro(-1, record))
+            return false;
+    }
+    return true;
 }
 
 } // namespace vx

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,10 @@ private:
     std::vector<CategoryRec> m_categories;
     MacroFileError m_error;
 };
+
+// Writes a new macro file holding the records in slot order, replacing a file of that name; false (after
+// the user was told) when it failed.
+bool WriteNewMacroFile(const std::string& name, std::span<const MacroRecord> records);
 
 // The pure part of RepairCategories: true when the table changed.
 bool repairCategoryTable(std::vector<CategoryRec>& categories);

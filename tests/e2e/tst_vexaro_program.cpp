@@ -497,7 +497,13 @@ private slots:
         QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
         QVERIFY(writeMacroFile(file, {{"Signature", "Ctrl+Alt+Shift+R", "after"}}));
         QVERIFY(platform::messageQueue().postMessage(vexaro.mainWnd(), WM_USER + 0x200, 0, 0));
-        QVERIFY2(waitFor([&] { return vexaro.mainWindow().has_value(); }, 10000),
+        // Shown and in front: only then may another window take the focus without a race.
+        QVERIFY2(waitFor(
+                     [&] {
+                         const auto main = vexaro.mainWindow();
+                         return main && probe->activeWindow() == main->id;
+                     },
+                     10000),
                  qPrintable(probe->describeWindows()));
         const auto target = desktop->newTarget(QStringLiteral("Letter"));
         QVERIFY(target->ok() && target->activate());

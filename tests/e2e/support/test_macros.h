@@ -25,7 +25,11 @@ struct TestMacro {
 // The code of a hot-key name; kTimedMacroCode when the table has no such name.
 std::uint16_t hotKeyCode(std::string_view name);
 
+// The record of a macro at a drag-and-drop position.
+MacroRecord toRecord(const TestMacro& macro, std::uint32_t position);
+
 // Writes a new macro file holding the macros in slot order (slot 1 first); false when it failed.
 bool writeMacroFile(const QString& path, const std::vector<TestMacro>& macros);
+bool writeMacroFile(const QString& path, const std::vector<MacroRecord>& records);
 
 } // namespace vx::test
