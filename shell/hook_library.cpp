@@ -1,6 +1,6 @@
 #include "shell/hook_library.h"
 
-#include "store/special_folders.h"
+#include "store/desktop_folders.h"
 
 #include <cstdlib>
 #include <dlfcn.h>

@@ -1,10 +1,10 @@
 #include "store/settings.h"
 
+#include "store/desktop_folders.h"
 #include "store/message_box.h"
 #include "store/old_settings.h"
 #include "store/settings_fields.h"
 #include "store/settings_text.h"
-#include "store/special_folders.h"
 #include "store/write_probes.h"
 
 #include <filesystem>

@@ -2,7 +2,7 @@
 // extensions, locale numbers, the pumping wait and the special folders.
 
 #include "platform/sim/sim_desktop.h"
-#include "store/special_folders.h"
+#include "store/desktop_folders.h"
 #include "store/text_format.h"
 #include "store/wait.h"
 

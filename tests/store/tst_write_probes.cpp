@@ -2,7 +2,7 @@
 // as an ordinary user even when the tests run as root), and probing leaves nothing of its own behind.
 // The shared folders read their machine-wide registry values first.
 
-#include "store/special_folders.h"
+#include "store/desktop_folders.h"
 #include "store/write_probes.h"
 #include "tests/support/temp_registry.h"
 #include "tests/support/unprivileged.h"

@@ -1,4 +1,4 @@
-#include "store/special_folders.h"
+#include "store/desktop_folders.h"
 
 #include "platform/registry.h"
 
