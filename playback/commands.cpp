@@ -30,9 +30,7 @@ constexpr auto kMarkerLimit = std::chrono::seconds(10);
 
 // The free text from the offset to the first ">" (or the end), and the position just past it.
 std::pair<std::string_view, std::size_t> textToClose(const MacroPlayer::Run& run, std::size_t offset) {
-    const std::size_t from = std::min(run.p + offset, run.text.size());
-    const std::size_t end = std::min(run.text.find('>', from), run.text.size());
-    return {run.text.substr(from, end - from), std::min(end + 1, run.text.size())};
+    return {run.fieldTo(offset, '>'), run.pastNext(offset, '>')};
 }
 
 } // namespace

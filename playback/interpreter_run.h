@@ -2,6 +2,7 @@
 // The state of one interpreter run and the kinds of tags, shared by the files of the interpreter.
 
 #include "playback/macro_player.h"
+#include "playback/next_field.h"
 
 #include <algorithm>
 #include <string_view>
@@ -37,12 +38,16 @@ struct MacroPlayer::Run {
     std::string_view field(std::size_t offset, std::size_t count) const {
         return text.substr(p + offset, count);
     }
-    // The position just past the first `delimiter` at or after the offset, or the end of the text.
-    std::size_t pastNext(std::size_t offset, char delimiter) const {
-        const std::size_t from = std::min(p + offset, text.size());
-        const std::size_t at = text.find(delimiter, from);
-        return at == std::string_view::npos ? text.size() : at + 1;
+    // The free text from the offset up to the first `delimiter` (or the end of the text).
+    std::string_view fieldTo(std::size_t offset, char delimiter) const {
+        return NextField(text, p + offset, delimiter);
     }
+    // The position just past the first `delimiter` at or after a position of the text, or its end.
+    std::size_t pastFrom(std::size_t from, char delimiter) const {
+        return std::min(from + NextField(text, from, delimiter).size() + 1, text.size());
+    }
+    // The same, from an offset of the tag.
+    std::size_t pastNext(std::size_t offset, char delimiter) const { return pastFrom(p + offset, delimiter); }
 };
 
 enum class MacroTag {

@@ -10,7 +10,6 @@ namespace vx {
 
 namespace {
 constexpr std::uint32_t kCapsLockBit = 0x8000;
-constexpr std::size_t kTitleChars = 501;
 
 bool playable(const HookShare& share, int slot, std::uint32_t code) {
     return share.Enabled[slot] == 1 && !share.InRecycleBin[slot] && !share.DeletedForGood[slot] &&
@@ -23,7 +22,7 @@ int MacroPlayer::FindWindowSpecificMacro(std::uint32_t code) {
     const WindowHandle front = windows.foregroundWindow();
     if (!front)
         return 0;
-    const std::string title = upperCp1252(windows.windowText(front, kTitleChars));
+    const std::string title = upperCp1252(windows.windowText(front, kWindowTitleChars));
     // The pause box's own title must not select a macro of the paused window.
     if (title.find("PAUSE (") != std::string::npos)
         return 0;

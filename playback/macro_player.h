@@ -16,6 +16,9 @@
 namespace vx {
 
 class PlaybackHost;
+
+// Window titles are read and compared on their first 500 characters (a buffer of 501 with its zero).
+constexpr std::size_t kWindowTitleChars = 501;
 enum class MacroTag;
 
 class MacroPlayer {

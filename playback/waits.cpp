@@ -14,11 +14,12 @@
 #include "store/message_box.h"
 #include "store/text_format.h"
 
+#include <functional>
+
 namespace vx {
 
 namespace {
 
-constexpr std::size_t kTitleChars = 501;
 constexpr int kMaxNestedMacros = 32;
 
 struct KeyChoice {
@@ -57,26 +58,33 @@ bool readLimit(std::string_view minutesText, std::string_view secondsText, long 
            parseDecimal(secondsText, seconds);
 }
 
+// Pumps messages until `done` holds, the time limit passes or an abort is asked for; true when it
+// ended by time-out or abort. The expiry is taken before the test of the same pass: a condition that
+// comes true in the very pass in which the time runs out is still too late.
+bool pumpUntil(long long minutes, long long seconds, const std::uint8_t& abortRequested,
+               const std::function<bool()>& done) {
+    const auto start = platform::clock().monotonic();
+    const auto limit = std::chrono::seconds(seconds + minutes * 60);
+    const bool noLimit = minutes == 0 && seconds == 0;
+    for (;;) {
+        const bool expired = abortRequested || TimeLimitPassed(limit, noLimit, start);
+        if (done())
+            return expired;
+        platform::messageQueue().processMessages();
+        if (expired)
+            return true;
+    }
+}
+
 } // namespace
 
 void MacroPlayer::WaitForWindow(std::string_view title, bool appear, long long minutes, long long seconds) {
     auto& windows = platform::windowSystem();
-    const auto start = platform::clock().monotonic();
-    const auto limit = std::chrono::seconds(seconds + minutes * 60);
-    const bool noLimit = minutes == 0 && seconds == 0;
     const std::string wanted = upperCp1252(title);
-    bool expired = false;
-    for (;;) {
-        // The expiry is taken before the window test of the same pass: a window that comes in the
-        // very pass in which the time runs out is still too late.
-        expired = AbortRequested || TimeLimitPassed(limit, noLimit, start);
-        const std::string front = windows.windowText(windows.foregroundWindow(), kTitleChars);
-        if (!front.empty() && (upperCp1252(front).find(wanted) != std::string::npos) == appear)
-            break;
-        platform::messageQueue().processMessages();
-        if (expired)
-            break;
-    }
+    const bool expired = pumpUntil(minutes, seconds, AbortRequested, [&] {
+        const std::string front = windows.windowText(windows.foregroundWindow(), kWindowTitleChars);
+        return !front.empty() && (upperCp1252(front).find(wanted) != std::string::npos) == appear;
+    });
     if (expired && !AbortRequested) {
         AbortRequested = 1;
         m_host.DoAMessage("Vexaro", "The specified window, \"" + std::string(title) + "\", did not " +
@@ -85,28 +93,18 @@ void MacroPlayer::WaitForWindow(std::string_view title, bool appear, long long m
 }
 
 void MacroPlayer::WaitForBrowser(std::string_view address, long long minutes, long long seconds) {
-    const auto start = platform::clock().monotonic();
-    const auto limit = std::chrono::seconds(seconds + minutes * 60);
-    const bool noLimit = minutes == 0 && seconds == 0;
     const std::string wanted = upperCp1252(address);
     const bool blank = TrimBlanks(address).empty();
     m_share.BrowserUrl.back() = '\0'; // the outside sender may leave it unterminated
-    bool expired = false;
-    for (;;) {
-        expired = AbortRequested || TimeLimitPassed(limit, noLimit, start);
-        if (PageTracking) {
-            const std::string page = upperCp1252(fixedText(m_share.BrowserUrl));
-            if ((blank || page.find(wanted) != std::string::npos) && LoadProgress == LoadMaximum &&
-                !BrowserBusy) {
-                platform::clock().sleep(std::chrono::milliseconds(25));
-                if (!BrowserBusy)
-                    break;
-            }
-        }
-        platform::messageQueue().processMessages();
-        if (expired)
-            break;
-    }
+    const bool expired = pumpUntil(minutes, seconds, AbortRequested, [&] {
+        if (!PageTracking)
+            return false;
+        const std::string page = upperCp1252(fixedText(m_share.BrowserUrl));
+        if (!(blank || page.find(wanted) != std::string::npos) || LoadProgress != LoadMaximum || BrowserBusy)
+            return false;
+        platform::clock().sleep(std::chrono::milliseconds(25));
+        return !BrowserBusy;
+    });
     if (expired && !AbortRequested) {
         AbortRequested = 1;
         m_share.BrowserUrl.back() = '\0';
@@ -128,24 +126,14 @@ void MacroPlayer::WaitForKey(std::string_view indexText, long long minutes, long
     const KeyChoice key = keyOfIndex(index, name);
     if (key.vk == 0)
         return;
-    const auto start = platform::clock().monotonic();
-    const auto limit = std::chrono::seconds(seconds + minutes * 60);
-    const bool noLimit = minutes == 0 && seconds == 0;
     LastReportedKey = 0;
     m_share.WaitingForKey = 1;
     struct Clear {
         HookShare& share;
         ~Clear() { share.WaitingForKey = 0; }
     } clear{m_share};
-    bool expired = false;
-    for (;;) {
-        expired = AbortRequested || TimeLimitPassed(limit, noLimit, start);
-        if (LastReportedKey == key.vk)
-            break;
-        platform::messageQueue().processMessages();
-        if (expired)
-            break;
-    }
+    const bool expired =
+        pumpUntil(minutes, seconds, AbortRequested, [&] { return LastReportedKey == key.vk; });
     if (expired && !AbortRequested) {
         AbortRequested = 1;
         m_share.WaitingForKey = 0;
@@ -209,8 +197,7 @@ bool MacroPlayer::tryWait(Run& run, MacroTag tag) {
             return false;
         const std::string_view rest = NextField(text, restAt, tag == MacroTag::WaitKey ? '>' : '\x01');
         const std::size_t after = restAt + rest.size();
-        run.p = after >= text.size() ? text.size() : NextField(text, after, '>').size() + after + 1;
-        run.p = std::min(run.p, text.size());
+        run.p = run.pastFrom(after, '>');
         if (tag == MacroTag::WaitKey)
             WaitForKey(rest, m, s);
         else if (tag == MacroTag::WaitWeb)
@@ -222,14 +209,13 @@ bool MacroPlayer::tryWait(Run& run, MacroTag tag) {
     case MacroTag::RunMacro: {
         const std::string_view nickname = NextField(text, run.p + 9, '\x01');
         const std::size_t after = run.p + 9 + nickname.size();
-        run.p = std::min(after >= text.size() ? text.size() : after + NextField(text, after, '>').size() + 1,
-                         text.size());
+        run.p = run.pastFrom(after, '>');
         runNestedMacro(nickname);
         return true;
     }
     case MacroTag::Swap: {
-        const std::string_view file = NextField(text, run.p + 6, '>');
-        run.p = std::min(run.p + 6 + file.size() + 1, text.size());
+        const std::string_view file = run.fieldTo(6, '>');
+        run.p = run.pastNext(6, '>');
         m_host.SwapMacroFile(file);
         return true;
     }

@@ -10,10 +10,6 @@
 
 namespace vx {
 
-namespace {
-constexpr std::size_t kTitleChars = 501; // titles are compared on their first 500 characters
-}
-
 WindowHandle MacroPlayer::findWindowByTitleText(std::string_view title) {
     // An empty text would match any untitled window: it names no window.
     if (title.empty())
@@ -23,7 +19,7 @@ WindowHandle MacroPlayer::findWindowByTitleText(std::string_view title) {
         return exact;
     const std::string wanted = upperCp1252(title);
     for (const WindowHandle window : windows.topLevelWindows()) {
-        const std::string text = windows.windowText(window, kTitleChars);
+        const std::string text = windows.windowText(window, kWindowTitleChars);
         if (!text.empty() && upperCp1252(text).find(wanted) != std::string::npos)
             return window;
     }
