@@ -455,14 +455,19 @@ bool TMainWin::reopenMacroFile(bool atStartup) {
         m_file.OpenMacroFile(m_config.CurrentFile, false, atStartup, [this] { SaveMiscSettings(m_config); });
     if (result == OpenResult::EndProgram)
         return false;
-    SetHotKeys(m_share);
-    if (m_windowUp) {
-        FillList();
-        m_scheduler.CheckAndSetTime();
-        updateScreenSaver();
-        DoCaption();
-    }
+    if (m_windowUp)
+        showMacroFile();
+    else
+        SetHotKeys(m_share); // the window's creation shows the rest itself
     return true;
+}
+
+void TMainWin::showMacroFile() {
+    SetHotKeys(m_share);
+    FillList();
+    m_scheduler.CheckAndSetTime();
+    updateScreenSaver();
+    DoCaption();
 }
 
 void TMainWin::DoCaption() {
@@ -598,11 +603,7 @@ bool TMainWin::SwapMacroFile(std::string_view fileName) {
         m_config.CurrentFile = previous;
         return false;
     }
-    SetHotKeys(m_share);
-    FillList();
-    m_scheduler.CheckAndSetTime();
-    updateScreenSaver();
-    DoCaption();
+    showMacroFile();
     return true;
 }
 void TMainWin::saveSettings() {

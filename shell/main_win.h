@@ -79,6 +79,8 @@ private:
     void ReloadMessage();
     // Opens the current macro file again and shows what it holds.
     bool reopenMacroFile(bool atStartup);
+    // Shows what the current macro file holds: hot keys, list, schedule, screen saver, caption.
+    void showMacroFile();
     // The screen saver is held off while timed macros may run and the settings ask for it.
     void updateScreenSaver();
     void hideToActivationKey();
