@@ -12,12 +12,9 @@ bool OnTopMessageOpen = false;
 TOnTopMessage::TOnTopMessage(QWidget* owner) : QDialog(owner), m_ui(std::make_unique<Ui::TOnTopMessage>()) {
     m_ui->setupUi(this);
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
-    OnTopMessageOpen = true;
 }
 
-TOnTopMessage::~TOnTopMessage() {
-    OnTopMessageOpen = false;
-}
+TOnTopMessage::~TOnTopMessage() = default;
 
 void TOnTopMessage::setMessage(const QString& text) {
     m_ui->TheMessage->setText(text);

@@ -2,6 +2,8 @@
 // The message window used while macros run: top-most and centred, so it is seen over whatever program
 // the macro was typing into. OnTopMessageOpen is set while one exists.
 
+#include "editor/open_windows.h"
+
 #include <QDialog>
 
 #include <memory>
@@ -27,6 +29,7 @@ protected:
 
 private:
     std::unique_ptr<Ui::TOnTopMessage> m_ui;
+    OpenWindowFlag m_open{this, &OnTopMessageOpen};
 };
 
 } // namespace vx

@@ -7,10 +7,12 @@
 #include "platform/shared_memory.h"
 #include "platform/x11/x11_init.h"
 #include "shell/command_line.h"
+#include "shell/help_window.h"
 #include "shell/hook_library.h"
 #include "shell/main_win.h"
 #include "shell/qt_dialogs.h"
 #include "store/config_rec.h"
+#include "store/help_topic.h"
 #include "store/hook_share.h"
 #include "store/message_box.h"
 #include "store/settings.h"
@@ -47,6 +49,8 @@ int main(int argc, char** argv) {
     QtFileDialogPresenter fileDialogs;
     installMessageBoxPresenter(&boxes);
     installFileDialogPresenter(&fileDialogs);
+    QtHelpPresenter help;
+    installHelpPresenter(&help);
 
     // The single-instance lock comes first: only its holder may replace what a crashed run left behind,
     // and a second instance leaves the running one untouched, without a word.

@@ -1,6 +1,7 @@
 #include "shell/main_win.h"
 
 #include "editor/on_top_message.h"
+#include "editor/open_windows.h"
 #include "editor/pause_macro.h"
 #include "platform/clock.h"
 #include "platform/key_injector.h"
@@ -292,7 +293,8 @@ void TMainWin::hideToActivationKey() {
 }
 
 void TMainWin::AppDeactivate() {
-    if (!m_activationKeyMode || m_pauseBox || QApplication::activeModalWidget() || !isVisible())
+    if (!m_activationKeyMode || m_pauseBox || anySecondaryWindowOpen() || QApplication::activeModalWidget() ||
+        !isVisible())
         return;
     if (isMinimized())
         showNormal();
@@ -434,9 +436,7 @@ void TMainWin::onMessage(std::uint32_t message, WParam wParam, LParam lParam) {
 }
 
 void TMainWin::ReloadMessage() {
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window != this && window->isVisible())
-            window->close();
+    closeSecondaryWindows();
     LoadSettings(m_config);
     setGeometry(m_config.WindowLeft, m_config.WindowTop, m_config.WindowWidth, m_config.WindowHeight);
     m_scheduler.setTickInterval();

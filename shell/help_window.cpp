@@ -1,0 +1,61 @@
+#include "shell/help_window.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace vx {
+
+THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, Qt::Window), m_browser(new QTextBrowser(this)) {
+    setObjectName(QStringLiteral("HelpWindow"));
+    setWindowTitle(QStringLiteral("Vexaro Help"));
+    m_browser->setObjectName(QStringLiteral("HelpBrowser"));
+    m_browser->setOpenExternalLinks(true);
+    auto* back = new QPushButton(QStringLiteral("&Back"), this);
+    back->setObjectName(QStringLiteral("btnBack"));
+    auto* forward = new QPushButton(QStringLiteral("&Forward"), this);
+    forward->setObjectName(QStringLiteral("btnForward"));
+    auto* contents = new QPushButton(QStringLiteral("&Contents"), this);
+    contents->setObjectName(QStringLiteral("btnContents"));
+    back->setEnabled(false);
+    forward->setEnabled(false);
+    connect(back, &QPushButton::clicked, m_browser, &QTextBrowser::backward);
+    connect(forward, &QPushButton::clicked, m_browser, &QTextBrowser::forward);
+    connect(m_browser, &QTextBrowser::backwardAvailable, back, &QPushButton::setEnabled);
+    connect(m_browser, &QTextBrowser::forwardAvailable, forward, &QPushButton::setEnabled);
+    connect(contents, &QPushButton::clicked, this, [this] {
+        const QUrl source = m_browser->source();
+        if (source.isLocalFile())
+            m_browser->setSource(source.resolved(QUrl(QStringLiteral("Contents.htm"))));
+    });
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(back);
+    buttons->addWidget(forward);
+    buttons->addWidget(contents);
+    buttons->addStretch(1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(buttons);
+    layout->addWidget(m_browser, 1);
+    resize(640, 520);
+}
+
+void THelpWindow::showPage(const QString& path) {
+    m_browser->setSource(QUrl::fromLocalFile(path));
+}
+
+QString THelpWindow::currentPage() const {
+    return m_browser->source().toLocalFile();
+}
+
+void QtHelpPresenter::showPage(const std::string& path) {
+    if (!m_window)
+        m_window = std::make_unique<THelpWindow>();
+    m_window->showPage(QString::fromStdString(path));
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+} // namespace vx
