@@ -1,0 +1,58 @@
+#pragma once
+// What every command dialog of the editor shares: a result text that is set only by a successful OK,
+// validation on OK through a tag writer (a refusal shows the "Error" box, focuses the box concerned and
+// keeps the dialog open), a Help button that opens the dialog's topic, and the dialog's open flag.
+
+#include "editor/open_windows.h"
+#include "editor/tag_writers.h"
+#include "platform/win_types.h"
+
+#include <QDialog>
+
+#include <string>
+#include <string_view>
+
+class QAbstractButton;
+class QLineEdit;
+
+namespace vx {
+
+class CommandDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    // openFlag, the dialog's own flag, must outlive the dialog. An empty help topic makes Help do nothing.
+    CommandDialog(QWidget* parent, bool* openFlag, std::string helpTopic);
+
+    // The tag text (Windows-1252); empty unless the dialog closed through a successful OK.
+    const std::string& Result() const { return m_result; }
+
+    void done(int result) override;
+
+protected:
+    // The tag of the current input, or the refusal. Runs when the user chooses OK.
+    virtual TagResult buildResult() = 0;
+    // The box a refusal concerns; nullptr focuses nothing.
+    virtual QWidget* fieldWidget(TagField field);
+
+    // Connects the form's btnOK, btnCancel and btnHelp; call after setupUi.
+    void connectButtons();
+    void setHelpTopic(std::string topic) { m_helpTopic = std::move(topic); }
+    // Shows a box captioned "Error" with the text and focuses the widget (when given).
+    void showError(std::string_view text, QWidget* focus);
+    WindowHandle ownHandle();
+
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void btnHelpClick();
+
+    OpenWindowFlag m_open;
+    std::string m_helpTopic;
+    std::string m_result;
+};
+
+// The box's text as Windows-1252 bytes, not trimmed.
+std::string boxText(const QLineEdit* box);
+
+} // namespace vx

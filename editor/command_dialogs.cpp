@@ -1,0 +1,68 @@
+#include "editor/command_dialogs.h"
+
+#include "editor/do_delay.h"
+#include "editor/do_key_up_down.h"
+#include "editor/do_pause_pos.h"
+#include "editor/do_remark.h"
+#include "editor/do_repeat.h"
+#include "editor/do_speed.h"
+
+namespace vx {
+
+const std::array<std::string_view, 18> CommandNames = {"Date",
+                                                       "Time",
+                                                       "Delay",
+                                                       "Pause",
+                                                       "Repeat",
+                                                       "Remark",
+                                                       "Activate/Launch",
+                                                       "Sound",
+                                                       "Swap File",
+                                                       "Load Text",
+                                                       "Size / Position",
+                                                       "Speed",
+                                                       "Key Up / Down",
+                                                       "Reset Keyboard Hooks",
+                                                       "Date/Time",
+                                                       "Wait",
+                                                       "Web Site",
+                                                       "Macro Run"};
+
+namespace {
+
+template <typename Dialog, typename... Args>
+std::string runDialog(Args&&... args) {
+    Dialog dialog(std::forward<Args>(args)...);
+    dialog.exec();
+    return dialog.Result();
+}
+
+} // namespace
+
+std::string runCommandDialog(int command, QWidget* owner, const CommandDialogContext& context) {
+    (void)context;
+    switch (command) {
+    case CmdDelay:
+        return runDialog<TDoDelay>(TDoDelay::DelayMode, owner);
+    case CmdPause:
+        return runDialog<TDoPausePos>(owner);
+    case CmdRepeat:
+        return runDialog<TDoRepeat>(owner);
+    case CmdRemark:
+        return runDialog<TDoRemark>(owner);
+    case CmdSpeed:
+        return runDialog<TDoSpeed>(owner);
+    case CmdKeyUpDown: {
+        TDoKeyUpDown dialog(owner);
+        dialog.FocusFirst = true;
+        dialog.exec();
+        return dialog.Result();
+    }
+    case CmdResetHooks:
+        return "<DOHOOK>";
+    default:
+        return {};
+    }
+}
+
+} // namespace vx

@@ -1,0 +1,390 @@
+// The command dialogs driven through their controls: what OK writes, the refusals that keep a dialog
+// open, bad input typed or pasted into the boxes, the Help topics, and the editor's dispatch by number.
+
+#include "editor/command_dialogs.h"
+#include "editor/do_delay.h"
+#include "editor/do_key_up_down.h"
+#include "editor/do_pause_pos.h"
+#include "editor/do_remark.h"
+#include "editor/do_repeat.h"
+#include "editor/do_spec_wind.h"
+#include "editor/do_special.h"
+#include "editor/do_speed.h"
+#include "store/config_rec.h"
+#include "store/help_topic.h"
+#include "store/hook_share.h"
+#include "tests/editor/dialog_driver.h"
+#include "tests/support/scripted_message_boxes.h"
+
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+
+#include <memory>
+
+using namespace vx;
+using namespace vx::test;
+
+namespace {
+
+class RecordingHelp final : public HelpPresenter {
+public:
+    RecordingHelp() { installHelpPresenter(this); }
+    ~RecordingHelp() override { installHelpPresenter(nullptr); }
+    void showPage(const std::string& path) override { pages.push_back(path); }
+    std::vector<std::string> pages;
+};
+
+void clickOK(QWidget& dialog) {
+    child<QPushButton>(dialog, "btnOK")->click();
+}
+
+// One of each dialog, for tests that go over all of them.
+std::unique_ptr<CommandDialog> makeDialog(const QString& name) {
+    if (name == u"TDoDelay")
+        return std::make_unique<TDoDelay>(TDoDelay::DelayMode);
+    if (name == u"TDoPausePos")
+        return std::make_unique<TDoPausePos>();
+    if (name == u"TDoRepeat")
+        return std::make_unique<TDoRepeat>();
+    if (name == u"TDoRemark")
+        return std::make_unique<TDoRemark>();
+    if (name == u"TDoSpeed")
+        return std::make_unique<TDoSpeed>();
+    if (name == u"TDoKeyUpDown")
+        return std::make_unique<TDoKeyUpDown>();
+    if (name == u"TDoSpecial")
+        return std::make_unique<TDoSpecial>();
+    if (name == u"TDoSpecWind")
+        return std::make_unique<TDoSpecWind>(SpecificWindow{});
+    qFatal("unknown dialog");
+}
+
+} // namespace
+
+class TestCommandDialogs : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { boxes = std::make_unique<ScriptedMessageBoxes>(); }
+    void cleanup() { boxes.reset(); }
+
+    // OK with good values closes the dialog with the tag; a refusal shows "Error", keeps the dialog
+    // open with an empty result and puts the focus on the box concerned.
+    void okWritesOrRefuses_data() {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("delay") << "TDoDelay"
+                               << "edtValue"
+                               << "5"
+                               << "<DELAY:05.00>";
+        QTest::addRow("delay 0") << "TDoDelay"
+                                 << "edtValue"
+                                 << "0"
+                                 << "!Value must be greater than zero and no larger than 60.";
+        QTest::addRow("pause top empty") << "TDoPausePos"
+                                         << "edtTop"
+                                         << ""
+                                         << "!Invalid Top Window Coordinate entered.  Please correct.";
+        QTest::addRow("pause") << "TDoPausePos"
+                               << "edtMessage"
+                               << "Check"
+                               << "<PAUSE2:000,000Check\x02"
+                                  "F\x01>";
+        QTest::addRow("repeat") << "TDoRepeat"
+                                << "edtValue"
+                                << "3"
+                                << "<REPEAT:0003>";
+        QTest::addRow("repeat empty") << "TDoRepeat"
+                                      << "edtValue"
+                                      << ""
+                                      << "!Value must be greater than zero.";
+        QTest::addRow("remark") << "TDoRemark"
+                                << "edtComment"
+                                << " hi "
+                                << "<REM:hi>";
+        QTest::addRow("remark >") << "TDoRemark"
+                                  << "edtComment"
+                                  << "a>b"
+                                  << "!The comment cannot hold the character \">\".  Please correct.";
+        QTest::addRow("speed") << "TDoSpeed"
+                               << "edtSpeed"
+                               << "50"
+                               << "<SPKEY:0050>";
+        QTest::addRow("speed empty") << "TDoSpeed"
+                                     << "edtSpeed"
+                                     << ""
+                                     << "!Value must be zero or greater.";
+    }
+    void okWritesOrRefuses() {
+        QFETCH(QString, dialog);
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        auto d = makeDialog(dialog);
+        d->show();
+        auto* edit = child<QLineEdit>(*d, box.toLatin1().constData());
+        edit->setText(typed);
+        clickOK(*d);
+        if (expected.startsWith(u'!')) {
+            QCOMPARE(boxes->shown().size(), std::size_t(1));
+            QCOMPARE(QString::fromStdString(boxes->shown()[0].text), expected.mid(1));
+            QCOMPARE(boxes->shown()[0].caption, std::string("Error"));
+            QVERIFY(d->isVisible());
+            QVERIFY(d->Result().empty());
+            QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget() : d->focusWidget(), edit);
+        } else {
+            QVERIFY(boxes->shown().empty());
+            QVERIFY(!d->isVisible());
+            QCOMPARE(d->result(), int(QDialog::Accepted));
+            QCOMPARE(QString::fromLatin1(d->Result()), expected);
+        }
+    }
+
+    void cancelLeavesNoResult() {
+        TDoRemark d;
+        d.show();
+        child<QLineEdit>(d, "edtComment")->setText(QStringLiteral("kept out"));
+        child<QPushButton>(d, "btnCancel")->click();
+        QVERIFY(!d.isVisible());
+        QVERIFY(d.Result().empty());
+    }
+
+    // Letters typed or pasted into a number box never reach it; a paste that holds a letter is refused
+    // whole, so no half number is left behind.
+    void numberBoxesTakeOnlyNumbers_data() {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::addRow("delay") << "TDoDelay"
+                               << "edtValue"
+                               << "1a.5b"
+                               << "1.5";
+        QTest::addRow("pause top") << "TDoPausePos"
+                                   << "edtTop"
+                                   << "-1x2"
+                                   << "12";
+        QTest::addRow("pause left, 3 digits") << "TDoPausePos"
+                                              << "edtLeft"
+                                              << "12345"
+                                              << "123";
+        QTest::addRow("repeat") << "TDoRepeat"
+                                << "edtValue"
+                                << "a9z"
+                                << "9";
+        QTest::addRow("speed") << "TDoSpeed"
+                               << "edtSpeed"
+                               << "5 0"
+                               << "50";
+    }
+    void numberBoxesTakeOnlyNumbers() {
+        QFETCH(QString, dialog);
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        auto d = makeDialog(dialog);
+        d->show();
+        auto* edit = child<QLineEdit>(*d, box.toLatin1().constData());
+        edit->clear();
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(edit->text(), kept);
+
+        edit->clear();
+        QGuiApplication::clipboard()->setText(QStringLiteral("12ab"));
+        edit->paste();
+        QCOMPARE(edit->text(), QString());
+        QGuiApplication::clipboard()->setText(QStringLiteral("7"));
+        edit->paste();
+        QCOMPARE(edit->text(), QStringLiteral("7"));
+    }
+
+    // A text box refuses characters that have no Windows-1252 byte, typed or pasted; the euro sign has
+    // one and stays.
+    void textBoxesRefuseCharactersWithoutAByte() {
+        TDoRemark d;
+        d.show();
+        auto* edit = child<QLineEdit>(d, "edtComment");
+        typeText(edit, QStringLiteral("a\u4e2db\u20ac"));
+        QCOMPARE(edit->text(), QStringLiteral("ab\u20ac"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("x\U0001F600y"));
+        edit->paste();
+        QCOMPARE(edit->text(), QStringLiteral("ab\u20ac"));
+        clickOK(d);
+        QCOMPARE(d.Result(), std::string("<REM:ab\x80>"));
+    }
+
+    void repeatChoiceShapesTheForm() {
+        TDoRepeat d;
+        d.show();
+        auto* label = child<QLabel>(d, "lblValue");
+        auto* box = child<QLineEdit>(d, "edtValue");
+        auto* explain = child<QLabel>(d, "lblExplain");
+        QCOMPARE(label->text(), QStringLiteral("Repeat Count"));
+        QVERIFY(!explain->isVisible());
+        const int shortHeight = d.height();
+
+        child<QRadioButton>(d, "rbtnCounter")->click();
+        QCOMPARE(label->text(), QStringLiteral("Counter Width"));
+        QVERIFY(explain->isVisible());
+        QApplication::processEvents();
+        QVERIFY(d.height() > shortHeight);
+
+        child<QRadioButton>(d, "rbtnEnd")->click();
+        QVERIFY(!box->isVisible() && !box->isEnabled() && !label->isVisible());
+        box->setText(QStringLiteral("junk"));
+        clickOK(d);
+        QCOMPARE(d.Result(), std::string("<ENDREP>"));
+    }
+
+    void keyUpDown() {
+        TDoKeyUpDown none;
+        none.show();
+        clickOK(none);
+        QVERIFY(!none.isVisible());
+        QVERIFY(none.Result().empty());
+
+        TDoKeyUpDown d;
+        d.show();
+        child<QRadioButton>(d, "rbtnAltUp")->click();
+        clickOK(d);
+        QCOMPARE(d.Result(), std::string("<ALTU>"));
+    }
+
+    void symbolGrid() {
+        TDoSpecial d;
+        d.show();
+        auto* grid = child<QTableWidget>(d, "grdSymbols");
+        QCOMPARE(grid->item(0, 1)->text(), QStringLiteral("\u02c6")); // 136 in Windows-1252
+        grid->setCurrentCell(7, 15);
+        clickOK(d);
+        QCOMPARE(d.Result(), std::string("\xff"));
+    }
+
+    // The Alt keypad dialog opened from the symbol grid: its tag becomes the symbol dialog's result,
+    // and the symbol dialog closes with it.
+    void altKeypadFromSymbols() {
+        TDoSpecial d;
+        d.show();
+        whenModal([](QDialog& keypad) {
+            QCOMPARE(keypad.windowTitle(), QStringLiteral("Alt Keypad Sequence"));
+            child<QLineEdit>(keypad, "edtValue")->setText(QStringLiteral("65"));
+            clickOK(keypad);
+        });
+        child<QPushButton>(d, "btnAltKeypad")->click();
+        QVERIFY(!d.isVisible());
+        QCOMPARE(d.Result(), std::string("<ALT:065>"));
+    }
+
+    void specificWindow() {
+        TDoSpecWind d(SpecificWindow{"Notepad", true, true});
+        d.show();
+        QVERIFY(child<QRadioButton>(d, "rbtnTopMost")->isChecked());
+        QCOMPARE(child<QLineEdit>(d, "edtTitle")->text(), QStringLiteral("Notepad"));
+        child<QRadioButton>(d, "rbtnActive")->click();
+        child<QLineEdit>(d, "edtTitle")->setText(QStringLiteral("  Mail  "));
+        clickOK(d);
+        QCOMPARE(d.Result(), std::string("Mail"));
+        QVERIFY(!d.TopMost());
+        QVERIFY(d.pauseOnFocusChange());
+
+        // An empty title changes nothing for the editor.
+        whenModal([](QDialog& dialog) {
+            child<QLineEdit>(dialog, "edtTitle")->setText(QStringLiteral("   "));
+            clickOK(dialog);
+        });
+        QVERIFY(!chooseSpecificWindow(nullptr, SpecificWindow{"Old", false, false}));
+    }
+
+    // Each dialog's Help opens its own topic, and the page of every topic ships with the program.
+    void helpTopics_data() {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("topic");
+        QTest::addRow("delay") << "TDoDelay"
+                               << "delay";
+        QTest::addRow("pause") << "TDoPausePos"
+                               << "pause";
+        QTest::addRow("repeat") << "TDoRepeat"
+                                << "repeat";
+        QTest::addRow("remark") << "TDoRemark"
+                                << "remarks";
+        QTest::addRow("speed") << "TDoSpeed"
+                               << "speed";
+        QTest::addRow("keys") << "TDoKeyUpDown"
+                              << "keys_up_or_down";
+        QTest::addRow("symbols") << "TDoSpecial"
+                                 << "symbols";
+        QTest::addRow("window") << "TDoSpecWind"
+                                << "VexaroGlobal_versus_Specific";
+    }
+    void helpTopics() {
+        QFETCH(QString, dialog);
+        QFETCH(QString, topic);
+        const QString page = QStringLiteral(VX_HELP_SOURCE_DIR "/") + topic + QStringLiteral(".htm");
+        QVERIFY2(QFileInfo::exists(page), qPrintable(page));
+        qputenv("VEXARO_HELP_DIR", VX_HELP_SOURCE_DIR);
+        RecordingHelp help;
+        auto d = makeDialog(dialog);
+        d->show();
+        child<QPushButton>(*d, "btnHelp")->click();
+        qunsetenv("VEXARO_HELP_DIR");
+        QCOMPARE(help.pages.size(), std::size_t(1));
+        QCOMPARE(QFileInfo(QString::fromStdString(help.pages[0])).fileName(), QFileInfo(page).fileName());
+    }
+
+    void altKeypadModeHasNoHelp() {
+        RecordingHelp help;
+        TDoDelay d(TDoDelay::AltKeypadMode);
+        d.show();
+        child<QPushButton>(d, "btnHelp")->click();
+        QVERIFY(help.pages.empty());
+    }
+
+    // The editor runs a command by its number; each number opens its own dialog.
+    void dispatchByNumber_data() {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("dialog");
+        QTest::addRow("delay") << int(CmdDelay) << "TDoDelay";
+        QTest::addRow("pause") << int(CmdPause) << "TDoPausePos";
+        QTest::addRow("repeat") << int(CmdRepeat) << "TDoRepeat";
+        QTest::addRow("remark") << int(CmdRemark) << "TDoRemark";
+        QTest::addRow("speed") << int(CmdSpeed) << "TDoSpeed";
+        QTest::addRow("keys") << int(CmdKeyUpDown) << "TDoKeyUpDown";
+    }
+    void dispatchByNumber() {
+        QFETCH(int, command);
+        QFETCH(QString, dialog);
+        ConfigRec config;
+        auto share = std::make_unique<HookShare>();
+        QWidget owner;
+        QString seen;
+        whenModal([&](QDialog& d) {
+            seen = QString::fromLatin1(d.metaObject()->className()).section(u':', -1);
+            QCOMPARE(d.parentWidget(), &owner);
+            child<QPushButton>(d, "btnCancel")->click();
+        });
+        QCOMPARE(runCommandDialog(command, &owner, {config, *share}), std::string());
+        QCOMPARE(seen, dialog);
+    }
+
+    void resetHooksNeedsNoDialog() {
+        ConfigRec config;
+        auto share = std::make_unique<HookShare>();
+        QCOMPARE(runCommandDialog(CmdResetHooks, nullptr, {config, *share}), std::string("<DOHOOK>"));
+        QCOMPARE(runCommandDialog(0, nullptr, {config, *share}), std::string());
+        QCOMPARE(runCommandDialog(19, nullptr, {config, *share}), std::string());
+    }
+
+private:
+    std::unique_ptr<ScriptedMessageBoxes> boxes;
+};
+
+QTEST_MAIN(TestCommandDialogs)
+#include "tst_command_dialogs.moc"
