@@ -45,7 +45,8 @@ std::string absoluteFileName(std::string_view name) {
 
 TMainWin::TMainWin(ConfigRec& config, HookShare& share, const HookLibrary& hooks, StartOptions options)
     : m_config(config), m_share(share), m_hooks(hooks), m_options(std::move(options)),
-      m_player(*this, config, share), m_file(share, config), m_scheduler(m_player, config, share) {
+      m_player(*this, config, share), m_file(share, config), m_scheduler(m_player, config, share),
+      m_network(config, *this) {
     setObjectName(QStringLiteral("MainWin"));
     setWindowTitle(QStringLiteral("Vexaro"));
     // The category tree and the side bar will stand beside the list.
@@ -68,6 +69,7 @@ TMainWin::TMainWin(ConfigRec& config, HookShare& share, const HookLibrary& hooks
     statusBar()->setObjectName(QStringLiteral("sbrMain"));
     statusBar()->addWidget(count);
     statusBar()->addWidget(file, 1);
+    m_file.setWriteGuard([this] { return m_network.writeAllowed(); });
     m_scheduler.DoCaption = [this] {
         DoCaption();
     };
@@ -136,6 +138,8 @@ void TMainWin::FormCreate() {
     m_share.PausedHotKey = -2;
     m_share.WaitingForKey = 0;
 
+    // A shared file's counter is read before the file, so a change made in between is found later.
+    m_network.followCurrentFile(m_config.CurrentFile);
     m_browseMode = m_browseAllMode = false;
     for (const CommandParam& param : m_options.commandLine.params)
         ProcessParam(param);
@@ -161,6 +165,7 @@ void TMainWin::FormCreate() {
         setWindowState(windowState() | Qt::WindowMaximized);
 
     m_scheduler.CheckAndSetTime();
+    m_network.updateSyncTimer();
     updateScreenSaver();
     DoCaption();
     m_scheduler.start();
@@ -188,12 +193,15 @@ void TMainWin::ProcessParam(const CommandParam& param) {
         break;
     case CommandParam::OpenFile: {
         std::error_code ec;
-        if (std::filesystem::exists(std::filesystem::path(param.path), ec))
+        if (std::filesystem::exists(std::filesystem::path(param.path), ec)) {
             m_config.CurrentFile = absoluteFileName(param.path);
+            m_network.followCurrentFile(m_config.CurrentFile);
+        }
         break;
     }
     case CommandParam::NetworkMode:
         m_config.NetworkMode = true;
+        m_network.followCurrentFile(m_config.CurrentFile);
         break;
     case CommandParam::ProgramHotKey:
         m_config.ProgramHotKey = static_cast<std::uint16_t>(param.value);
@@ -448,11 +456,23 @@ void TMainWin::ReloadMessage() {
     raise();
     ForceForeground(mainWindow()); // in front, so it does not take the focus later from under the user
     reopenMacroFile(false);
+    m_network.updateSyncTimer();
 }
 
-bool TMainWin::reopenMacroFile(bool atStartup) {
+OpenResult TMainWin::openCurrentFile(const std::string& name, bool skipReadOnlyTest, bool atStartup) {
+    const NetworkFile::Binding previous = m_network.followCurrentFile(name);
+    m_network.loadingFile(name);
     const OpenResult result =
-        m_file.OpenMacroFile(m_config.CurrentFile, false, atStartup, [this] { SaveMiscSettings(m_config); });
+        m_file.OpenMacroFile(name, skipReadOnlyTest, atStartup, [this] { SaveMiscSettings(m_config); });
+    if (result == OpenResult::Loaded)
+        m_network.fileLoaded();
+    else
+        m_network.restoreBinding(previous);
+    return result;
+}
+
+bool TMainWin::reopenMacroFile(bool atStartup, bool skipReadOnlyTest) {
+    const OpenResult result = openCurrentFile(m_config.CurrentFile, skipReadOnlyTest, atStartup);
     if (result == OpenResult::EndProgram)
         return false;
     if (m_windowUp)
@@ -590,16 +610,62 @@ bool TMainWin::WriteMacro(int slot, const MacroRecord& record) {
 }
 
 bool TMainWin::networkReloadIfChanged() {
-    // Reloading a shared file changed by another user needs its lock file, which network mode brings;
-    // outside network mode nothing changes.
-    return false;
+    return m_network.reloadIfChanged();
+}
+
+bool TMainWin::FileInUse() {
+    return m_network.FileInUse();
+}
+
+void TMainWin::ReleaseSyncFile(std::uint32_t count) {
+    m_network.ReleaseSyncFile(count);
+}
+
+void TMainWin::networkSettingsChanged() {
+    m_network.followCurrentFile(m_config.CurrentFile);
+    m_network.updateSyncTimer();
+}
+
+bool TMainWin::reloadSharedFile() {
+    const int row = selectedRow();
+    const OpenResult result = openCurrentFile(m_config.CurrentFile, true, false);
+    if (result == OpenResult::Loaded && m_windowUp)
+        showMacroFile();
+    selectRow(row);
+    return result == OpenResult::Loaded;
+}
+
+int TMainWin::selectedRow() const {
+    const auto* list = findChild<QTreeView*>(QStringLiteral("lvwHotKeys"));
+    if (!list || !list->selectionModel())
+        return -1;
+    const QModelIndexList rows = list->selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        return -1;
+    const QModelIndex current = list->currentIndex();
+    return current.isValid() && list->selectionModel()->isRowSelected(current.row()) ? current.row()
+                                                                                     : rows.first().row();
+}
+
+void TMainWin::selectRow(int row) {
+    auto* list = findChild<QTreeView*>(QStringLiteral("lvwHotKeys"));
+    if (!list || !list->selectionModel())
+        return;
+    list->selectionModel()->clearSelection();
+    const int count = m_list->rowCount();
+    if (row < 0 || count == 0)
+        return;
+    const QModelIndex index = m_list->index(std::min(row, count - 1), 0);
+    list->selectionModel()->setCurrentIndex(index,
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    list->setFocus();
+    list->scrollTo(index);
 }
 
 bool TMainWin::SwapMacroFile(std::string_view fileName) {
     const std::string previous = m_config.CurrentFile;
     m_config.CurrentFile = absoluteFileName(fileName);
-    if (m_file.OpenMacroFile(m_config.CurrentFile, false, false, [this] { SaveMiscSettings(m_config); }) !=
-        OpenResult::Loaded) {
+    if (openCurrentFile(m_config.CurrentFile, false, false) != OpenResult::Loaded) {
         m_config.CurrentFile = previous;
         return false;
     }
@@ -612,6 +678,7 @@ void TMainWin::saveSettings() {
 
 void TMainWin::captureFinished(int slot) {
     SetCapture(m_share, false, slot, false);
+    ReleaseSyncFile(1);
     ActivateMe();
     ShowMessageBox(mainWindow(),
                    "Vexaro capture is complete for " + std::string(hotKeyName(m_share.HotKey[slot])) + ".",

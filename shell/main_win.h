@@ -8,6 +8,7 @@
 #include "playback/playback_host.h"
 #include "scheduler/scheduler.h"
 #include "shell/command_line.h"
+#include "shell/network_file.h"
 #include "store/macro_file.h"
 
 #include <QMainWindow>
@@ -20,7 +21,7 @@ class HookLibrary;
 class MacroListModel;
 class TPauseMacro;
 
-class TMainWin : public QMainWindow, public PlaybackHost {
+class TMainWin : public QMainWindow, public PlaybackHost, public NetworkFileHost {
     Q_OBJECT
 
 public:
@@ -49,6 +50,17 @@ public:
     void ActivateMe();
     void AppDeactivate();
 
+    // Every change of the macro file goes between these two. FileInUse: false when the change may go
+    // on (in network mode this instance now holds the shared file's lock), true when it must not start
+    // (the user has been told why). ReleaseSyncFile, once after each FileInUse that answered false:
+    // count is 1 when the file was changed and 0 when not (cancelled).
+    bool FileInUse();
+    void ReleaseSyncFile(std::uint32_t count);
+    NetworkFile& networkFile() { return m_network; }
+    // After the network settings changed (preferences, settings import): network mode switched on
+    // reads the shared file's lock, switched off gives a held lock back; SyncTimer follows.
+    void networkSettingsChanged();
+
     // PlaybackHost
     bool ShowPauseBox(int top, int left, bool focusSelf, std::string_view message) override;
     bool activationKeyMode() const override { return m_activationKeyMode; }
@@ -66,6 +78,9 @@ public:
     void resumePauseBox() override;
     void captureFinished(int slot) override;
 
+    // NetworkFileHost
+    bool reloadSharedFile() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -78,7 +93,12 @@ private:
     void onMessage(std::uint32_t message, WParam wParam, LParam lParam);
     void ReloadMessage();
     // Opens the current macro file again and shows what it holds.
-    bool reopenMacroFile(bool atStartup);
+    bool reopenMacroFile(bool atStartup, bool skipReadOnlyTest = false);
+    // Opens a macro file and makes it current, the shared file's lock following it.
+    OpenResult openCurrentFile(const std::string& name, bool skipReadOnlyTest, bool atStartup);
+    int selectedRow() const;
+    // Selects, focuses and shows a row; the last row when there are fewer, none for -1.
+    void selectRow(int row);
     // Shows what the current macro file holds: hot keys, list, schedule, screen saver, caption.
     void showMacroFile();
     // The screen saver is held off while timed macros may run and the settings ask for it.
@@ -97,6 +117,7 @@ private:
     MacroPlayer m_player;
     MacroFile m_file;
     Scheduler m_scheduler;
+    NetworkFile m_network;
     std::unique_ptr<platform::MessageWindow> m_messages;
     TPauseMacro* m_pauseBox = nullptr;
     MacroListModel* m_list = nullptr;

@@ -132,6 +132,8 @@ std::optional<LockedFile> MacroFile::checkedOpen(const FileOp& op, const std::st
 }
 
 bool MacroFile::changeFile(const FileOp& op, bool copyOriginal, const std::function<void(Change&)>& change) {
+    if (m_writeGuard && !m_writeGuard())
+        return false;
     try {
         MacroFileHeader header;
         const std::optional<LockedFile> file = checkedOpen(op, m_config.CurrentFile, header);

@@ -43,6 +43,9 @@ public:
 
     // The window that owns the message boxes and dialogs.
     void setOwner(WindowHandle owner) { m_owner = owner; }
+    // Asked before every change of the file; a change it refuses (after telling the user) is not made.
+    // Network mode uses it so that an instance whose lock was taken over writes nothing.
+    void setWriteGuard(std::function<bool()> guard) { m_writeGuard = std::move(guard); }
     WindowHandle owner() const { return m_owner; }
 
     // Opens a file and makes it current, asking the user what to do with a missing, invalid, older,
@@ -120,6 +123,7 @@ private:
     HookShare& m_share;
     ConfigRec& m_config;
     WindowHandle m_owner = 0;
+    std::function<bool()> m_writeGuard;
     std::vector<CategoryRec> m_categories;
     MacroFileError m_error;
 };
