@@ -182,7 +182,8 @@ bool MacroPlayer::LaunchProgram(std::string_view command, int delaySeconds) {
         split == std::string_view::npos ? std::string_view()
                                         : command.substr(split + kParam.size()).substr(0, kMaxProgramText);
     platform::launcher().shellOpen(program, parameters, {});
-    if (!WaitActivate(LaunchTitle, 30))
+    // A launch without a title names no window to wait for: the program starts and the delay is kept.
+    if (!LaunchTitle.empty() && !WaitActivate(LaunchTitle, 30))
         return false;
     WaitSeconds(delaySeconds);
     return true;

@@ -97,6 +97,16 @@ private slots:
         QVERIFY2(waited > 30000 && waited < 31000, qPrintable(QString::number(waited)));
     }
 
+    // "Launch Program Only" writes no title: nothing to wait for, only the delay.
+    void launchWithoutTitleWaitsOnlyTheDelay() {
+        const auto start = desk.monotonicMs();
+        play("<LAUNCHNO:02<LAUNCH:tool>typed");
+        const auto waited = desk.monotonicMs() - start;
+        QCOMPARE(desk.startedPrograms().size(), std::size_t(1));
+        QCOMPARE(desk.typedText(notepad), u"typed"_qs);
+        QVERIFY2(waited >= 2000 && waited < 3000, qPrintable(QString::number(waited)));
+    }
+
     void launchOrActivateStartsNothingWhenTheWindowExists() {
         play("<LAUNCHYES:00Calc<LAUNCH:gnome-calculator>7");
         QVERIFY(desk.startedPrograms().empty());
