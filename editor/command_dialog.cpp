@@ -1,10 +1,12 @@
 #include "editor/command_dialog.h"
 
 #include "platform/text_codec.h"
+#include "store/file_dialog.h"
 #include "store/help_topic.h"
 #include "store/message_box.h"
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QLineEdit>
 
 namespace vx {
@@ -33,6 +35,8 @@ void CommandDialog::done(int result) {
             showError(tag.refusal, fieldWidget(tag.field));
             return; // stays open
         }
+        if (!confirm(tag))
+            return;
         m_result = std::move(tag.tag);
     } else {
         m_result.clear();
@@ -55,6 +59,21 @@ void CommandDialog::showError(std::string_view text, QWidget* focus) {
         if (auto* box = qobject_cast<QLineEdit*>(focus))
             box->selectAll();
     }
+}
+
+bool CommandDialog::browseInto(QLineEdit* box, const std::string& title, const std::string& filter,
+                               const std::string& defaultExtension) {
+    FileDialogRequest request;
+    request.kind = FileDialogRequest::Kind::Open;
+    request.title = title;
+    request.filter = filter;
+    request.defaultExtension = defaultExtension;
+    request.mustExist = true;
+    const auto chosen = ShowFileDialog(ownHandle(), request);
+    if (!chosen)
+        return false;
+    box->setText(QFile::decodeName(QByteArray::fromStdString(*chosen)));
+    return true;
 }
 
 void CommandDialog::btnHelpClick() {

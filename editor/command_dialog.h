@@ -32,6 +32,8 @@ public:
 protected:
     // The tag of the current input, or the refusal. Runs when the user chooses OK.
     virtual TagResult buildResult() = 0;
+    // A last word on an accepted tag (a question to the user); false keeps the dialog open.
+    virtual bool confirm(const TagResult&) { return true; }
     // The box a refusal concerns; nullptr focuses nothing.
     virtual QWidget* fieldWidget(TagField field);
 
@@ -41,6 +43,9 @@ protected:
     // Shows a box captioned "Error" with the text and focuses the widget (when given).
     void showError(std::string_view text, QWidget* focus);
     WindowHandle ownHandle();
+    // The browse button's file choice: the chosen file goes into the box (Windows-1252 in the tag).
+    bool browseInto(QLineEdit* box, const std::string& title, const std::string& filter,
+                    const std::string& defaultExtension);
 
     void showEvent(QShowEvent* event) override;
 

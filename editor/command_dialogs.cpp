@@ -1,11 +1,16 @@
 #include "editor/command_dialogs.h"
 
+#include "editor/do_active.h"
 #include "editor/do_delay.h"
 #include "editor/do_key_up_down.h"
 #include "editor/do_pause_pos.h"
 #include "editor/do_remark.h"
 #include "editor/do_repeat.h"
+#include "editor/do_size_it.h"
+#include "editor/do_sound.h"
 #include "editor/do_speed.h"
+#include "editor/do_swap.h"
+#include "editor/do_text_insert.h"
 
 namespace vx {
 
@@ -50,6 +55,16 @@ std::string runCommandDialog(int command, QWidget* owner, const CommandDialogCon
         return runDialog<TDoRepeat>(owner);
     case CmdRemark:
         return runDialog<TDoRemark>(owner);
+    case CmdActivateLaunch:
+        return runDialog<TDoActive>(owner);
+    case CmdSound:
+        return runDialog<TDoSound>(owner);
+    case CmdSwapFile:
+        return runDialog<TDoSwap>(owner);
+    case CmdLoadText:
+        return runDialog<TDoTextInsert>(owner);
+    case CmdSizePosition:
+        return runDialog<TDoSizeIt>(owner);
     case CmdSpeed:
         return runDialog<TDoSpeed>(owner);
     case CmdKeyUpDown: {

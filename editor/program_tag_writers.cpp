@@ -3,6 +3,7 @@
 #include "platform/text_codec.h"
 #include "store/text_format.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <filesystem>
@@ -75,6 +76,10 @@ std::string findProgram(std::string_view program, std::string_view pathVariable,
         start = colon + 1;
     }
     return {};
+}
+
+ProgramSearch currentProgramSearch() {
+    return {toCp1252(QString::fromLocal8Bit(qgetenv("PATH"))), toCp1252(QDir::currentPath())};
 }
 
 TagResult writeActivate(const ActivateValues& values, const ProgramSearch& search) {
@@ -189,6 +194,8 @@ TagResult writeTextFile(std::string_view file, std::string_view currentFolder) {
     return TagResult::accept("<TFILE:" + absoluteName(name, currentFolder) + ">");
 }
 
+const std::string_view MissingWaveText = "Specified WAV File does not exist.  Please correct.";
+
 TagResult writeSound(SoundChoice choice, std::string_view file, bool waitToFinish,
                      std::string_view currentFolder) {
     if (choice == SoundChoice::Beep)
@@ -197,7 +204,7 @@ TagResult writeSound(SoundChoice choice, std::string_view file, bool waitToFinis
     if (TagResult bad = refuseCharacters(name, ">", TagField::File, "file name"); bad.refused())
         return bad;
     if (!isExistingFile(name, currentFolder))
-        return TagResult::refuse(TagField::File, "Specified WAV File does not exist.  Please correct.");
+        return TagResult::refuse(TagField::File, std::string(MissingWaveText));
     const std::string absolute = absoluteName(name, currentFolder);
     if (absolute.size() > kMaxWaveName)
         return tooLong(TagField::File, "wave file's name", kMaxWaveName);

@@ -37,6 +37,9 @@ struct ProgramSearch {
     std::string currentFolder;
 };
 
+// PATH and the current folder of this process, in Windows-1252.
+ProgramSearch currentProgramSearch();
+
 // "<ACTIVATE:title>", or a launch tag ("<LAUNCHNO:", "<LAUNCHYES:", "<LAUNCHNO3:0:") holding the
 // delay, the title and "<LAUNCH:program[<PARAM>parameters]>", after "<CHDIR:folder>" when a folder is
 // given.
@@ -56,6 +59,9 @@ TagResult writeSwap(std::string_view file, std::string_view currentFolder);
 
 // "<TFILE:file>" whether or not the file exists (the dialog asks about a missing one first).
 TagResult writeTextFile(std::string_view file, std::string_view currentFolder);
+
+// The refusal of a wave file that is not there, also shown by the dialog's Test button.
+extern const std::string_view MissingWaveText;
 
 enum class SoundChoice { Beep, Wave };
 // "<BEEP>", or "<WAV1:file>" (playback waits for the end) / "<WAV2:file>" for an existing wave file.

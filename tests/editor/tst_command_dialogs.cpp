@@ -2,21 +2,31 @@
 // open, bad input typed or pasted into the boxes, the Help topics, and the editor's dispatch by number.
 
 #include "editor/command_dialogs.h"
+#include "editor/do_active.h"
 #include "editor/do_delay.h"
 #include "editor/do_key_up_down.h"
 #include "editor/do_pause_pos.h"
 #include "editor/do_remark.h"
 #include "editor/do_repeat.h"
+#include "editor/do_size_it.h"
+#include "editor/do_sound.h"
 #include "editor/do_spec_wind.h"
 #include "editor/do_special.h"
 #include "editor/do_speed.h"
+#include "editor/do_swap.h"
+#include "editor/do_text_insert.h"
+#include "platform/sim/sim_desktop.h"
 #include "store/config_rec.h"
 #include "store/help_topic.h"
 #include "store/hook_share.h"
 #include "tests/editor/dialog_driver.h"
+#include "tests/support/scripted_file_dialogs.h"
 #include "tests/support/scripted_message_boxes.h"
 
+#include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -24,6 +34,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -62,6 +73,16 @@ std::unique_ptr<CommandDialog> makeDialog(const QString& name) {
         return std::make_unique<TDoSpecial>();
     if (name == u"TDoSpecWind")
         return std::make_unique<TDoSpecWind>(SpecificWindow{});
+    if (name == u"TDoActive")
+        return std::make_unique<TDoActive>();
+    if (name == u"TDoSizeIt")
+        return std::make_unique<TDoSizeIt>();
+    if (name == u"TDoSwap")
+        return std::make_unique<TDoSwap>();
+    if (name == u"TDoTextInsert")
+        return std::make_unique<TDoTextInsert>();
+    if (name == u"TDoSound")
+        return std::make_unique<TDoSound>();
     qFatal("unknown dialog");
 }
 
@@ -303,6 +324,152 @@ private slots:
         QVERIFY(!chooseSpecificWindow(nullptr, SpecificWindow{"Old", false, false}));
     }
 
+    // The choice decides which boxes take input; OK writes from the enabled ones.
+    void activateChoices() {
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath(QStringLiteral("bin"));
+        QFile program(dir.path() + QStringLiteral("/bin/editor"));
+        QVERIFY(program.open(QIODevice::WriteOnly));
+        TDoActive d;
+        d.Search = {dir.path().toStdString() + "/bin", "/"};
+        d.show();
+        auto* title = child<QLineEdit>(d, "edtTitle");
+        const QList<QWidget*> launchBoxes{child<QWidget>(d, "edtProgram"), child<QWidget>(d, "edtParameters"),
+                                          child<QWidget>(d, "edtFolder"), child<QWidget>(d, "edtDelay"),
+                                          child<QWidget>(d, "btnBrowse")};
+        const auto launchEnabled = [&](bool enabled) {
+            for (QWidget* w : launchBoxes)
+                if (w->isEnabled() != enabled)
+                    return false;
+            return true;
+        };
+        QVERIFY(child<QRadioButton>(d, "rbtnActivateOrLaunch")->isChecked());
+        QVERIFY(title->isEnabled() && launchEnabled(true));
+        child<QRadioButton>(d, "rbtnActivateOnly")->click();
+        QVERIFY(title->isEnabled() && launchEnabled(false));
+        child<QRadioButton>(d, "rbtnLaunchOnly")->click();
+        QVERIFY(!title->isEnabled() && launchEnabled(true));
+        child<QRadioButton>(d, "rbtnLaunchAndActivate")->click();
+        QVERIFY(title->isEnabled() && launchEnabled(true));
+
+        title->setText(QStringLiteral("Editor"));
+        child<QLineEdit>(d, "edtProgram")->setText(QStringLiteral("editor"));
+        QTest::keyClicks(child<QLineEdit>(d, "edtDelay"), QStringLiteral("x3"));
+        clickOK(d);
+        QVERIFY(boxes->shown().empty());
+        QCOMPARE(QString::fromStdString(d.Result()), QStringLiteral("<LAUNCHNO3:0:0300Editor<LAUNCH:") +
+                                                         dir.path() + QStringLiteral("/bin/editor>"));
+    }
+
+    void activateBrowse() {
+        ScriptedFileDialogs files;
+        files.setNextFileName("/usr/bin/env");
+        TDoActive d;
+        d.show();
+        child<QPushButton>(d, "btnBrowse")->click();
+        QCOMPARE(child<QLineEdit>(d, "edtProgram")->text(), QStringLiteral("/usr/bin/env"));
+        QCOMPARE(files.shown().size(), std::size_t(1));
+        QCOMPARE(files.shown()[0].defaultExtension, std::string("EXE"));
+        QVERIFY(files.shown()[0].mustExist);
+        QVERIFY(files.shown()[0].filter.starts_with("Executable (*.exe, *.com, *.bat, *.lnk, *.pif)|"));
+    }
+
+    void sizeChecksEnableTheirBoxes() {
+        TDoSizeIt d;
+        d.show();
+        auto* width = child<QLineEdit>(d, "edtWidth");
+        auto* left = child<QLineEdit>(d, "edtLeft");
+        QVERIFY(!width->isEnabled() && !left->isEnabled());
+        clickOK(d);
+        QCOMPARE(boxes->shown().at(0).text,
+                 std::string("You must select either \"Resize\", \"Position\" or both."));
+        child<QCheckBox>(d, "cbxPosition")->click();
+        QVERIFY(!width->isEnabled() && left->isEnabled() && child<QLineEdit>(d, "edtTop")->isEnabled());
+        child<QLineEdit>(d, "edtTitle")->setText(QStringLiteral("Untitled"));
+        left->setText(QStringLiteral("0"));
+        child<QLineEdit>(d, "edtTop")->setText(QStringLiteral("5"));
+        clickOK(d);
+        QCOMPARE(d.Result(), std::string("<WPOS:0000,0005Untitled>"));
+    }
+
+    // A text file that does not exist: Yes (correct it) keeps the dialog open on the path; No takes
+    // the path as it is.
+    void missingTextFileQuestion() {
+        TDoTextInsert d;
+        d.show();
+        auto* file = child<QLineEdit>(d, "edtFile");
+        file->setText(QStringLiteral("/no/such/file.txt"));
+        boxes->setNextAnswer(IDYES);
+        clickOK(d);
+        QCOMPARE(boxes->shown().size(), std::size_t(1));
+        QCOMPARE(boxes->shown()[0].text,
+                 std::string("Specified Path and Program does not exist.  Do you wish to correct?"));
+        QCOMPARE(boxes->shown()[0].caption, std::string("Warning"));
+        QCOMPARE(boxes->shown()[0].flags & mb::ButtonMask, mb::YesNo);
+        QVERIFY(d.isVisible());
+        QVERIFY(d.Result().empty());
+        boxes->setNextAnswer(IDNO);
+        clickOK(d);
+        QVERIFY(!d.isVisible());
+        QCOMPARE(d.Result(), std::string("<TFILE:/no/such/file.txt>"));
+    }
+
+    void soundChoicesAndTest() {
+        QTemporaryDir dir;
+        const QString wave = dir.path() + QStringLiteral("/ding.wav");
+        QFile f(wave);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        ScriptedFileDialogs files;
+        sim::desktop().reset();
+        TDoSound d;
+        d.show();
+        auto* file = child<QLineEdit>(d, "edtFile");
+        QVERIFY(!file->isEnabled() && !child<QWidget>(d, "btnTest")->isEnabled());
+
+        // Choosing a file picks the wave choice.
+        child<QRadioButton>(d, "rbtnWave")->click();
+        files.setNextFileName(wave.toStdString());
+        child<QPushButton>(d, "btnBrowse")->click();
+        QCOMPARE(files.shown().at(0).title, std::string("Select Wave File"));
+        child<QRadioButton>(d, "rbtnBeep")->click();
+        files.setNextFileName(wave.toStdString());
+        child<QPushButton>(d, "btnBrowse")->setEnabled(true);
+        child<QPushButton>(d, "btnBrowse")->click();
+        QVERIFY(child<QRadioButton>(d, "rbtnWave")->isChecked());
+        QCOMPARE(file->text(), wave);
+
+        child<QPushButton>(d, "btnTest")->click();
+        QCOMPARE(sim::desktop().playedSounds().size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(sim::desktop().playedSounds()[0].path), wave);
+        QVERIFY(!sim::desktop().playedSounds()[0].wait);
+        file->setText(QStringLiteral("/no/such.wav"));
+        child<QPushButton>(d, "btnTest")->click();
+        QCOMPARE(boxes->shown().at(0).text,
+                 std::string("Specified WAV File does not exist.  Please correct."));
+        QCOMPARE(sim::desktop().playedSounds().size(), std::size_t(1));
+
+        file->setText(wave);
+        child<QCheckBox>(d, "cbxWait")->setChecked(true);
+        clickOK(d);
+        QCOMPARE(QString::fromStdString(d.Result()), QStringLiteral("<WAV1:") + wave + QStringLiteral(">"));
+    }
+
+    void swapBrowse() {
+        ScriptedFileDialogs files;
+        files.setNextCancel();
+        TDoSwap d;
+        d.show();
+        child<QLineEdit>(d, "edtFile")->setText(QStringLiteral("kept"));
+        child<QPushButton>(d, "btnBrowse")->click();
+        QCOMPARE(child<QLineEdit>(d, "edtFile")->text(), QStringLiteral("kept"));
+        QCOMPARE(files.shown().at(0).title, std::string("Vexaro Macro Files"));
+        QCOMPARE(files.shown().at(0).filter,
+                 std::string("Vexaro Files (*.vxm)|*.vxm|Vexaro 2.x (*.vx2)|*.vx2|All Files (*.*)|*.*"));
+        clickOK(d);
+        QCOMPARE(boxes->shown().at(0).text,
+                 std::string("Specified Macro File does not exist.  Please correct."));
+    }
+
     // Each dialog's Help opens its own topic, and the page of every topic ships with the program.
     void helpTopics_data() {
         QTest::addColumn<QString>("dialog");
@@ -323,6 +490,16 @@ private slots:
                                  << "symbols";
         QTest::addRow("window") << "TDoSpecWind"
                                 << "VexaroGlobal_versus_Specific";
+        QTest::addRow("activate") << "TDoActive"
+                                  << "activate_launch_program";
+        QTest::addRow("size") << "TDoSizeIt"
+                              << "sizeposition";
+        QTest::addRow("swap") << "TDoSwap"
+                              << "swap_file";
+        QTest::addRow("text file") << "TDoTextInsert"
+                                   << "load_text";
+        QTest::addRow("sound") << "TDoSound"
+                               << "sound";
     }
     void helpTopics() {
         QFETCH(QString, dialog);
@@ -357,6 +534,11 @@ private slots:
         QTest::addRow("remark") << int(CmdRemark) << "TDoRemark";
         QTest::addRow("speed") << int(CmdSpeed) << "TDoSpeed";
         QTest::addRow("keys") << int(CmdKeyUpDown) << "TDoKeyUpDown";
+        QTest::addRow("activate") << int(CmdActivateLaunch) << "TDoActive";
+        QTest::addRow("sound") << int(CmdSound) << "TDoSound";
+        QTest::addRow("swap") << int(CmdSwapFile) << "TDoSwap";
+        QTest::addRow("text file") << int(CmdLoadText) << "TDoTextInsert";
+        QTest::addRow("size") << int(CmdSizePosition) << "TDoSizeIt";
     }
     void dispatchByNumber() {
         QFETCH(int, command);
