@@ -48,7 +48,9 @@ void MacroPlayer::HotKeyMessage(WParam wParam, LParam lParam) {
         return;
     if ((wParam & ~kCapsLockBit) >= kHotKeyCount)
         return; // no macro can carry such a code
-    const DecodedHotKey key = DecodeHotKey(static_cast<std::uint16_t>(wParam));
+    // The hot key's own key too when Caps Lock was on: while it is down the hook's grab of it is still
+    // active, and every key typed before its release would go to the grab instead of the window.
+    const DecodedHotKey key = DecodeHotKey(static_cast<std::uint16_t>(wParam & ~kCapsLockBit));
     if (!waitForHotKeyRelease(key.vk))
         return;
 

@@ -72,7 +72,14 @@ private slots:
             QCOMPARE(desk.monotonicMs(), start);
     }
 
+    // With Caps Lock on the message carries bit 15; the hot key's own key is still awaited.
+    void waitsUntilTheHotKeysKeysAreUp_data() {
+        QTest::addColumn<WParam>("wParam");
+        QTest::addRow("caps lock off") << WParam(0);
+        QTest::addRow("caps lock on") << WParam(0x8000);
+    }
     void waitsUntilTheHotKeysKeysAreUp() {
+        QFETCH(WParam, wParam);
         desk.setPhysicalKeyDown(vk::Control, true);
         desk.setPhysicalKeyDown('A', true);
         int polls = 0;
@@ -82,7 +89,7 @@ private slots:
             if (polls == 40)
                 desk.setPhysicalKeyDown('A', false);
         });
-        player->HotKeyMessage(0, 0);
+        player->HotKeyMessage(wParam, 0);
         QCOMPARE(desk.typedText(notepad), u"hello"_qs);
         QVERIFY(polls >= 40);
     }
