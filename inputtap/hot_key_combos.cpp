@@ -1,12 +1,9 @@
-// Qt (through the text codec) before any X11 header.
-#include "platform/text_codec.h"
 #include "store/hot_keys.h"
 
 #include "inputtap/hot_key_combos.h"
 
 #include <X11/X.h>
 #include <X11/keysym.h>
-#include <xkbcommon/xkbcommon.h>
 
 #include <array>
 #include <charconv>
@@ -156,28 +153,6 @@ std::optional<BreakKey> breakKey(std::uint32_t choice) {
     default:
         return std::nullopt;
     }
-}
-
-int captureByte(KeySym keysym, bool ctrlOrAltHeld) {
-    if (ctrlOrAltHeld)
-        return -1;
-    switch (keysym) {
-    case XK_Return:
-    case XK_KP_Enter:
-        return '\r';
-    case XK_Tab:
-        return '\t';
-    case XK_BackSpace:
-        return '\b';
-    case XK_Escape:
-        return 0x1B;
-    default:
-        break;
-    }
-    const char32_t ch = xkb_keysym_to_utf32(static_cast<xkb_keysym_t>(keysym));
-    if (ch < 0x20 || ch == 0x7F)
-        return -1;
-    return unicodeToCp1252(ch);
 }
 
 } // namespace vx::inputtap

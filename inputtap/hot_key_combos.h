@@ -1,6 +1,6 @@
 #pragma once
 // Which X key or button combination each hot-key code, activation key and abort/pause key choice stands
-// for, and the macro-text byte a captured key becomes. Pure functions over keysyms: the watcher resolves
+// for. Pure functions over keysyms: the watcher resolves
 // keysyms to the keycodes of the live keymap itself.
 
 #include <cstdint>
@@ -40,11 +40,5 @@ struct BreakKey {
     bool scrollLockHeld = false;
 };
 std::optional<BreakKey> breakKey(std::uint32_t choice);
-
-// The macro-text byte a key press becomes in a capture, so that playing the captured text presses the
-// same keys: printable characters as their Windows-1252 byte, Enter (either) as CR, Tab, Backspace and
-// Escape as their control bytes. -1 when the key makes no byte (arrows, function keys, modifiers alone,
-// Delete, or any key pressed with Ctrl or Alt, which a text byte cannot carry).
-int captureByte(KeySym keysym, bool ctrlOrAltHeld);
 
 } // namespace vx::inputtap

@@ -44,12 +44,8 @@ GrabInputs GrabInputs::read(const HookShare& share, bool keyboard, bool mouse) {
     in.abortKey = share.AbortKey;
     in.pauseKey = share.PauseKey;
     in.captureOn = share.CaptureOn == 1;
-    if (in.captureOn) {
-        in.captureEndVk = share.CaptureEndVK;
-        in.captureEndCtrl = share.CaptureEndMod1;
-        in.captureEndAlt = share.CaptureEndMod2;
-        in.captureEndShift = share.CaptureEndMod3;
-    }
+    if (in.captureOn)
+        in.captureEnd = captureEndOf(share);
     return in;
 }
 
@@ -75,14 +71,14 @@ GrabTable wantedGrabs(const GrabInputs& in, const TapKeymap& keymap) {
         return &e;
     };
 
-    for (int code = 0; code < kHotKeyCount; ++code) {
+    for (int code = 0; code < kHotKeyCount && !in.captureOn; ++code) {
         if (in.inUse[static_cast<std::size_t>(code)] != 1)
             continue;
         if (const auto c = comboOfCode(code))
             if (GrabEntry* e = add(*c, kRoleHotKey))
                 e->code = code;
     }
-    if (const auto c = activationCombo(in.progHotKey))
+    if (const auto c = activationCombo(in.progHotKey); c && !in.captureOn)
         add(*c, kRoleActivation);
     // The abort and pause keys, and the same keys with any further modifiers, which count while a
     // macro plays (it may hold modifiers down itself).
@@ -104,13 +100,16 @@ GrabTable wantedGrabs(const GrabInputs& in, const TapKeymap& keymap) {
     addBreakKey(in.abortKey, kRoleAbort, kRoleAbortWhilePlaying, &GrabEntry::abortScroll);
     addBreakKey(in.pauseKey, kRolePause, kRolePauseWhilePlaying, &GrabEntry::pauseScroll);
     if (in.captureOn && in.keyboard) {
-        const unsigned mods = (in.captureEndCtrl ? kCtrl : 0u) | (in.captureEndAlt ? kAlt : 0u) |
-                              (in.captureEndShift ? kShift : 0u);
-        if (const KeyCode kc = keymap.keycodeOfVk(in.captureEndVk)) {
+        const CaptureEnd& end = in.captureEnd;
+        const unsigned mods = (end.ctrl ? kCtrl : 0u) | (end.alt ? kAlt : 0u) | (end.shift ? kShift : 0u);
+        if (const KeyCode kc = keymap.keycodeOfVk(end.vk)) {
             GrabEntry& e = table[GrabId{false, kc, mods}];
             e.roles |= kRoleCaptureEnd;
             if (e.code < 0)
                 e.code = keymap.codeOf(kc, mods);
+        } else if (const auto c = comboOfCode(end.code)) {
+            if (GrabEntry* e = add(*c, kRoleCaptureEnd))
+                e->code = end.code;
         }
     }
     // Mouse entries carry their code for the window that takes pressed combinations.

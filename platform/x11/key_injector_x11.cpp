@@ -10,6 +10,7 @@
 
 #include "platform/alt_code.h"
 #include "platform/key_injector.h"
+#include "platform/own_key_events.h"
 #include "platform/text_codec.h"
 #include "platform/x11/spare_keycodes.h"
 #include "platform/x11/target_sync.h"
@@ -295,6 +296,7 @@ private:
     }
 
     void sendKeycode(KeyCode keycode, bool up) {
+        m_own->note(keycode, !up);
         XTestFakeKeyEvent(m_display, keycode, up ? False : True, CurrentTime);
         m_keyDown[keycode] = !up;
         m_pool.pressed(keycode, !up); // a lent keycode keeps its keysym while down
@@ -380,6 +382,7 @@ private:
     SpareKeycodePool m_pool;
     x11::TargetSync m_sync;
     KeyCode m_probe = 0;
+    OwnKeyEvents* m_own = vexaroOwnKeyEvents();
     Keymap m_keymap;
     bool m_keymapStale = true;
     int m_xkbEventBase = -1;

@@ -149,6 +149,26 @@ class TestInputTap : public QObject {
                  qPrintable(QStringLiteral("extra message %1").arg(received[0].message)));
     }
 
+    // Whether another program could take the combination now, that is whether the hook does not hold it.
+    bool rivalCanGrab(KeySym keysym, unsigned mods) {
+        static bool failed = false;
+        failed = false;
+        XSync(rival, False);
+        const auto previous = XSetErrorHandler([](Display*, XErrorEvent*) {
+            failed = true;
+            return 0;
+        });
+        const KeyCode kc = XKeysymToKeycode(rival, keysym);
+        XGrabKey(rival, kc, mods, DefaultRootWindow(rival), False, GrabModeAsync, GrabModeAsync);
+        XSync(rival, False);
+        const bool ok = !failed;
+        if (ok)
+            XUngrabKey(rival, kc, mods, DefaultRootWindow(rival));
+        XSync(rival, False);
+        XSetErrorHandler(previous);
+        return ok;
+    }
+
 private slots:
     void initTestCase() {
         session = std::make_unique<test::XSession>(true);
@@ -375,19 +395,33 @@ private slots:
 
     void captureRecordsKeysUntilItsHotKey() {
         HookShare& s = share();
+        const unsigned all = ControlMask | Mod1Mask | ShiftMask;
+        QVERIFY(!rivalCanGrab(XK_KP_Divide, 0)); // a hot key in use
         s.CaptureSlot = 7;
-        s.CaptureEndVK = 65; // Ctrl+A, code 0
-        s.CaptureEndMod1 = 1;
+        s.CaptureEndVK = 121; // Ctrl+Alt+Shift+F10, code 285
+        s.CaptureEndMod1 = s.CaptureEndMod2 = s.CaptureEndMod3 = 1;
         s.CaptureOn = 1;
-        QTest::qWait(150);
+        // Only the end combination is held: the hot keys in use reach the program in front.
+        QVERIFY(test::waitFor([&] { return !rivalCanGrab(XK_F10, all); }, 5000));
+        QVERIFY(rivalCanGrab(XK_KP_Divide, 0));
         press({XK_Shift_L, XK_h});
         press({XK_i});
+        // This program's own typing reaches the window but is not recorded.
+        auto& injector = platform::keyInjector();
+        for (const std::uint8_t vk : {std::uint8_t('X'), std::uint8_t('Y')}) {
+            injector.keybdEvent(vk, 0, 0);
+            injector.keybdEvent(vk, 0, KEYEVENTF_KEYUP);
+        }
+        injector.flush();
+        typed += QStringLiteral("Hixy");
+        QCOMPARE(target->waitForText(typed), typed);
         press({XK_Return});
         press({XK_Tab});
         press({XK_BackSpace});
         press({XK_KP_Divide}); // a hot key in use is a key like any other during a capture
         press({XK_Control_L, XK_b});
-        press({XK_Control_L, XK_a});
+        press({XK_F5});
+        press({XK_Control_L, XK_Alt_L, XK_Shift_L, XK_F10});
         QVERIFY(waitForMessage(WM_USER + 4));
         s.CaptureOn = 0;
         QByteArray bytes;
@@ -395,15 +429,17 @@ private slots:
             QCOMPARE(m.wParam, WParam(7));
             bytes.append(static_cast<char>(m.lParam));
         }
-        QCOMPARE(bytes, QByteArray("Hi\r\t\b/"));
+        QCOMPARE(bytes, QByteArray("Hi<ENTER><TAB><BACKSPACE>/<CTRL>b<F5>"));
         const auto end = take(WM_USER + 4);
         QCOMPARE(end.size(), std::size_t(1));
         QCOMPARE(end[0].wParam, WParam(7));
         QVERIFY(received.empty());
-        // The captured keys reached the window; the end key did not (it would have selected all).
-        typed += QStringLiteral("Hi\n/");
+        // The captured keys reached the window; the end key did not.
+        typed += QStringLiteral("\n/");
         typeSentinel();
-        QTest::qWait(150);
+        // Once the capture is over no key stays held, and the hot keys are held again.
+        QVERIFY(test::waitFor([&] { return rivalCanGrab(XK_F10, all); }, 5000));
+        QVERIFY(!rivalCanGrab(XK_KP_Divide, 0));
     }
 
     void markerKeyClearsMarkerPending() {

@@ -1,7 +1,8 @@
 // The hook library's pure pieces: every hot-key code names an X combination (and the table's
-// spellings are read right), the activation and abort/pause choices, the capture's key bytes, and the
+// spellings are read right), the activation and abort/pause choices, the capture's key texts, and the
 // rules that decide which presses Vexaro keeps and which messages it posts.
 
+#include "inputtap/capture_text.h"
 #include "inputtap/hot_key_combos.h"
 #include "inputtap/tap_rules.h"
 #include "store/hot_keys.h"
@@ -129,35 +130,92 @@ private slots:
         QVERIFY(!breakKey(0xFFFFFFFF));
     }
 
-    void captureBytes_data() {
+    void captureTexts_data() {
         QTest::addColumn<qulonglong>("keysym");
-        QTest::addColumn<bool>("ctrlOrAlt");
-        QTest::addColumn<int>("byte");
-        QTest::addRow("letter") << qulonglong(XK_a) << false << int('a');
-        QTest::addRow("capital") << qulonglong(XK_A) << false << int('A');
-        QTest::addRow("shifted digit") << qulonglong(XK_exclam) << false << int('!');
-        QTest::addRow("less-than stays") << qulonglong(XK_less) << false << int('<');
-        QTest::addRow("space") << qulonglong(XK_space) << false << int(' ');
-        QTest::addRow("keypad digit") << qulonglong(XK_KP_7) << false << int('7');
-        QTest::addRow("enter") << qulonglong(XK_Return) << false << 13;
-        QTest::addRow("keypad enter") << qulonglong(XK_KP_Enter) << false << 13;
-        QTest::addRow("tab") << qulonglong(XK_Tab) << false << 9;
-        QTest::addRow("backspace") << qulonglong(XK_BackSpace) << false << 8;
-        QTest::addRow("escape") << qulonglong(XK_Escape) << false << 27;
-        QTest::addRow("e acute") << qulonglong(XK_eacute) << false << 0xE9;
-        QTest::addRow("euro") << qulonglong(XK_EuroSign) << false << 0x80;
-        QTest::addRow("no cp1252 byte") << qulonglong(0x1000416) << false << -1; // Cyrillic Zhe
-        QTest::addRow("delete") << qulonglong(XK_Delete) << false << -1;
-        QTest::addRow("arrow") << qulonglong(XK_Left) << false << -1;
-        QTest::addRow("function key") << qulonglong(XK_F5) << false << -1;
-        QTest::addRow("shift alone") << qulonglong(XK_Shift_L) << false << -1;
-        QTest::addRow("ctrl+letter") << qulonglong(XK_a) << true << -1;
+        QTest::addColumn<QString>("held"); // C, A, S, W
+        QTest::addColumn<QByteArray>("text");
+        QTest::addRow("letter") << qulonglong(XK_a) << "" << QByteArray("a");
+        QTest::addRow("capital") << qulonglong(XK_A) << "S" << QByteArray("A");
+        QTest::addRow("shifted digit") << qulonglong(XK_exclam) << "S" << QByteArray("!");
+        QTest::addRow("less-than stays") << qulonglong(XK_less) << "S" << QByteArray("<");
+        QTest::addRow("space") << qulonglong(XK_space) << "" << QByteArray(" ");
+        QTest::addRow("keypad digit") << qulonglong(XK_KP_7) << "" << QByteArray("7");
+        QTest::addRow("e acute") << qulonglong(XK_eacute) << "" << QByteArray("\xE9");
+        QTest::addRow("euro") << qulonglong(XK_EuroSign) << "" << QByteArray("\x80");
+        QTest::addRow("no cp1252 byte") << qulonglong(0x1000416) << "" << QByteArray(); // Cyrillic Zhe
+        QTest::addRow("enter") << qulonglong(XK_Return) << "" << QByteArray("<ENTER>");
+        QTest::addRow("keypad enter") << qulonglong(XK_KP_Enter) << "" << QByteArray("<NUMENTER>");
+        QTest::addRow("tab") << qulonglong(XK_Tab) << "" << QByteArray("<TAB>");
+        QTest::addRow("shift+tab") << qulonglong(XK_ISO_Left_Tab) << "S" << QByteArray("<SHIFT><TAB>");
+        QTest::addRow("backspace") << qulonglong(XK_BackSpace) << "" << QByteArray("<BACKSPACE>");
+        QTest::addRow("escape") << qulonglong(XK_Escape) << "" << QByteArray("<ESC>");
+        QTest::addRow("arrow") << qulonglong(XK_Left) << "" << QByteArray("<LEFT ARROW>");
+        QTest::addRow("shift+arrow") << qulonglong(XK_Left) << "S" << QByteArray("<SHIFT><LEFT ARROW>");
+        QTest::addRow("keypad page down") << qulonglong(XK_KP_Next) << "" << QByteArray("<PAGE DOWN>");
+        QTest::addRow("function key") << qulonglong(XK_F5) << "" << QByteArray("<F5>");
+        QTest::addRow("last function key") << qulonglong(XK_F24) << "" << QByteArray("<F24>");
+        QTest::addRow("print") << qulonglong(XK_Print) << "" << QByteArray("<PRTSCR>");
+        QTest::addRow("ctrl+letter") << qulonglong(XK_a) << "C" << QByteArray("<CTRL>a");
+        QTest::addRow("ctrl+shift+letter") << qulonglong(XK_A) << "CS" << QByteArray("<CTRL>A");
+        QTest::addRow("alt+letter") << qulonglong(XK_f) << "A" << QByteArray("<ALT>f");
+        QTest::addRow("ctrl+alt+delete")
+            << qulonglong(XK_Delete) << "CA" << QByteArray("<CTRL><ALT><DELETE>");
+        QTest::addRow("ctrl+shift+end") << qulonglong(XK_End) << "CS" << QByteArray("<CTRL><SHIFT><END>");
+        QTest::addRow("windows key") << qulonglong(XK_e) << "W" << QByteArray("<WIND>e<WINU>");
+        QTest::addRow("shift alone") << qulonglong(XK_Shift_L) << "" << QByteArray();
+        QTest::addRow("altgr alone") << qulonglong(XK_ISO_Level3_Shift) << "" << QByteArray();
+        QTest::addRow("caps lock") << qulonglong(XK_Caps_Lock) << "" << QByteArray();
+        QTest::addRow("num lock") << qulonglong(XK_Num_Lock) << "" << QByteArray();
+        QTest::addRow("scroll lock") << qulonglong(XK_Scroll_Lock) << "" << QByteArray();
     }
-    void captureBytes() {
+    void captureTexts() {
         QFETCH(qulonglong, keysym);
-        QFETCH(bool, ctrlOrAlt);
-        QFETCH(int, byte);
-        QCOMPARE(captureByte(static_cast<KeySym>(keysym), ctrlOrAlt), byte);
+        QFETCH(QString, held);
+        QFETCH(QByteArray, text);
+        const CaptureKey key{static_cast<KeySym>(keysym),     true,
+                             held.contains(QLatin1Char('C')), held.contains(QLatin1Char('A')),
+                             held.contains(QLatin1Char('S')), held.contains(QLatin1Char('W'))};
+        for (const bool doubleAlt : {false, true}) {
+            CaptureState state;
+            QCOMPARE(QByteArray::fromStdString(captureText(key, doubleAlt, state)), text);
+            CaptureKey up = key;
+            up.press = false;
+            QVERIFY(captureText(up, doubleAlt, state).empty());
+        }
+    }
+
+    // "Capture Double <ALT>": a lone tap of Alt is written as <ALT><ALT>, which plays as a tap; a key
+    // under Alt is written as without the option.
+    void doubleAlt_data() {
+        QTest::addColumn<QString>("keys"); // a letter: that key down and up; "v"/"^": Alt down/up
+        QTest::addColumn<QByteArray>("plain");
+        QTest::addColumn<QByteArray>("doubled");
+        QTest::addRow("lone tap") << "v^" << QByteArray() << QByteArray("<ALT><ALT>");
+        QTest::addRow("two taps") << "v^v^" << QByteArray() << QByteArray("<ALT><ALT><ALT><ALT>");
+        QTest::addRow("alt+f") << "vf^" << QByteArray("<ALT>f") << QByteArray("<ALT>f");
+        QTest::addRow("alt+f, alt+x") << "vfx^" << QByteArray("<ALT>f<ALT>x") << QByteArray("<ALT>f<ALT>x");
+        QTest::addRow("tap between letters") << "av^b" << QByteArray("ab") << QByteArray("a<ALT><ALT>b");
+    }
+    void doubleAlt() {
+        QFETCH(QString, keys);
+        QFETCH(QByteArray, plain);
+        QFETCH(QByteArray, doubled);
+        for (const bool doubleAlt : {false, true}) {
+            CaptureState state;
+            bool altDown = false;
+            std::string text;
+            for (const QChar c : keys) {
+                if (c == QLatin1Char('v') || c == QLatin1Char('^')) {
+                    altDown = c == QLatin1Char('v');
+                    text += captureText({XK_Alt_L, altDown, false, false, false, false}, doubleAlt, state);
+                    continue;
+                }
+                const auto sym = static_cast<KeySym>(XK_a + (c.unicode() - u'a'));
+                text += captureText({sym, true, false, altDown, false, false}, doubleAlt, state);
+                text += captureText({sym, false, false, altDown, false, false}, doubleAlt, state);
+            }
+            QCOMPARE(QByteArray::fromStdString(text), doubleAlt ? doubled : plain);
+        }
     }
 
     void grabbedPresses_data() {
@@ -244,7 +302,7 @@ private slots:
     void rawKeys() {
         const CaptureEnd ctrlA{65, true, false, false};
         const RawFlags none{};
-        const RawKey a{.vk = 65, .captureByte = 'a', .code = -1};
+        const RawKey a{.vk = 65, .captureText = "a", .code = -1};
         QVERIFY(decideRawKey(a, none).empty());
 
         RawFlags waiting{.waitingForKey = true};
@@ -258,14 +316,51 @@ private slots:
                  (std::vector<Post>{{Receiver::MainWnd, WM_USER + 4, 12, 0}}));
         // Same key with another modifier set is neither the end nor a byte.
         QVERIFY(decideRawKey(RawKey{.vk = 65, .ctrl = true, .shift = true}, capture).empty());
-        // An end key of 0 never ends a capture.
+        // A key tag is one message per byte.
+        QCOMPARE(decideRawKey(RawKey{.vk = 0x74, .captureText = "<F5>", .code = 292}, capture),
+                 (std::vector<Post>{{Receiver::MainWnd, WM_USER + 3, 12, '<'},
+                                    {Receiver::MainWnd, WM_USER + 3, 12, 'F'},
+                                    {Receiver::MainWnd, WM_USER + 3, 12, '5'},
+                                    {Receiver::MainWnd, WM_USER + 3, 12, '>'}}));
+        // The program's own typing is never recorded, nor does it end the capture.
+        QVERIFY(decideRawKey(RawKey{.vk = 65, .captureText = "a", .own = true}, capture).empty());
+        QVERIFY(decideRawKey(RawKey{.vk = 65, .ctrl = true, .own = true, .code = 0}, capture).empty());
+        // An end key of 0 never ends a capture by its virtual key; a hot key that names no single key
+        // (Ctrl+Page Up) ends it by its code.
         capture.captureEnd = {};
         QVERIFY(decideRawKey(RawKey{.vk = 0}, capture).empty());
+        capture.captureEnd = {.code = 472};
+        QCOMPARE(decideRawKey(RawKey{.vk = 0x21, .ctrl = true, .code = 472}, capture),
+                 (std::vector<Post>{{Receiver::MainWnd, WM_USER + 4, 12, 0}}));
+        QVERIFY(decideRawKey(RawKey{.vk = 0x21, .code = 466}, capture).empty());
 
         RawFlags sec{.secWndOn = true};
         QCOMPARE(decideRawKey(RawKey{.vk = 0x70, .code = 288}, sec),
                  (std::vector<Post>{{Receiver::SecWnd, WM_USER + 1, 288, 0}}));
         QVERIFY(decideRawKey(RawKey{.vk = 0x70, .code = 288, .grabbed = true}, sec).empty());
+        QVERIFY(decideRawKey(RawKey{.vk = 0x70, .own = true, .code = 288}, sec).empty());
+    }
+
+    void captureEndFromTheBlock() {
+        HookShare share{};
+        share.CaptureSlot = 3;
+        share.HotKey[3] = 287; // Ctrl+Alt+Shift+F12: the end-key fields name it
+        share.CaptureEndVK = 123;
+        share.CaptureEndMod1 = share.CaptureEndMod2 = share.CaptureEndMod3 = 1;
+        QCOMPARE(captureEndOf(share), (CaptureEnd{123, true, true, true, -1}));
+        share.HotKey[3] = 701; // Ctrl+LMouse names no key: the slot's code ends it
+        share.CaptureEndVK = 0;
+        share.CaptureEndMod1 = share.CaptureEndMod2 = share.CaptureEndMod3 = 0;
+        QCOMPARE(captureEndOf(share), (CaptureEnd{0, false, false, false, 701}));
+        share.CaptureSlot = 0; // no slot: nothing ends it
+        QCOMPARE(captureEndOf(share), CaptureEnd{});
+    }
+
+    void mouseButtonEndsACapture() {
+        const TapFlags capture{.captureOn = true, .captureSlot = 4};
+        const PressOutcome button = decideGrabbedPress({kRoleCaptureEnd, 701, false, 0, true}, capture);
+        QVERIFY(!button.replay);
+        QCOMPARE(button.posts, (std::vector<Post>{{Receiver::MainWnd, WM_USER + 4, 4, 0}}));
     }
 };
 
