@@ -11,6 +11,7 @@
 #include "scheduler/schedule_text.h"
 #include "shell/hook_library.h"
 #include "shell/macro_list.h"
+#include "store/guide.h"
 #include "store/hot_keys.h"
 #include "store/message_box.h"
 #include "store/settings.h"
@@ -141,6 +142,7 @@ void TMainWin::FormCreate() {
     // A shared file's counter is read before the file, so a change made in between is found later.
     m_network.followCurrentFile(m_config.CurrentFile);
     m_browseMode = m_browseAllMode = false;
+    m_fileBeforeCommandLine = m_config.CurrentFile;
     for (const CommandParam& param : m_options.commandLine.params)
         ProcessParam(param);
 
@@ -163,6 +165,13 @@ void TMainWin::FormCreate() {
     }
     if (m_config.Maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
+
+    // The getting-started guide, unless the command line declined it or the editor is to show instead.
+    const bool guideWanted = LoadShowGuide(kGuideProduct);
+    if (m_activationKeyMode && guideWanted && m_config.ShowEditor)
+        m_offerGuide = false;
+    if (guideWanted && m_offerGuide && fileExists(guideDocumentPath(kGuideDocument)))
+        StartLauncher(kGuideProduct, kGuideDocument);
 
     m_scheduler.CheckAndSetTime();
     m_network.updateSyncTimer();
@@ -191,14 +200,12 @@ void TMainWin::ProcessParam(const CommandParam& param) {
     case CommandParam::NoGuide:
         m_offerGuide = false;
         break;
-    case CommandParam::OpenFile: {
-        std::error_code ec;
-        if (std::filesystem::exists(std::filesystem::path(param.path), ec)) {
-            m_config.CurrentFile = absoluteFileName(param.path);
-            m_network.followCurrentFile(m_config.CurrentFile);
-        }
+    case CommandParam::OpenFile:
+        // Whatever is at the path (nothing, a folder, another kind of file), the open tells the user
+        // and offers what can be done, rather than passing over it to another file without a word.
+        m_config.CurrentFile = absoluteFileName(param.path);
+        m_network.followCurrentFile(m_config.CurrentFile);
         break;
-    }
     case CommandParam::NetworkMode:
         m_config.NetworkMode = true;
         m_network.followCurrentFile(m_config.CurrentFile);
@@ -462,8 +469,9 @@ void TMainWin::ReloadMessage() {
 OpenResult TMainWin::openCurrentFile(const std::string& name, bool skipReadOnlyTest, bool atStartup) {
     const NetworkFile::Binding previous = m_network.followCurrentFile(name);
     m_network.loadingFile(name);
-    const OpenResult result =
-        m_file.OpenMacroFile(name, skipReadOnlyTest, atStartup, [this] { SaveMiscSettings(m_config); });
+    const OpenResult result = m_file.OpenMacroFile(
+        name, skipReadOnlyTest, atStartup, [this] { SaveMiscSettings(m_config); },
+        atStartup ? m_fileBeforeCommandLine : std::string());
     if (result == OpenResult::Loaded)
         m_network.fileLoaded();
     else

@@ -130,6 +130,7 @@ private:
     bool m_browseMode = false;
     bool m_browseAllMode = false;
     bool m_offerGuide = true;
+    std::string m_fileBeforeCommandLine; // at start-up the fallback for a file the command line named
     bool m_mainHidden = false;
     bool m_closeAfterPlayback = false;
     bool m_reloadAfterPlayback = false;

@@ -1,15 +1,23 @@
 #include "store/file_access.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QtGlobal>
+
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -69,21 +77,60 @@ std::uint64_t freshRandom() {
     return value;
 }
 
-// A name nobody uses yet, opened with O_EXCL so two writers can never share one.
+constexpr std::size_t kCopySuffixDigits = 16;
+constexpr std::string_view kCopyExtension = ".tmp";
+
+// A name nobody uses yet, opened with O_EXCL so two writers can never share one, readable by its writer
+// alone, and flocked before anything is written to it.
 UniqueFd createUnique(const std::string& folder, const std::string& base, std::string& pathOut) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[17];
+        char suffix[kCopySuffixDigits + 1];
         std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(freshRandom()));
-        std::string candidate = folder + "/." + base + "." + suffix + ".tmp";
-        const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
+        std::string candidate = folder + "/." + base + "." + suffix + std::string(kCopyExtension);
+        UniqueFd fd(::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        if (fd) {
+            if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+                const int code = errno;
+                ::unlink(candidate.c_str());
+                throwErrno(code);
+            }
             pathOut = std::move(candidate);
-            return UniqueFd(fd);
+            return fd;
         }
         if (errno != EEXIST)
             throwErrno();
     }
     throwErrno(EEXIST);
+}
+
+// The umask, read without changing it (umask() can only be read by setting it).
+mode_t processUmask() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Umask:", 0) == 0)
+            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
+    }
+    return 022;
+}
+
+int realFolderSync(int fd) {
+    return ::fsync(fd);
+}
+
+std::function<int(int)>& folderSync() {
+    static std::function<int(int)> sync = realFolderSync;
+    return sync;
+}
+
+// "." + base + "." + 16 lower-case hexadecimal digits + ".tmp"
+bool isCopyName(std::string_view name, std::string_view prefix) {
+    if (name.size() != prefix.size() + kCopySuffixDigits + kCopyExtension.size() ||
+        !name.starts_with(prefix) || !name.ends_with(kCopyExtension))
+        return false;
+    const std::string_view digits = name.substr(prefix.size(), kCopySuffixDigits);
+    return std::all_of(digits.begin(), digits.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 } // namespace
@@ -108,7 +155,8 @@ LockedFile LockedFile::open(const std::string& path, FileAccess access) {
     // A writer that renamed its copy over the path between our open and our lock leaves us holding
     // the old, unlinked file; open again until the path and the descriptor name the same file.
     for (int attempt = 0;; ++attempt) {
-        const int flags = (access == FileAccess::ExclusiveWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+        // Non-blocking, so a pipe in the file's place fails below instead of waiting for a writer.
+        const int flags = (access == FileAccess::ExclusiveWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK;
         UniqueFd fd(::open(path.c_str(), flags));
         if (!fd)
             throwErrno();
@@ -160,16 +208,10 @@ void LockedFile::readAt(std::uint64_t offset, std::span<std::uint8_t> bytes) con
 ReplacementFile::ReplacementFile(const std::string& target, const LockedFile* like)
     : m_target(resolvedPath(target)) {
     m_fd = createUnique(folderOf(m_target), baseNameOf(m_target), m_path);
-    if (like) {
-        // Best effort: only the superuser may give a file away; the mode is what matters.
-        if (::fchown(m_fd.get(), like->owner(), like->group()) != 0)
-            errno = 0;
-        if (::fchmod(m_fd.get(), like->mode() & 07777) != 0) {
-            const int code = errno;
-            ::unlink(m_path.c_str());
-            throwErrno(code);
-        }
-    }
+    m_mode = like ? (like->mode() & 07777) : (0666 & ~processUmask());
+    // Best effort: only the superuser may give a file away; the mode is what matters.
+    if (like && ::fchown(m_fd.get(), like->owner(), like->group()) != 0)
+        errno = 0;
 }
 
 ReplacementFile::~ReplacementFile() {
@@ -215,21 +257,31 @@ std::uint64_t ReplacementFile::size() const {
     return static_cast<std::uint64_t>(statOf(m_fd.get()).st_size);
 }
 
-void ReplacementFile::flush() {
-    if (::fsync(m_fd.get()) != 0)
+void ReplacementFile::prepareToPlace() {
+    // Only now may others read it: the copy is complete.
+    if (::fchmod(m_fd.get(), m_mode) != 0 || ::fsync(m_fd.get()) != 0)
         throwErrno();
+}
+
+void ReplacementFile::placed(const std::string& target) {
+    m_done = true;
+    m_fd.reset(); // the copy is the file now: its flock goes
+    // The change is on disk and in place; only its name's durability is in question.
+    UniqueFd folder(::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder || folderSync()(folder.get()) != 0)
+        qWarning("vexaro: the folder of %s could not be flushed to disk: %s", target.c_str(),
+                 std::strerror(errno));
 }
 
 void ReplacementFile::commit() {
-    flush();
+    prepareToPlace();
     if (::rename(m_path.c_str(), m_target.c_str()) != 0)
         throwErrno();
-    m_done = true;
-    syncFolderOf(m_target);
+    placed(m_target);
 }
 
 bool ReplacementFile::commitIfAbsent(const std::string& target) {
-    flush();
+    prepareToPlace();
     if (::renameat2(AT_FDCWD, m_path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
         if (errno == EEXIST)
             return false;
@@ -244,8 +296,7 @@ bool ReplacementFile::commitIfAbsent(const std::string& target) {
         }
         ::unlink(m_path.c_str());
     }
-    m_done = true;
-    syncFolderOf(target);
+    placed(target);
     return true;
 }
 
@@ -261,11 +312,28 @@ bool fileExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool isReadOnlyFile(const std::string& path) {
+bool otherThanFileExists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+bool hasReadOnlyFlag(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         return false;
     return (st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
+std::string folderOfPath(const std::string& path) {
+    return folderOf(resolvedPath(path));
+}
+
+bool folderWritable(const std::string& path) {
+    return ::access(folderOfPath(path).c_str(), W_OK | X_OK) == 0;
+}
+
+bool isReadOnlyFile(const std::string& path) {
+    return fileExists(path) && (hasReadOnlyFlag(path) || !folderWritable(path));
 }
 
 bool clearReadOnly(const std::string& path) {
@@ -282,8 +350,49 @@ void copyFileReplacing(const std::string& source, const std::string& target) {
 
 void syncFolderOf(const std::string& path) {
     UniqueFd folder(::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder || ::fsync(folder.get()) != 0)
+    if (!folder || folderSync()(folder.get()) != 0)
         throwErrno();
 }
+
+int removeStaleCopies(const std::string& path, std::chrono::seconds emptyAge) {
+    const std::string target = resolvedPath(path);
+    const std::string folder = folderOf(target);
+    const std::string prefix = "." + baseNameOf(target) + ".";
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+    if (!dir)
+        return 0;
+    const auto now = std::chrono::system_clock::now();
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string_view name = entry->d_name;
+        if (!isCopyName(name, prefix))
+            continue;
+        const std::string copy = folder + "/" + std::string(name);
+        UniqueFd fd(::open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (!fd)
+            continue;
+        struct stat st {};
+        if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        // Its writer holds the flock from before its first byte to the rename: a copy that can be
+        // locked and holds data has no writer any more.
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        if (st.st_size == 0 && now - std::chrono::system_clock::from_time_t(st.st_mtime) < emptyAge)
+            continue;
+        struct stat named {};
+        if (::lstat(copy.c_str(), &named) != 0 || named.st_ino != st.st_ino || named.st_dev != st.st_dev)
+            continue;
+        if (::unlink(copy.c_str()) == 0)
+            ++removed;
+    }
+    return removed;
+}
+
+namespace testing {
+void setFolderSync(std::function<int(int)> sync) {
+    folderSync() = sync ? std::move(sync) : std::function<int(int)>(realFolderSync);
+}
+} // namespace testing
 
 } // namespace vx

@@ -5,12 +5,16 @@
 //
 // A writer never changes the file in place. It builds the new content in a temporary file beside the
 // original, flushes it to disk and renames it over the original, so a crash at any instant leaves
-// either the old or the new file, never a torn one. Failures are thrown as std::system_error carrying
-// the errno.
+// either the old or the new file, never a torn one. The temporary file is private to its writer (mode
+// 0600) until it takes the original's place, and its writer holds an flock on it for as long as it
+// lives, so copies left behind by writers that were killed can be told from copies being written.
+// Failures are thrown as std::system_error carrying the errno.
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <system_error>
@@ -76,12 +80,13 @@ private:
     gid_t m_gid = 0;
 };
 
-// A new, uniquely named file in the folder of a target path (created with O_EXCL), that either
-// replaces the target on commit() or is removed when destroyed uncommitted.
+// A new, uniquely named file in the folder of a target path (created with O_EXCL, mode 0600, flocked),
+// that either replaces the target on commit() or is removed when destroyed uncommitted. Its name is
+// "." + the target's name + "." + 16 hexadecimal digits + ".tmp".
 class ReplacementFile {
 public:
-    // Takes the permissions and, where allowed, the owner of `like` when given; else the defaults
-    // for a new file.
+    // On commit the file gets the permissions and, where allowed, the owner of `like` when given; else
+    // the permissions of a new file under the process's umask.
     explicit ReplacementFile(const std::string& target, const LockedFile* like = nullptr);
     ReplacementFile(const ReplacementFile&) = delete;
     ReplacementFile& operator=(const ReplacementFile&) = delete;
@@ -92,17 +97,21 @@ public:
     // Copies the whole of the source into this file from offset 0.
     void copyFrom(const LockedFile& source);
     std::uint64_t size() const;
-    // Flushes the data to disk, renames the file over the target and flushes the folder.
+    // Gives the file its final permissions, flushes the data to disk, renames the file over the target
+    // and flushes the folder. Once the rename succeeded the change is done: a failure to flush the
+    // folder afterwards is logged, not thrown.
     void commit();
     // As commit(), under another name in the same folder and never replacing an existing file: false
     // (and nothing changed) when a file of that name exists.
     bool commitIfAbsent(const std::string& target);
 
 private:
-    void flush();
+    void prepareToPlace();
+    void placed(const std::string& target);
     std::string m_target;
     std::string m_path;
     UniqueFd m_fd;
+    mode_t m_mode = 0600;
     bool m_done = false;
 };
 
@@ -111,7 +120,14 @@ private:
 std::string resolvedPath(const std::string& path);
 // A regular file (or a link to one) exists at the path.
 bool fileExists(const std::string& path);
-// The file is marked read-only: no write permission bit is set, or this process may not write it.
+// Something that is not a regular file (a folder, a pipe, a device) is at the path.
+bool otherThanFileExists(const std::string& path);
+// The file's own read-only mark: no write permission bit is set, or this process may not write it.
+bool hasReadOnlyFlag(const std::string& path);
+// The folder of the file, where every change puts a new copy of it, can be written.
+bool folderWritable(const std::string& path);
+std::string folderOfPath(const std::string& path);
+// The file cannot be changed: it is marked read-only or its folder cannot be written.
 bool isReadOnlyFile(const std::string& path);
 // Gives the owner write permission; false when that is not allowed.
 bool clearReadOnly(const std::string& path);
@@ -119,5 +135,15 @@ bool clearReadOnly(const std::string& path);
 void copyFileReplacing(const std::string& source, const std::string& target);
 // Flushes a folder's entries (a rename or an unlink in it) to disk.
 void syncFolderOf(const std::string& path);
+
+// Removes the temporary copies of the file that writers which were killed left beside it: only names of
+// the pattern above, only copies no living process holds, and empty ones only when older than
+// `emptyAge` (an empty copy may be one whose writer has not taken it yet). Returns how many went.
+int removeStaleCopies(const std::string& path, std::chrono::seconds emptyAge = std::chrono::seconds(60));
+
+namespace testing {
+// Replaces the folder flush of a commit (tests make it fail); an empty function puts the real one back.
+void setFolderSync(std::function<int(int fd)> sync);
+} // namespace testing
 
 } // namespace vx

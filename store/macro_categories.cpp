@@ -11,9 +11,14 @@ using detail::FileOp;
 
 namespace {
 
-constexpr FileOp kLoadCategoriesOp{FileAccess::SharedRead, "Cannot continue loading categories", {}, {}, {},
+constexpr FileOp kLoadCategoriesOp{FileAccess::SharedRead,
+                                   "Cannot continue loading categories",
+                                   {},
+                                   {},
+                                   "Cannot continue loading the categories.",
                                    "load the categories"};
-constexpr FileOp kSaveCategoriesOp{FileAccess::ExclusiveWrite, {}, {}, {}, {}, "save the categories"};
+constexpr FileOp kSaveCategoriesOp{
+    FileAccess::ExclusiveWrite, {}, {}, {}, "Cannot continue saving the categories.", "save the categories"};
 
 int indexOfId(const std::vector<CategoryRec>& table, std::int32_t id) {
     const auto it =

@@ -86,7 +86,8 @@ constexpr FileOp kActiveOp{FileAccess::ExclusiveWrite,
                            {},
                            "Cannot continue modifying the specified macro.",
                            "change the activation status"};
-constexpr FileOp kPurgeOp{FileAccess::ExclusiveWrite, {}, {}, {}, {}, "purge the file"};
+constexpr FileOp kPurgeOp{
+    FileAccess::ExclusiveWrite, {}, {}, {}, "Cannot continue purging the file.", "purge the file"};
 
 std::span<std::uint8_t> bytesOf(MacroRecord& record) {
     return {reinterpret_cast<std::uint8_t*>(&record), sizeof record};
@@ -122,10 +123,8 @@ std::optional<LockedFile> MacroFile::checkedOpen(const FileOp& op, const std::st
     }
     LockedFile file = LockedFile::open(name, op.access);
     if (!CheckMacroFileHeader(file, m_error, &header)) {
-        if (op.corrupted.empty())
-            showError(detail::ioErrorMessage(op.action, m_error.code, m_error.text));
-        else
-            showError(detail::fileMessage(name, "is corrupted.", op.corrupted));
+        // A header that fails is the file's fault, not an error of the system: told as corruption.
+        showError(detail::fileMessage(name, "is corrupted.", op.corrupted));
         return std::nullopt;
     }
     return file;

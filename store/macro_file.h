@@ -49,10 +49,19 @@ public:
     WindowHandle owner() const { return m_owner; }
 
     // Opens a file and makes it current, asking the user what to do with a missing, invalid, older,
-    // read-only or unrecognised file. On success the categories are repaired, CurrentFile is set and
+    // read-only or unrecognised file. A name that is not a full path is ignored for the default file,
+    // with a word to the user. At start-up, where declining another file cannot keep a previous one,
+    // `previousFile` (the file that was current before the command line named another) and then the
+    // default file are tried before the program ends. On success the categories are repaired,
+    // CurrentFile is set, stale copies that killed writers left beside the file are removed and
     // `saveMiscSettings` (the settings' Misc part, which holds CurrentFile) is called.
     OpenResult OpenMacroFile(std::string name, bool skipReadOnlyTest, bool atStartup,
-                             const std::function<void()>& saveMiscSettings);
+                             const std::function<void()>& saveMiscSettings,
+                             const std::string& previousFile = {});
+    // The file opened in place of one that cannot be: the settings' default ("key.vxm" in the folder
+    // "Corvane Software" of the user's documents) unless another was set.
+    std::string defaultFileName() const;
+    void setDefaultFileName(std::string name) { m_defaultFile = std::move(name); }
     // Writes an empty 18-byte file, replacing any file of that name, creating missing folders.
     bool CreateMacroFile(const std::string& name);
     // Loads header, categories and the index of every record; makes the file current. On failure
@@ -124,6 +133,7 @@ private:
     ConfigRec& m_config;
     WindowHandle m_owner = 0;
     std::function<bool()> m_writeGuard;
+    std::string m_defaultFile;
     std::vector<CategoryRec> m_categories;
     MacroFileError m_error;
 };

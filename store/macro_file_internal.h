@@ -21,7 +21,7 @@ struct FileOp {
     // The read-only box ("The file, "...", <state>" + line); empty state: no read-only test.
     std::string_view readOnlyState;
     std::string_view readOnlyLine;
-    // The line after "... is corrupted."; empty: a failed header check is told as an error of `action`.
+    // The line after "... is corrupted.".
     std::string_view corrupted;
     // What was being attempted: "save the macro".
     std::string_view action;

@@ -3,9 +3,13 @@
 #include "store/macro_file_internal.h"
 #include "store/message_box.h"
 #include "store/old_macro_format.h"
+#include "store/settings.h"
 #include "store/text_format.h"
 
 #include "platform/text_codec.h"
+
+#include <cerrno>
+#include <cstring>
 
 namespace vx {
 
@@ -15,80 +19,104 @@ using detail::kProduct;
 namespace {
 
 // One open: passes over the file name until a pass loads the file or the user cancels. Each pass may
-// change the name (another file chosen, a converted file).
+// change the name (another file chosen, a converted file, a fallback at start-up). No answer leads back
+// to the same question about the same file: every one loads a file, tries another, or ends the open.
 class OpenLoop {
 public:
-    OpenLoop(MacroFile& file, std::string& name, bool skipReadOnlyTest, bool atStartup)
-        : m_file(file), m_name(name), m_skipReadOnlyTest(skipReadOnlyTest), m_atStartup(atStartup) {}
+    OpenLoop(MacroFile& file, std::string& name, bool skipReadOnlyTest, bool atStartup,
+             std::vector<std::string> fallbacks)
+        : m_file(file), m_name(name), m_skipReadOnlyTest(skipReadOnlyTest), m_atStartup(atStartup),
+          m_fallbacks(std::move(fallbacks)) {}
 
     bool cancelled = false;
     bool endProgram = false;
 
     // True when the pass loaded the file.
     bool pass() {
-        const int version = GetMacroFileVersion(m_name);
         const std::string ext = upperExtension(m_name);
         const std::string shown = detail::shownName(m_name);
         if (TrimBlanks(m_name).empty()) {
-            askForNewFile("The filename, \"\", is invalid.");
+            deadEnd("The filename, \"\", is invalid.");
             return false;
         }
         if (upperCp1252(m_name) == ext) {
-            askForNewFile("The filename, \"" + shown + "\", is invalid.");
+            deadEnd("The filename, \"" + shown + "\", is invalid.");
+            return false;
+        }
+        if (m_name.front() != '/') {
+            ignoreForeignPath();
+            return false;
+        }
+        // A folder or a pipe is no macro file, and no macro file can be created in its place.
+        if (otherThanFileExists(m_name)) {
+            deadEnd(unrecognised(shown));
+            return false;
+        }
+        if (!fileExists(m_name) && m_name == m_createWithoutAsking) {
+            // The program's own default file, taken in place of one that could not be used: made as a
+            // first start makes it, without a question the user has in effect answered already.
+            if (!m_file.CreateMacroFile(m_name))
+                failed();
             return false;
         }
         if (!fileExists(m_name)) {
             std::string question = "The file,\"" + shown + "\", does not exist.";
             question += kLineBreak;
             question += "Would you like to create it?";
-            if (ask(question, mb::YesNo) == IDYES)
-                m_file.CreateMacroFile(m_name); // the next pass loads it
-            else
-                askForNewFile(question);
+            if (ask(question, mb::YesNo) == IDYES) {
+                if (!m_file.CreateMacroFile(m_name)) // the user was told why
+                    failed();
+                return false; // the next pass loads the new file
+            }
+            deadEnd(question);
             return false;
         }
+        const int version = GetMacroFileVersion(m_name);
         if (version != kVersionOld && version != kVersionCurrent) {
-            askForNewFile("The specified file, \"" + shown + "\", is not a recognized file format.");
+            deadEnd(unrecognised(shown));
             return false;
         }
         if (version == kVersionOld) {
             convertOld();
             return false;
         }
-        if (!m_skipReadOnlyTest && isReadOnlyFile(m_name)) {
-            if (askForNewFile("This file is marked as read-only."))
-                return false;
-            // "No" outside start-up cancels the open; it must not load the file as well.
-            if (cancelled || endProgram)
-                return false;
-            if (ask("Would you like to turn off this file's read-only flag?", mb::YesNo) == IDYES)
-                clearReadOnly(m_name);
-        }
+        if (!m_skipReadOnlyTest && !readOnlyTest())
+            return false;
         if (m_file.LoadMacroIndex(m_name))
             return true;
-        // The loader has told why. Asking about the same file again would never end: at start-up the
-        // user picks another file (or ends), later the open fails and the previous file stays.
-        if (m_atStartup)
-            askForNewFile("");
-        else
-            cancelled = true;
+        failed(); // the loader has told why
         return false;
     }
 
 private:
+    enum class NewFile { Chosen, NotChosen, Declined, Cancelled };
+
     int ask(const std::string& text, std::uint32_t buttons) {
         return ShowMessageBox(m_file.owner(), text, kProduct, buttons | mb::IconQuestion);
+    }
+    int tell(const std::string& text, std::uint32_t icon) {
+        return ShowMessageBox(m_file.owner(), text, kProduct, mb::Ok | icon);
+    }
+
+    static std::string unrecognised(const std::string& shown) {
+        return "The specified file, \"" + shown + "\", is not a recognized file format.";
     }
 
     void cancel() {
         if (m_atStartup)
-            endProgram = true;
+            endWithMessage();
         else
             cancelled = true;
     }
 
-    // True when the user chose another file, which becomes the name for the next pass.
-    bool askForNewFile(const std::string& reason) {
+    void endWithMessage() {
+        tell("Vexaro cannot run without a macro file and will now end.", mb::IconInformation);
+        endProgram = true;
+    }
+
+    // The name chosen as the next file, or the dialog cancelled (the name stays), or No, or Cancel (which
+    // ends the open).
+    NewFile askForNewFile(const std::string& reason) {
         std::string text;
         if (!TrimBlanks(reason).empty()) {
             text = reason;
@@ -103,24 +131,101 @@ private:
             request.filter = "Vexaro Files (*.vxm)|*.vxm|All Files (*.*)|*.*";
             if (std::optional<std::string> chosen = ShowFileDialog(m_file.owner(), request)) {
                 m_name = std::move(*chosen);
-                return true;
+                return NewFile::Chosen;
             }
-            return false;
+            return NewFile::NotChosen;
         }
-        if (answer == IDNO) {
-            // At start-up there is no previous file to fall back on: the next pass asks again.
-            if (!m_atStartup)
-                cancelled = true;
-            return false;
-        }
+        if (answer == IDNO)
+            return NewFile::Declined;
         cancel();
-        return false;
+        return NewFile::Cancelled;
+    }
+
+    // The file cannot be used as it is: another file, or none. Declining another file ends the open;
+    // at start-up, where there is no file to go back to, it falls back on the next file of the list
+    // (the file before the command line, the default file) and ends the program when none is left.
+    void deadEnd(const std::string& reason) {
+        if (askForNewFile(reason) != NewFile::Declined)
+            return; // a chosen file, or a cancelled dialog, gives the next pass its name
+        if (!m_atStartup) {
+            cancelled = true;
+            return;
+        }
+        while (!m_fallbacks.empty()) {
+            std::string next = std::move(m_fallbacks.front());
+            m_fallbacks.erase(m_fallbacks.begin());
+            if (!next.empty() && next != m_name) {
+                m_name = std::move(next);
+                if (m_name == m_file.defaultFileName())
+                    m_createWithoutAsking = m_name;
+                return;
+            }
+        }
+        endWithMessage();
+    }
+
+    // What was tried with the file failed, and the user was told why. Later than start-up the previous
+    // file stays current; at start-up the user picks another (or falls back, or ends).
+    void failed() {
+        if (m_atStartup)
+            deadEnd("");
+        else
+            cancelled = true;
+    }
+
+    // A name that is not a full path of this system (a drive letter, backslashes: settings brought from
+    // another system) would be taken relative to whatever folder the program runs in.
+    void ignoreForeignPath() {
+        const std::string fallback = m_file.defaultFileName();
+        std::string text =
+            "The macro file, \"" + detail::shownName(m_name) + "\", is not a full path and was ignored.";
+        text += kLineBreak;
+        text += "Vexaro uses \"" + detail::shownName(fallback) + "\" instead.";
+        tell(text, mb::IconWarning);
+        m_name = fallback;
+        m_createWithoutAsking = fallback;
+    }
+
+    // True when the file may be loaded.
+    bool readOnlyTest() {
+        if (!folderWritable(m_name)) {
+            // Every change puts a new copy of the file in its folder: in a folder that cannot be written
+            // the file can be played, never changed.
+            std::string text =
+                "The folder, \"" + detail::shownName(folderOfPath(m_name)) + "\", cannot be written.";
+            text += kLineBreak;
+            text += "The macros of \"" + detail::shownName(m_name) +
+                    "\" can be played, but no change to them can be saved.";
+            tell(text, mb::IconWarning);
+            return true;
+        }
+        if (!hasReadOnlyFlag(m_name))
+            return true;
+        const NewFile choice = askForNewFile("This file is marked as read-only.");
+        if (choice == NewFile::Chosen || choice == NewFile::Cancelled)
+            return false;
+        // "No" outside start-up cancels the open; it must not load the file as well.
+        if (choice == NewFile::Declined && !m_atStartup) {
+            cancelled = true;
+            return false;
+        }
+        if (ask("Would you like to turn off this file's read-only flag?", mb::YesNo) == IDYES &&
+            !clearReadOnly(m_name)) {
+            std::string text = "The read-only flag of the file, \"" + detail::shownName(m_name) +
+                               "\", could not be turned off:";
+            text += kLineBreak;
+            text += std::strerror(errno);
+            tell(text, mb::IconError);
+            failed(); // a writable file was asked for and cannot be had
+            return false;
+        }
+        return true;
     }
 
     void convertOld() {
         const int answer = AskConvertOld(m_file.owner());
         if (answer == IDNO) {
-            askForNewFile("");
+            deadEnd("");
             return;
         }
         if (answer != IDYES) {
@@ -140,23 +245,34 @@ private:
                 // Without the backup the user asked for, the older file must not be converted away.
                 ShowMessageBox(m_file.owner(), detail::ioErrorMessage("convert the file", error), kProduct,
                                mb::Ok | mb::IconError);
+                if (!cancelled)
+                    failed();
                 return;
             }
         }
-        m_file.ConvertOldMacroFile(m_name);
+        // A file that cannot be converted (the user was told why) is not offered for conversion again.
+        if (!m_file.ConvertOldMacroFile(m_name) && !cancelled)
+            failed();
     }
 
     MacroFile& m_file;
     std::string& m_name;
     const bool m_skipReadOnlyTest;
     const bool m_atStartup;
+    std::vector<std::string> m_fallbacks;
+    std::string m_createWithoutAsking;
 };
 
 } // namespace
 
+std::string MacroFile::defaultFileName() const {
+    return m_defaultFile.empty() ? settingsDefaults().CurrentFile : m_defaultFile;
+}
+
 OpenResult MacroFile::OpenMacroFile(std::string name, bool skipReadOnlyTest, bool atStartup,
-                                    const std::function<void()>& saveMiscSettings) {
-    OpenLoop loop(*this, name, skipReadOnlyTest, atStartup);
+                                    const std::function<void()>& saveMiscSettings,
+                                    const std::string& previousFile) {
+    OpenLoop loop(*this, name, skipReadOnlyTest, atStartup, {previousFile, defaultFileName()});
     for (;;) {
         const bool loaded = loop.pass();
         if (loop.endProgram)
@@ -168,6 +284,8 @@ OpenResult MacroFile::OpenMacroFile(std::string name, bool skipReadOnlyTest, boo
     }
     RepairCategories();
     m_config.CurrentFile = name;
+    if (folderWritable(name))
+        removeStaleCopies(name);
     if (saveMiscSettings)
         saveMiscSettings();
     return OpenResult::Loaded;

@@ -208,8 +208,12 @@ bool MacroFile::ConvertOldMacroFile(std::string& name) {
         if (size % sizeof(OldMacroRecord) != 0)
             throwErrno(EIO); // a record cut short
         const std::uint64_t count = size / sizeof(OldMacroRecord);
-        if (count > static_cast<std::uint64_t>(kMaxMacros))
-            throwErrno(EFBIG); // more records than a current file may hold
+        if (count > static_cast<std::uint64_t>(kMaxMacros)) {
+            showError(detail::fileMessage(name, "holds " + std::to_string(count) + " macros.",
+                                          "A macro file holds at most " + std::to_string(kMaxMacros) +
+                                              " macros, so it cannot be converted."));
+            return false;
+        }
 
         const std::string target = convertedFileName(name);
         ReplacementFile work(target);

@@ -66,6 +66,18 @@ std::string FormatThousands(double value, int width, int decimals) {
     return PadLeft(sign + whole + fraction, static_cast<std::size_t>(std::max(width, 0)));
 }
 
+ShortString<255> FormatNumberShort(double value, int width, int decimals) {
+    ShortString<255> out;
+    out = FormatNumber(value, width, decimals);
+    return out;
+}
+
+ShortString<255> FormatThousandsShort(double value, int width, int decimals) {
+    ShortString<255> out;
+    out = FormatThousands(value, width, decimals);
+    return out;
+}
+
 std::string PadLeft(std::string_view text, std::size_t length) {
     std::string out(text);
     if (out.size() < length)

@@ -1,6 +1,8 @@
 #pragma once
 // Number formatting and parsing and the short-string helpers the dialogs and reports use.
 
+#include "store/packed.h"
+
 #include <string>
 #include <string_view>
 
@@ -10,6 +12,9 @@ namespace vx {
 std::string FormatNumber(double value, int width, int decimals);
 // As FormatNumber, with "," every three digits left of the decimal point (5000 -> "5,000").
 std::string FormatThousands(double value, int width, int decimals);
+// The same as short strings: cut to 255 characters.
+ShortString<255> FormatNumberShort(double value, int width, int decimals);
+ShortString<255> FormatThousandsShort(double value, int width, int decimals);
 // Blanks added on the left up to the length; never cut.
 std::string PadLeft(std::string_view text, std::size_t length);
 // Trailing blanks removed, then leading blanks.

@@ -293,36 +293,63 @@ private slots:
         QCOMPARE(vexaro.exitCode(), 1);
     }
 
-    // A /F path that does not exist is passed over: the current file is used, and on a first start that
-    // is a file that does not exist either. The program asks whether to create it; Yes creates it and
-    // the program comes up with it; declining twice (no new file, no other file) ends the program.
-    void missingMacroFileAtStart_data() {
-        QTest::addColumn<QList<int>>("answers");
-        QTest::addColumn<bool>("comesUp");
-        QTest::addRow("create it") << QList<int>{XK_Return} << true;
-        QTest::addRow("neither create nor choose") << QList<int>{XK_Escape, XK_Escape} << false;
+    // A /F path that cannot be opened is told in one box, and every answer leads somewhere else: a
+    // missing file is created; a folder or a file that is no macro file is declined for the default
+    // file (made afresh on a first start), or the program ends with a word. Nothing is asked twice and
+    // the file given is left as it was.
+    void unusableMacroFileAtStart_data() {
+        QTest::addColumn<QString>("given");   // "missing", "folder" or "junk"
+        QTest::addColumn<QList<int>>("keys"); // one key per box, in order
+        QTest::addColumn<QString>("opened");  // the file the program comes up with; empty: it ends
+        QTest::addRow("missing, created") << u"missing"_qs << QList<int>{XK_y} << u"given"_qs;
+        QTest::addRow("missing, neither created nor another chosen")
+            << u"missing"_qs << QList<int>{XK_n, XK_n} << u"default"_qs;
+        QTest::addRow("a folder, declined") << u"folder"_qs << QList<int>{XK_n} << u"default"_qs;
+        QTest::addRow("no macro file, declined") << u"junk"_qs << QList<int>{XK_n} << u"default"_qs;
+        QTest::addRow("no macro file, cancelled: ends with a word")
+            << u"junk"_qs << QList<int>{XK_Escape, XK_Return} << QString();
     }
-    void missingMacroFileAtStart() {
-        QFETCH(QList<int>, answers);
-        QFETCH(bool, comesUp);
+    void unusableMacroFileAtStart() {
+        QFETCH(QString, given);
+        QFETCH(QList<int>, keys);
+        QFETCH(QString, opened);
         const auto user = desktop->newUser();
-        const QString missing = user->path(QStringLiteral("no such folder/none.vxm"));
-        VexaroProcess vexaro(*user, {QStringLiteral("/F"), missing, QStringLiteral("/HIDE")});
-        for (const int key : answers) {
+        QString path = user->path(QStringLiteral("no such folder/none.vxm"));
+        const QByteArray junk(3000, 'j');
+        if (given == QLatin1String("folder")) {
+            path = user->path(QStringLiteral("a folder"));
+            QVERIFY(QDir().mkpath(path));
+        } else if (given == QLatin1String("junk")) {
+            path = user->path(QStringLiteral("notes.vxm"));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(junk) == junk.size());
+        }
+        VexaroProcess vexaro(*user, {QStringLiteral("/F"), path, QStringLiteral("/HIDE")});
+        for (const int key : keys) {
             QVERIFY2(desktop->activeDialog(QStringLiteral("Vexaro"), vexaro.pid()),
                      qPrintable(probe->describeWindows() + vexaro.output()));
             probe->press({static_cast<unsigned long>(key)});
             QVERIFY(desktop->dialogGone(QStringLiteral("Vexaro"), vexaro.pid()));
         }
-        if (comesUp) {
-            QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
-            QCOMPARE(QFileInfo(user->defaultMacroFile()).size(), qint64(18)); // an empty macro file
-            QCOMPARE(vexaro.share().MacroCount, 0);
-        } else {
+        if (opened.isEmpty()) {
             QVERIFY(vexaro.waitForExit(10000));
-            QVERIFY(!QFile::exists(user->defaultMacroFile()));
+            QCOMPARE(vexaro.exitCode(), 1);
+        } else {
+            QVERIFY2(vexaro.waitUntilReady(), qPrintable(probe->describeWindows() + vexaro.output()));
+            const QString file = opened == QLatin1String("given") ? path : user->defaultMacroFile();
+            QCOMPARE(QFileInfo(file).size(), qint64(18)); // an empty macro file
+            QCOMPARE(vexaro.share().MacroCount, 0);
         }
-        QVERIFY(!QFile::exists(missing));
+        QVERIFY2(!probe->findWindow(QStringLiteral("Vexaro"), vexaro.pid(), true), "a further box");
+        if (given == QLatin1String("missing") && opened != QLatin1String("given"))
+            QVERIFY(!QFile::exists(path));
+        if (given == QLatin1String("folder"))
+            QVERIFY(QFileInfo(path).isDir());
+        if (given == QLatin1String("junk")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), junk);
+        }
     }
 
     // The macro file deleted under the running program: the next hot key tells the user it cannot read

@@ -10,7 +10,13 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <QRegularExpression>
 
 #include <functional>
 #include <map>
@@ -282,6 +288,103 @@ private slots:
         VX_COMPARE_BYTES(readAll(p), expected.bytes);
     }
 
+    // Once the copy has taken the file's place the change is done: a folder that cannot be flushed
+    // afterwards is logged, and an append keeps its slot.
+    void aChangeInPlaceIsDoneWhateverTheFolderFlush() {
+        const QString p = env->created();
+        testing::setFolderSync([](int) {
+            errno = EIO;
+            return -1;
+        });
+        env->share->MacroCount = 1;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not be flushed")));
+        const bool written = env->file.WriteMacro(-1, toRecord(FixtureMacro{}));
+        testing::setFolderSync({});
+        QVERIFY(written);
+        QVERIFY(env->boxes.shown().empty());
+        QCOMPARE(int(env->share->MacroCount), 1);
+        QCOMPARE(readAll(p), validFile({FixtureMacro{}}));
+    }
+
+    // The copy a change is written to is its writer's alone until it replaces the file, and then has
+    // the file's permissions (a new file: those of the umask).
+    void copiesArePrivateUntilTheyAreTheFile_data() {
+        QTest::addColumn<int>("original"); // -1: a new file
+        QTest::addColumn<int>("umask");
+        QTest::addColumn<int>("placed");
+        QTest::addRow("shared file") << 0644 << 022 << 0644;
+        QTest::addRow("group file") << 0664 << 077 << 0664;
+        QTest::addRow("private file") << 0600 << 0 << 0600;
+        QTest::addRow("new file") << -1 << 027 << 0640;
+    }
+    void copiesArePrivateUntilTheyAreTheFile() {
+        QFETCH(int, original);
+        QFETCH(int, umask);
+        QFETCH(int, placed);
+        const std::string target = env->path(QStringLiteral("m.vxm")).toStdString();
+        std::optional<LockedFile> like;
+        if (original >= 0) {
+            QVERIFY(writeAll(QString::fromStdString(target), "old"));
+            QVERIFY(::chmod(target.c_str(), static_cast<mode_t>(original)) == 0);
+            like = LockedFile::open(target, FileAccess::SharedRead);
+        }
+        const mode_t before = ::umask(static_cast<mode_t>(umask));
+        {
+            ReplacementFile copy(target, like ? &*like : nullptr);
+            copy.append(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>("new"), 3));
+            const QStringList copies =
+                QDir(env->dir.path()).entryList({QStringLiteral(".m.vxm.*.tmp")}, QDir::Files | QDir::Hidden);
+            QCOMPARE(copies.size(), 1);
+            struct stat st {};
+            QVERIFY(::stat(env->path(copies[0]).toLocal8Bit().constData(), &st) == 0);
+            QCOMPARE(int(st.st_mode & 07777), 0600);
+            copy.commit();
+        }
+        ::umask(before);
+        like.reset();
+        struct stat st {};
+        QVERIFY(::stat(target.c_str(), &st) == 0);
+        QCOMPARE(int(st.st_mode & 07777), placed);
+        QCOMPARE(readAll(QString::fromStdString(target)), QByteArray("new"));
+    }
+
+    // Copies that killed writers left beside the file go when it is opened: only names of the copies'
+    // pattern for that file, only those no living writer holds, empty ones only when old.
+    void staleCopiesGoWhenTheFileIsOpened() {
+        const QString p = env->created();
+        const auto copyName = [](const char* base, const char* suffix) {
+            return QStringLiteral(".%1.%2.tmp").arg(QLatin1String(base), QLatin1String(suffix));
+        };
+        const QString stale = copyName("m.vxm", "0123456789abcdef");
+        const QString held = copyName("m.vxm", "fedcba9876543210");
+        const QString youngEmpty = copyName("m.vxm", "00000000000000aa");
+        const QString oldEmpty = copyName("m.vxm", "00000000000000bb");
+        const QStringList kept = {held,
+                                  youngEmpty,
+                                  copyName("m.vxm", "0123456789ABCDEF"),
+                                  copyName("m.vxm", "0123"),
+                                  copyName("other.vxm", "0123456789abcdef"),
+                                  QStringLiteral("m.vxm.0123456789abcdef.tmp")};
+        for (const QString& name : kept + QStringList{stale, oldEmpty})
+            QVERIFY(
+                writeAll(env->path(name), name == youngEmpty || name == oldEmpty ? QByteArray() : "data"));
+        const struct timeval old[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+        QVERIFY(::utimes(env->path(oldEmpty).toLocal8Bit().constData(), old) == 0);
+        QVERIFY(QDir().mkpath(env->path(copyName("m.vxm", "aaaaaaaaaaaaaaaa")))); // a folder is no copy
+        // A writer at work holds its copy.
+        const UniqueFd writer(::open(env->path(held).toLocal8Bit().constData(), O_RDWR | O_CLOEXEC));
+        QVERIFY(writer && ::flock(writer.get(), LOCK_EX) == 0);
+
+        QCOMPARE(env->file.OpenMacroFile(p.toStdString(), false, false, {}), OpenResult::Loaded);
+        QStringList expected = kept + QStringList{QStringLiteral("m.vxm")};
+        QStringList entries = env->folderEntries();
+        expected.sort();
+        entries.sort();
+        QCOMPARE(entries, expected);
+        QVERIFY(QFileInfo(env->path(copyName("m.vxm", "aaaaaaaaaaaaaaaa"))).isDir());
+        QVERIFY(env->boxes.shown().empty());
+    }
+
     void readMacroReportsFailure() {
         FixtureMacro a, b;
         b.nickname = "Two";
@@ -430,11 +533,15 @@ private slots:
         QTest::addRow("corrupt, active")
             << u"corrupt"_qs << u"active"_qs << corrupt + u"Cannot continue modifying the specified macro."_qs
             << vexaro;
+        // A header that fails is the file's corruption, never an error number of the system.
         QTest::addRow("corrupt, purge")
-            << u"corrupt"_qs << u"purge"_qs << io("purge the file", "The file may be corrupt", 3) << vexaro;
+            << u"corrupt"_qs << u"purge"_qs << corrupt + u"Cannot continue purging the file."_qs << vexaro;
         QTest::addRow("corrupt, categories")
-            << u"corrupt"_qs << u"categories"_qs << io("load the categories", "The file may be corrupt", 3)
+            << u"corrupt"_qs << u"categories"_qs << corrupt + u"Cannot continue loading the categories."_qs
             << vexaro;
+        QTest::addRow("corrupt, save categories")
+            << u"corrupt"_qs << u"save categories"_qs
+            << corrupt + u"Cannot continue saving the categories."_qs << vexaro;
         QTest::addRow("written by another, read")
             << u"locked for writing"_qs << u"read"_qs
             << io("load the macro", "Resource temporarily unavailable", 11) << vexaro;

@@ -6,6 +6,7 @@
 #include "tests/store/macro_file_fixture.h"
 #include "tests/support/scripted_file_dialogs.h"
 #include "tests/support/scripted_message_boxes.h"
+#include "tests/support/unprivileged.h"
 
 #include <QFileInfo>
 #include <QTest>
@@ -118,6 +119,7 @@ private slots:
         const QString corrupt =
             u"The file, \"%1\", is corrupted."_qs + kLB + u"Cannot continue loading the macros."_qs;
         const QString sameBackup = QStringLiteral("You cannot back up the file into the same location.");
+        const QString ending = QStringLiteral("Vexaro cannot run without a macro file and will now end.");
         using L = QList<int>;
         using S = QStringList;
 
@@ -126,10 +128,45 @@ private slots:
         QTest::addRow("missing, No, then Cancel")
             << u"missing"_qs << false << false << L{IDNO, IDCANCEL} << S{}
             << S{create, create + kLB + kLB + kSelect} << cancelled << u"previous.vxm"_qs << u"previous"_qs;
-        QTest::addRow("missing at start-up, No asks again until Cancel")
-            << u"missing"_qs << true << false << L{IDNO, IDNO, IDNO, IDCANCEL} << S{}
-            << S{create, create + kLB + kLB + kSelect, create, create + kLB + kLB + kSelect} << ends
+        // At start-up there is no file to keep: declining another file falls back on the default file,
+        // and Cancel ends the program with a word.
+        QTest::addRow("missing at start-up, declined: the default file")
+            << u"missing"_qs << true << false << L{IDNO, IDNO} << S{}
+            << S{create, create + kLB + kLB + kSelect} << loaded << u"default.vxm"_qs << u"default"_qs;
+        QTest::addRow("missing at start-up, declined: the default file made afresh")
+            << u"missing, no default"_qs << true << false << L{IDNO, IDNO} << S{}
+            << S{create, create + kLB + kLB + kSelect} << loaded << u"default.vxm"_qs << u""_qs;
+        QTest::addRow("missing at start-up, Cancel ends with a word")
+            << u"missing"_qs << true << false << L{IDNO, IDCANCEL, IDOK} << S{}
+            << S{create, create + kLB + kLB + kSelect, ending} << ends << u"previous.vxm"_qs
+            << u"previous"_qs;
+        QTest::addRow("the default file unusable at start-up, declined: ends with a word")
+            << u"default unrecognised"_qs << true << false << L{IDNO, IDOK} << S{} << S{unknown, ending}
+            << ends << u"previous.vxm"_qs << u"previous"_qs;
+        QTest::addRow("missing folder cannot be made: no second offer to create")
+            << u"cannot create"_qs << false << false << L{IDYES, IDOK} << S{}
+            << S{create, u"The following error occurred while attempting to create the file, \"%1\":"_qs +
+                             kLB + u"Not a directory"_qs}
+            << cancelled << u"previous.vxm"_qs << u"previous"_qs;
+        QTest::addRow("a folder is no macro file and is not created")
+            << u"folder"_qs << false << false << L{IDYES} << S{u"other.vxm"_qs} << S{unknown} << loaded
+            << u"other.vxm"_qs << u"other"_qs;
+        QTest::addRow("a folder at start-up, declined: the default file")
+            << u"folder"_qs << true << false << L{IDNO} << S{} << S{unknown} << loaded << u"default.vxm"_qs
+            << u"default"_qs;
+        QTest::addRow("a pipe is refused without waiting on it")
+            << u"pipe"_qs << false << false << L{IDCANCEL} << S{} << S{unknown} << cancelled
             << u"previous.vxm"_qs << u"previous"_qs;
+        QTest::addRow("a path of another system is ignored for the default file")
+            << u"foreign"_qs << true << false << L{IDOK} << S{}
+            << S{u"The macro file, \"%1\", is not a full path and was ignored."_qs + kLB +
+                 u"Vexaro uses \"%2\" instead."_qs}
+            << loaded << u"default.vxm"_qs << u"default"_qs;
+        QTest::addRow("a path of another system, no default file yet: made afresh")
+            << u"foreign, no default"_qs << true << false << L{IDOK} << S{}
+            << S{u"The macro file, \"%1\", is not a full path and was ignored."_qs + kLB +
+                 u"Vexaro uses \"%2\" instead."_qs}
+            << loaded << u"default.vxm"_qs << u""_qs;
         QTest::addRow("only an extension, another file chosen")
             << u"only extension"_qs << false << false << L{IDYES} << S{u"other.vxm"_qs}
             << S{u"The filename, \"%1\", is invalid."_qs + kLB + kLB + kSelect} << loaded << u"other.vxm"_qs
@@ -161,14 +198,20 @@ private slots:
             << u"older"_qs << false << false << L{IDNO, IDCANCEL} << S{} << S{kAskConvert, kSelect}
             << cancelled << u"previous.vxm"_qs << u"previous"_qs;
         QTest::addRow("older format, Cancel at start-up ends")
-            << u"older"_qs << true << false << L{IDCANCEL} << S{} << S{kAskConvert} << ends
+            << u"older"_qs << true << false << L{IDCANCEL, IDOK} << S{} << S{kAskConvert, ending} << ends
             << u"previous.vxm"_qs << u"previous"_qs;
+        QTest::addRow("older format with more macros than a file holds: told once")
+            << u"older, too many"_qs << false << false << L{IDYES, IDNO, IDOK} << S{}
+            << S{kAskConvert, kOfferBackup,
+                 u"The file, \"%1\", holds 501 macros."_qs + kLB +
+                     u"A macro file holds at most 500 macros, so it cannot be converted."_qs}
+            << cancelled << u"previous.vxm"_qs << u"previous"_qs;
         QTest::addRow("backup question cancelled: converted, open cancelled")
             << u"older"_qs << false << false << L{IDYES, IDCANCEL} << S{} << S{kAskConvert, kOfferBackup}
             << cancelled << u"previous.vxm"_qs << u"previous"_qs;
         QTest::addRow("backup question cancelled at start-up ends")
-            << u"older"_qs << true << false << L{IDYES, IDCANCEL} << S{} << S{kAskConvert, kOfferBackup}
-            << ends << u"previous.vxm"_qs << u"previous"_qs;
+            << u"older"_qs << true << false << L{IDYES, IDCANCEL, IDOK} << S{}
+            << S{kAskConvert, kOfferBackup, ending} << ends << u"previous.vxm"_qs << u"previous"_qs;
         QTest::addRow("backup into the file itself refused")
             << u"older"_qs << false << false << L{IDYES, IDYES, IDOK, IDNO} << S{u"old.vx2"_qs}
             << S{kAskConvert, kOfferBackup, sameBackup, kOfferBackup} << loaded << u"old.VXM"_qs
@@ -177,8 +220,11 @@ private slots:
             << u"older, name taken"_qs << false << false << L{IDYES, IDNO} << S{}
             << S{kAskConvert, kOfferBackup} << loaded << u"old (2).VXM"_qs << u"old1"_qs;
         QTest::addRow("unrecognised, Cancel at start-up ends")
-            << u"unrecognised"_qs << true << false << L{IDCANCEL} << S{} << S{unknown} << ends
+            << u"unrecognised"_qs << true << false << L{IDCANCEL, IDOK} << S{} << S{unknown, ending} << ends
             << u"previous.vxm"_qs << u"previous"_qs;
+        QTest::addRow("unrecognised at start-up, declined: the default file")
+            << u"unrecognised"_qs << true << false << L{IDNO} << S{} << S{unknown} << loaded
+            << u"default.vxm"_qs << u"default"_qs;
         QTest::addRow("unrecognised, Cancel later")
             << u"unrecognised"_qs << false << false << L{IDCANCEL} << S{} << S{unknown} << cancelled
             << u"previous.vxm"_qs << u"previous"_qs;
@@ -194,6 +240,8 @@ private slots:
     }
     void openLoop() {
         QFETCH(QString, setup);
+        const bool noDefault = setup.endsWith(QLatin1String(", no default"));
+        setup.remove(QLatin1String(", no default"));
         QFETCH(bool, atStartup);
         QFETCH(bool, skipReadOnly);
         QFETCH(QList<int>, answers);
@@ -206,6 +254,11 @@ private slots:
         QVERIFY(writeAll(env->path(QStringLiteral("previous.vxm")), named("previous")));
         QVERIFY(env->file.LoadMacroIndex(env->path(QStringLiteral("previous.vxm")).toStdString()));
         QVERIFY(writeAll(env->path(QStringLiteral("other.vxm")), named("other")));
+        const QString defaultFile = env->path(QStringLiteral("default.vxm"));
+        QVERIFY(writeAll(defaultFile, named("default")));
+        env->file.setDefaultFileName(defaultFile.toStdString());
+        if (noDefault)
+            QVERIFY(QFile::remove(defaultFile));
         QString name;
         QByteArray original;
         if (setup == QLatin1String("missing")) {
@@ -219,9 +272,23 @@ private slots:
             original = named("ro");
             QVERIFY(writeAll(name, original));
             QVERIFY(::chmod(name.toLocal8Bit().constData(), 0444) == 0);
+        } else if (setup == QLatin1String("default unrecognised")) {
+            name = defaultFile;
+            original = QByteArray(777, '\x7f');
+            QVERIFY(writeAll(name, original));
+        } else if (setup == QLatin1String("cannot create")) {
+            name = env->path(QStringLiteral("previous.vxm/new.vxm"));
+        } else if (setup == QLatin1String("folder")) {
+            name = env->path(QStringLiteral("folder.vxm"));
+            QVERIFY(QDir().mkpath(name));
+        } else if (setup == QLatin1String("pipe")) {
+            name = env->path(QStringLiteral("pipe.vxm"));
+            QVERIFY(::mkfifo(name.toLocal8Bit().constData(), 0600) == 0);
+        } else if (setup == QLatin1String("foreign")) {
+            name = QStringLiteral("C:\\Corvane Software\\key.vxm");
         } else if (setup.startsWith(QLatin1String("older"))) {
             name = env->path(QStringLiteral("old.vx2"));
-            original = oldFile(2);
+            original = oldFile(setup.endsWith(QLatin1String("too many")) ? 501 : 2);
             QVERIFY(writeAll(name, original));
             if (setup.endsWith(QLatin1String("taken")))
                 QVERIFY(writeAll(env->path(QStringLiteral("old.VXM")), named("existing")));
@@ -258,15 +325,15 @@ private slots:
         for (const ShownBox& b : env->boxes.shown())
             shown << QString::fromStdString(b.text);
         QStringList expected;
-        for (const QString& t : texts)
-            expected << (t.contains(QLatin1String("%1")) ? t.arg(name) : t);
+        for (QString t : texts)
+            expected << t.replace(QLatin1String("%1"), name).replace(QLatin1String("%2"), defaultFile);
         QCOMPARE(shown, expected);
         QCOMPARE(env->boxes.unanswered(), 0);
         for (const ShownBox& b : env->boxes.shown()) {
             QCOMPARE(QString::fromStdString(b.caption), QStringLiteral("Vexaro"));
-            // Questions ask with the question icon; everything else is an error notice.
+            // Questions ask with the question icon; everything else is a notice with an OK button.
             const bool question = b.text.back() == '?';
-            QCOMPARE(b.flags & mb::IconMask, question ? mb::IconQuestion : mb::IconError);
+            QCOMPARE((b.flags & mb::IconMask) == mb::IconQuestion, question);
             QVERIFY(question ? (b.flags & mb::ButtonMask) == mb::YesNo ||
                                    (b.flags & mb::ButtonMask) == mb::YesNoCancel
                              : (b.flags & mb::ButtonMask) == mb::Ok);
@@ -287,16 +354,19 @@ private slots:
         // What the answers did to the files.
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
         if (setup == QLatin1String("missing"))
-            QCOMPARE(QFileInfo::exists(name), r == OpenResult::Loaded);
-        if (r == OpenResult::Loaded && setup == QLatin1String("missing"))
+            QCOMPARE(QFileInfo::exists(name), current == QLatin1String("new.vxm"));
+        if (current == QLatin1String("new.vxm"))
             QCOMPARE(readAll(name), headerBytes(18, 0, 0).bytes);
+        if (noDefault)
+            QCOMPARE(readAll(defaultFile), headerBytes(18, 0, 0).bytes);
         if (setup == QLatin1String("read-only"))
             QCOMPARE(QFileInfo(name).permission(QFileDevice::WriteOwner),
                      tag.contains(QLatin1String("turned off")));
         if (setup.startsWith(QLatin1String("older"))) {
             const bool converted =
                 QFileInfo::exists(env->path(QStringLiteral("old.VXM"))) && !QFileInfo::exists(name);
-            QCOMPARE(converted, answers[0] == IDYES && !(atStartup && answers[1] == IDCANCEL));
+            QCOMPARE(converted, answers[0] == IDYES && !(atStartup && answers[1] == IDCANCEL) &&
+                                    !setup.endsWith(QLatin1String("too many")));
             if (!converted)
                 QCOMPARE(readAll(name), original);
             if (tag.contains(QLatin1String("after a backup")))
@@ -305,8 +375,104 @@ private slots:
                 QCOMPARE(readAll(env->path(QStringLiteral("old.VXM"))), named("existing"));
         }
         if (setup == QLatin1String("unrecognised") || setup == QLatin1String("wrong version") ||
-            setup == QLatin1String("corrupt"))
+            setup == QLatin1String("corrupt") || setup == QLatin1String("default unrecognised"))
             QCOMPARE(readAll(name), original);
+        if (setup == QLatin1String("folder"))
+            QVERIFY(QFileInfo(name).isDir());
+        if (setup == QLatin1String("foreign"))
+            QVERIFY(!QFileInfo::exists(name)); // nothing of that name in the current folder
+        if (setup == QLatin1String("cannot create"))
+            QCOMPARE(env->folderEntries().size(), 3);
+        QCOMPARE(readAll(env->path(QStringLiteral("previous.vxm"))), named("previous"));
+    }
+
+    // Files the user may read but not change: one of another user that is marked read-only (its flag
+    // cannot be turned off), and a writable one in a folder the user cannot write (every change puts a
+    // new copy there). Both are told at the open; neither is changed.
+    void filesTheUserCannotChange_data() {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<QStringList>("texts"); // %1 the file, %2 its folder
+        QTest::addColumn<int>("result");
+        const QString readOnly = u"This file is marked as read-only."_qs + kLB + kLB + kSelect;
+        QTest::addRow("read-only flag of another user's file")
+            << u"theirs"_qs << QList<int>{IDYES, IDYES, IDOK}
+            << QStringList{readOnly, u"Would you like to turn off this file's read-only flag?"_qs,
+                           u"The read-only flag of the file, \"%1\", could not be turned off:"_qs + kLB +
+                               u"Operation not permitted"_qs}
+            << int(OpenResult::Cancelled);
+        QTest::addRow("writable file in a folder that is not")
+            << u"folder"_qs << QList<int>{IDOK}
+            << QStringList{u"The folder, \"%2\", cannot be written."_qs + kLB +
+                           u"The macros of \"%1\" can be played, but no change to them can be saved."_qs}
+            << int(OpenResult::Loaded);
+    }
+    void filesTheUserCannotChange() {
+        QFETCH(QString, setup);
+        QFETCH(QList<int>, answers);
+        QFETCH(QStringList, texts);
+        QFETCH(int, result);
+        // Open to the user the test drops to.
+        QVERIFY(::chmod(env->dir.path().toLocal8Bit().constData(), 0755) == 0);
+        const QString previous = env->path(QStringLiteral("previous.vxm"));
+        QVERIFY(writeAll(previous, named("previous")));
+        const QString folder = env->path(QStringLiteral("locked"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString shared = env->path(QStringLiteral("shared"));
+        QVERIFY(QDir().mkpath(shared));
+        QVERIFY(::chmod(shared.toLocal8Bit().constData(), 0777) == 0); // everybody's folder
+        const QString name = setup == QLatin1String("theirs") ? shared + QStringLiteral("/theirs.vxm")
+                                                              : folder + QStringLiteral("/macros.vxm");
+        const QByteArray original = named("kept");
+        QVERIFY(writeAll(name, original));
+        QVERIFY(::chmod(name.toLocal8Bit().constData(), setup == QLatin1String("theirs") ? 0444 : 0666) == 0);
+        QStringList expected;
+        for (QString t : texts)
+            expected << t.replace(QLatin1String("%1"), name).replace(QLatin1String("%2"), folder);
+
+        const int code = runUnprivileged([&] {
+            if (!env->file.LoadMacroIndex(previous.toStdString()))
+                return 10;
+            for (const int a : answers)
+                env->boxes.setNextAnswer(a);
+            dialogs->setNextCancel();
+            const int opened = int(env->file.OpenMacroFile(name.toStdString(), false, false, {}));
+            QStringList shown;
+            for (const ShownBox& b : env->boxes.shown())
+                shown << QString::fromStdString(b.text);
+            if (opened != result) {
+                qWarning() << opened << shown;
+                return 11;
+            }
+            if (shown != expected) {
+                qWarning() << shown;
+                return 12;
+            }
+            const QString current = QString::fromStdString(env->config->CurrentFile);
+            if (current != (result == int(OpenResult::Loaded) ? name : previous))
+                return 13;
+            if (result != int(OpenResult::Loaded))
+                return 0;
+            // Saving and deleting say the file cannot be changed, instead of failing in the folder.
+            env->boxes.clear();
+            MacroRecord record{};
+            if (env->file.WriteMacro(1, record) || env->file.DeleteMacro(1, false))
+                return 14;
+            const QString saved = u"The file, \""_qs + name + u"\", is currently marked as read-only."_qs +
+                                  kLB + u"The macro cannot be saved."_qs;
+            const QString deleted = u"The file, \""_qs + name + u"\", is marked as read-only."_qs + kLB +
+                                    u"The macro cannot be deleted."_qs;
+            if (env->boxes.shown().size() != 2 ||
+                QString::fromStdString(env->boxes.shown()[0].text) != saved ||
+                QString::fromStdString(env->boxes.shown()[1].text) != deleted)
+                return 15;
+            return 0;
+        });
+        if (code == kCannotDropRights)
+            QSKIP("running as root without the right to become another user");
+        QCOMPARE(code, 0);
+        QCOMPARE(readAll(name), original);
+        QCOMPARE(QFileInfo(name).dir().entryList(QDir::Files | QDir::Hidden).size(), 1); // no copy of it
     }
 
     void convertsOlderRecordFields() {

@@ -1,10 +1,14 @@
 // The small helpers every part of the program calls: number formatting, short-string trimming,
 // extensions, locale numbers, the pumping wait and the special folders.
 
+#include "platform/shell_words.h"
 #include "platform/sim/sim_desktop.h"
 #include "store/desktop_folders.h"
+#include "store/guide.h"
+#include "store/settings.h"
 #include "store/text_format.h"
 #include "store/wait.h"
+#include "tests/support/temp_registry.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -36,6 +40,13 @@ private slots:
         QFETCH(int, decimals);
         QTEST(QString::fromStdString(FormatNumber(value, width, decimals)), "number");
         QTEST(QString::fromStdString(FormatThousands(value, width, decimals)), "thousands");
+        QTEST(QString::fromStdString(FormatNumberShort(value, width, decimals).str()), "number");
+        QTEST(QString::fromStdString(FormatThousandsShort(value, width, decimals).str()), "thousands");
+    }
+
+    void shortFormattersCutTo255() {
+        QCOMPARE(FormatNumberShort(1, 300, 0).view().size(), std::size_t(255));
+        QCOMPARE(FormatThousandsShort(-1, 300, 0).view().size(), std::size_t(255));
     }
 
     void shortStrings() {
@@ -95,6 +106,79 @@ private slots:
         const auto again = desk.monotonicMs();
         WaitMicroseconds(20'000, false, abort); // counted in whole milliseconds
         QCOMPARE(desk.monotonicMs() - again, 20);
+    }
+
+    void guideFlagIsStoredInverted() {
+        test::TempRegistry registry;
+        using platform::RegKey;
+        using platform::RootKey;
+        const std::string key = "Software\\Corvane\\Lumora Guide\\Vexaro 3";
+        QVERIFY(LoadShowGuide(kGuideProduct)); // no value yet: shown
+        QVERIFY(RegKey::exists(RootKey::CurrentUser, key));
+        SaveShowGuide(kGuideProduct, false);
+        QCOMPARE(
+            RegKey::open(RootKey::CurrentUser, key, RegKey::Access::Read)->readInteger("Load Lumora", -1), 1);
+        QVERIFY(!LoadShowGuide(kGuideProduct));
+        SaveShowGuide(kGuideProduct, true);
+        QVERIFY(LoadShowGuide(kGuideProduct));
+        QVERIFY(LoadShowGuide("Another Product")); // each product has its own
+    }
+
+    void linkIdFromTheInstallerName_data() {
+        QTest::addColumn<QString>("machine");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("suffix");
+        QTest::addRow("windows path")
+            << u"C:\\Downloads\\VexaroSetup-AB12.exe"_qs << QString() << u"?ID=AB12"_qs;
+        QTest::addRow("per user, after the first dash")
+            << QString() << u"/home/ann/vexaro-3-0-6.run"_qs << u"?ID=3-0-6"_qs;
+        QTest::addRow("machine-wide first") << u"setup-M.exe"_qs << u"setup-U.exe"_qs << u"?ID=M"_qs;
+        QTest::addRow("no dash") << u"setup.exe"_qs << QString() << QString();
+        QTest::addRow("dash only in the folder") << u"/opt/my-files/setup.exe"_qs << QString() << QString();
+        QTest::addRow("none") << QString() << QString() << QString();
+    }
+    void linkIdFromTheInstallerName() {
+        QFETCH(QString, machine);
+        QFETCH(QString, user);
+        test::TempRegistry registry;
+        using platform::RegKey;
+        using platform::RootKey;
+        for (const auto& [root, value] :
+             {std::pair{RootKey::LocalMachine, machine}, {RootKey::CurrentUser, user}})
+            if (!value.isEmpty())
+                RegKey::open(root, kSettingsKey, RegKey::Access::Create)
+                    ->writeString("Install File", value.toStdString());
+        QTEST(QString::fromStdString(GetLinkIdSuffix()), "suffix");
+    }
+
+    void launcherStartsOnTheGuideDocument() {
+        auto& desk = sim::desktop();
+        desk.reset();
+        QTemporaryDir common;
+        const QByteArray saved = qgetenv("VEXARO_COMMON_FILES");
+        qputenv("VEXARO_COMMON_FILES", common.path().toLocal8Bit());
+        test::TempRegistry registry; // no folder set up by an administrator
+        // No launcher anywhere: nothing is started.
+        QVERIFY(!StartLauncher(kGuideProduct, kGuideDocument));
+        QVERIFY(desk.startedPrograms().empty());
+
+        QVERIFY(QDir(common.path()).mkpath(u"Corvane"_qs));
+        QFile launcher(common.filePath(u"Corvane/lumora"_qs));
+        QVERIFY(launcher.open(QIODevice::WriteOnly));
+        launcher.close();
+        QVERIFY(StartLauncher(kGuideProduct, kGuideDocument));
+        QVERIFY(StartLauncher(kGuideProduct, "/usr/share/doc/it's here.doc"));
+        qputenv("VEXARO_COMMON_FILES", saved);
+        QCOMPARE(desk.startedPrograms().size(), std::size_t(2));
+        QCOMPARE(QString::fromStdString(desk.startedPrograms()[0].target),
+                 common.filePath(u"Corvane/lumora"_qs));
+        // Each parameter is one word for the launcher, blanks and quotes included.
+        const auto words = [&](std::size_t i) {
+            return platform::splitShellWords(desk.startedPrograms()[i].parameters)
+                .value_or(std::vector<std::string>{});
+        };
+        QCOMPARE(words(0), (std::vector<std::string>{"/F" + GetProgramDir() + "VXLumora.doc", "/NVexaro 3"}));
+        QCOMPARE(words(1), (std::vector<std::string>{"/F/usr/share/doc/it's here.doc", "/NVexaro 3"}));
     }
 
     void specialFolders() {
