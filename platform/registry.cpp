@@ -249,6 +249,31 @@ bool RegKey::remove(RootKey root, std::string_view path, std::string* error) {
     return ok && removed;
 }
 
+std::optional<RegNode> RegKey::readTree(RootKey root, std::string_view path) {
+    const std::optional<std::vector<std::string>> parts = splitKeyPath(path);
+    return parts ? loadKey(root, *parts) : std::nullopt;
+}
+
+bool RegKey::updateTree(RootKey root, std::string_view path, const std::function<void(RegNode&)>& change,
+                        std::string* error) {
+    const std::optional<std::vector<std::string>> parts = splitKeyPath(path);
+    if (!parts || parts->empty()) {
+        if (error)
+            *error = "Invalid key name: " + std::string(path);
+        return false;
+    }
+    return modifyHive(
+        root,
+        [&](RegNode& hive) {
+            RegNode& key = ensureKey(hive, *parts);
+            const std::string name = key.name;
+            change(key);
+            key.name = name;
+            return true;
+        },
+        error);
+}
+
 RegKey::RegKey(RegKey&& other) noexcept {
     *this = std::move(other);
 }

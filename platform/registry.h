@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -57,7 +58,18 @@ std::string formatHexBytes(std::span<const std::uint8_t> bytes);
 // last blank may be missing). nullopt for anything else.
 std::optional<std::vector<std::uint8_t>> parseHexBytes(std::string_view text);
 
-struct RegNode;
+// A key with its values and everything below it.
+struct RegNode {
+    std::string name;
+    std::vector<RegValue> values;
+    std::vector<RegNode> subkeys;
+
+    RegValue* findValue(std::string_view valueName);
+    RegNode* findSubkey(std::string_view keyName);
+    // Sets a value, keeping the place of one that exists.
+    void setValue(RegValue value);
+    bool removeValue(std::string_view valueName);
+};
 
 // An open key. Reads come from the key as it was when opened, with this object's own writes on top;
 // writes are kept until flush() (or the destructor) stores them together.
@@ -73,6 +85,13 @@ public:
     // Deletes a key with its subkeys and values; false when it did not exist or the hive could not be
     // written (error says which).
     static bool remove(RootKey root, std::string_view path, std::string* error = nullptr);
+    // The key with all its subkeys as stored, read at once; nullopt when it does not exist.
+    static std::optional<RegNode> readTree(RootKey root, std::string_view path);
+    // Lets change alter the key (created when missing) and everything below it, and stores the result in
+    // one write of the hive under its lock, so that readers see the whole key either as it was or as
+    // changed. false (reason in error) when the path is invalid or the hive could not be written.
+    static bool updateTree(RootKey root, std::string_view path, const std::function<void(RegNode&)>& change,
+                           std::string* error = nullptr);
 
     RegKey(RegKey&& other) noexcept;
     RegKey& operator=(RegKey&& other) noexcept;

@@ -11,18 +11,6 @@
 
 namespace vx::platform {
 
-struct RegNode {
-    std::string name;
-    std::vector<RegValue> values;
-    std::vector<RegNode> subkeys;
-
-    RegValue* findValue(std::string_view valueName);
-    RegNode* findSubkey(std::string_view keyName);
-    // Sets a value, keeping the place of one that exists.
-    void setValue(RegValue value);
-    bool removeValue(std::string_view valueName);
-};
-
 // Windows-1252 names compared without regard to case.
 bool sameName(std::string_view a, std::string_view b);
 

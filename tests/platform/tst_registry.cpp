@@ -158,6 +158,36 @@ private slots:
         QVERIFY(RegKey::exists(RootKey::CurrentUser, "A\\D"));
     }
 
+    void aWholeKeyIsReadAndReplacedAtOnce() {
+        QVERIFY(!RegKey::readTree(RootKey::CurrentUser, "Bar"));
+        openOrFail(RootKey::CurrentUser, "Bar\\Old\\Deep").writeInteger("Gone", 1);
+        openOrFail(RootKey::CurrentUser, "Bar").writeString("Kept", "yes");
+        openOrFail(RootKey::CurrentUser, "Beside").writeInteger("Other", 7);
+
+        QVERIFY(RegKey::updateTree(RootKey::CurrentUser, "bar", [](RegNode& key) {
+            key.name = "renamed"; // the key keeps its name
+            key.subkeys.clear();
+            RegNode group{"Group0", {}, {}};
+            group.setValue(RegValue{"Caption", ValueType::String, "Actions", 0, {}});
+            group.subkeys.push_back(RegNode{"Item0", {RegValue{"Tag", ValueType::Integer, {}, 5, {}}}, {}});
+            key.subkeys.push_back(std::move(group));
+        }));
+        const std::optional<RegNode> bar = RegKey::readTree(RootKey::CurrentUser, "BAR");
+        QVERIFY(bar);
+        QCOMPARE(bar->name, std::string("Bar"));
+        QCOMPARE(bar->subkeys.size(), std::size_t(1));
+        QCOMPARE(bar->subkeys[0].subkeys[0].values[0].integer, 5);
+        QVERIFY(!RegKey::exists(RootKey::CurrentUser, "Bar\\Old"));
+        QCOMPARE(RegKey::open(RootKey::CurrentUser, "Bar", RegKey::Access::Read)->readString("Kept", ""),
+                 std::string("yes"));
+        QCOMPARE(RegKey::open(RootKey::CurrentUser, "Beside", RegKey::Access::Read)->readInteger("Other", 0),
+                 7);
+        std::string error;
+        QVERIFY(!RegKey::updateTree(
+            RootKey::CurrentUser, "", [](RegNode&) {}, &error));
+        QVERIFY(!error.empty());
+    }
+
     void eachRootIsAFileOfItsOwn() {
         for (RootKey root : {RootKey::CurrentUser, RootKey::LocalMachine, RootKey::ClassesRoot}) {
             RegKey key = openOrFail(root, "Software\\Corvane");
