@@ -34,13 +34,15 @@ bool isSwitch(std::string_view arg) {
 }
 
 // The path after a switch of `prefixLength` characters in args[at]: the rest of that argument, then the
-// following arguments joined by blanks up to the next switch; blanks trimmed. Returns the index of the
-// last argument that belongs to the path.
+// following arguments joined by blanks up to the next switch; blanks trimmed. After a bare switch the
+// next argument is the path whatever it looks like (the desktop passes "/F" and the file apart, and a
+// file such as /fs/team.vxm is no switch). Returns the index of the last argument of the path.
 std::size_t takePath(std::span<const std::string> args, std::size_t at, std::size_t prefixLength,
                      std::string& path) {
     std::string joined = args[at].substr(prefixLength);
     std::size_t last = at;
-    for (std::size_t i = at + 1; i < args.size() && !isSwitch(args[i]); ++i) {
+    const bool bare = joined.empty();
+    for (std::size_t i = at + 1; i < args.size() && ((bare && i == at + 1) || !isSwitch(args[i])); ++i) {
         joined += ' ';
         joined += args[i];
         last = i;

@@ -3,6 +3,7 @@
 #include "editor/on_top_message.h"
 #include "editor/open_windows.h"
 #include "editor/pause_macro.h"
+#include "editor/yes_no_box.h"
 #include "platform/clock.h"
 #include "platform/key_injector.h"
 #include "platform/screen_saver.h"
@@ -11,6 +12,7 @@
 #include "scheduler/schedule_text.h"
 #include "shell/hook_library.h"
 #include "shell/macro_list.h"
+#include "store/file_association.h"
 #include "store/guide.h"
 #include "store/hot_keys.h"
 #include "store/message_box.h"
@@ -152,6 +154,7 @@ void TMainWin::FormCreate() {
     m_windowUp = true;
     if (m_config.ProgramHotKey == 7)
         m_config.UseTray = true;
+    askFileAssociation();
 
     m_scheduler.setTickInterval();
     const ScreenSize screen = platform::windowSystem().screenSize();
@@ -615,6 +618,26 @@ bool TMainWin::ReadMacro(int slot, MacroRecord& record) {
 
 bool TMainWin::WriteMacro(int slot, const MacroRecord& record) {
     return m_file.WriteMacro(slot, record); // an append goes to MacroCount, raised when the capture began
+}
+
+void TMainWin::askFileAssociation() {
+    if (!m_config.AskFileAssociation || IsAssociated())
+        return;
+    bool doNotAsk = false;
+    if (AskYesNo(
+            "Some files may not be associated with Vexaro.It is recommended that .VXM files be "
+            "associatedwith Vexaro to ensure full functionality.\r\n\r\nWould you like to associate these "
+            "files with Vexaro now?",
+            "Vexaro", doNotAsk) == IDYES)
+        associateFiles();
+    m_config.AskFileAssociation = !doNotAsk;
+    SaveDialogSettings(m_config);
+}
+
+void TMainWin::associateFiles() {
+    const AssociationResult result = AssociateFiles();
+    if (result.kind != AssociationResult::Done)
+        DoAMessage("Vexaro", associationFailureText(result));
 }
 
 bool TMainWin::networkReloadIfChanged() {

@@ -57,6 +57,8 @@ public:
     bool FileInUse();
     void ReleaseSyncFile(std::uint32_t count);
     NetworkFile& networkFile() { return m_network; }
+    // Associates the macro file types with the program, telling the user when it could not.
+    void associateFiles();
     // After the network settings changed (preferences, settings import): network mode switched on
     // reads the shared file's lock, switched off gives a held lock back; SyncTimer follows.
     void networkSettingsChanged();
@@ -96,6 +98,8 @@ private:
     bool reopenMacroFile(bool atStartup, bool skipReadOnlyTest = false);
     // Opens a macro file and makes it current, the shared file's lock following it.
     OpenResult openCurrentFile(const std::string& name, bool skipReadOnlyTest, bool atStartup);
+    // At start: offers to associate the macro file types when they are not and the settings ask it.
+    void askFileAssociation();
     int selectedRow() const;
     // Selects, focuses and shows a row; the last row when there are fewer, none for -1.
     void selectRow(int row);

@@ -29,22 +29,7 @@ MacroRecord timedMacro(const char* nickname, const char* text) {
 
 // The user's settings ask for a tick every second, so a test waits seconds and not the default ten.
 bool tickEverySecond(const VexaroUser& user) {
-    const QByteArray savedUser = qgetenv("VEXARO_USER_REGISTRY_DIR");
-    const QByteArray savedMachine = qgetenv("VEXARO_MACHINE_REGISTRY_DIR");
-    qputenv("VEXARO_USER_REGISTRY_DIR", user.path(QStringLiteral("registry/user")).toLocal8Bit());
-    qputenv("VEXARO_MACHINE_REGISTRY_DIR", user.path(QStringLiteral("registry/machine")).toLocal8Bit());
-    bool stored = true;
-    for (const platform::RootKey root : {platform::RootKey::CurrentUser, platform::RootKey::LocalMachine}) {
-        auto key = platform::RegKey::open(root, "Software\\Corvane\\Vexaro\\Scheduler",
-                                          platform::RegKey::Access::Create);
-        if (!key)
-            return false;
-        key->writeInteger("Timer Seconds", 1);
-        stored = stored && key->flush();
-    }
-    qputenv("VEXARO_USER_REGISTRY_DIR", savedUser);
-    qputenv("VEXARO_MACHINE_REGISTRY_DIR", savedMachine);
-    return stored;
+    return user.setSetting("Scheduler", "Timer Seconds", 1);
 }
 
 } // namespace

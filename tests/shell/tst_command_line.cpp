@@ -49,6 +49,9 @@ private slots:
         QTest::addRow("path pieces are not switches")
             << QStringList{u"/F"_qs, u"/net/share/key.vxm"_qs, u"/A3"_qs}
             << P{open("/net/share/key.vxm"), hotKey(3)} << QString() << false;
+        QTest::addRow("a file apart from its switch is never a switch")
+            << QStringList{u"/F"_qs, u"/fs/team.vxm"_qs, u"/N"_qs} << P{open("/fs/team.vxm"), net()}
+            << QString() << false;
         QTest::addRow("sync minutes 0") << QStringList{u"/SM0"_qs} << P{} << QString() << false;
         QTest::addRow("sync minutes 1") << QStringList{u"/SM1"_qs} << P{minutes(1)} << QString() << false;
         QTest::addRow("sync minutes 98") << QStringList{u"/sm98"_qs} << P{minutes(98)} << QString() << false;

@@ -7,6 +7,7 @@
 #include "shell/hook_library.h"
 #include "shell/main_win.h"
 #include "store/macro_file.h"
+#include "tests/support/fake_hook_library.h"
 #include "tests/support/scripted_message_boxes.h"
 #include "tests/support/temp_registry.h"
 
@@ -21,15 +22,7 @@ using namespace vx;
 
 namespace {
 
-class FakeHooks final : public HookLibrary {
-public:
-    std::string versionText = "3.0.6.1";
-    mutable int installs = 0, removals = 0;
-    std::string version() const override { return versionText; }
-    std::uint32_t InputTapKeyboard() const override { return static_cast<std::uint32_t>(++installs); }
-    std::uint32_t InputTapMouse() const override { return static_cast<std::uint32_t>(++installs + 100); }
-    void KeyUnHook(std::uint32_t) const override { ++removals; }
-};
+using test::FakeHooks;
 
 // Runs `action` once the next modal window is up.
 void whenModal(std::function<void(QWidget*)> action) {
@@ -60,6 +53,7 @@ private slots:
         boxes = std::make_unique<test::ScriptedMessageBoxes>();
         share = std::make_unique<HookShare>();
         config = ConfigRec{};
+        config.AskFileAssociation = false; // the start-up question has tests of its own
         config.CurrentFile = temp.filePath(u"macros.vxm"_qs).toStdString();
         MacroFile(*share, config).CreateMacroFile(config.CurrentFile);
         window = std::make_unique<TMainWin>(config, *share, hooks, TMainWin::StartOptions{});

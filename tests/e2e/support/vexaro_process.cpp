@@ -2,6 +2,8 @@
 
 #include "tests/e2e/support/x_session.h"
 
+#include "platform/registry.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -43,6 +45,33 @@ VexaroUser::VexaroUser(const QString& folder) : m_folder(folder) {
     m_environment.insert(QStringLiteral("LSAN_OPTIONS"),
                          (lsan.isEmpty() ? QString() : lsan + QLatin1Char(':')) +
                              QStringLiteral("print_suppressions=0:suppressions=") + suppressions);
+    setSetting("Dialogs", "Ask File Association", 0);
+}
+
+bool VexaroUser::setSetting(const char* subkey, const char* name, int value) const {
+    const char* vars[] = {"VEXARO_USER_REGISTRY_DIR", "VEXARO_MACHINE_REGISTRY_DIR"};
+    const QString folders[] = {path(QStringLiteral("registry/user")),
+                               path(QStringLiteral("registry/machine"))};
+    const platform::RootKey roots[] = {platform::RootKey::CurrentUser, platform::RootKey::LocalMachine};
+    bool stored = true;
+    for (int i = 0; i < 2; ++i) {
+        const QByteArray saved = qgetenv(vars[i]);
+        const bool had = qEnvironmentVariableIsSet(vars[i]);
+        qputenv(vars[i], folders[i].toLocal8Bit());
+        auto key = platform::RegKey::open(roots[i], std::string("Software\\Corvane\\Vexaro\\") + subkey,
+                                          platform::RegKey::Access::Create);
+        if (key) {
+            key->writeInteger(name, value);
+            stored = key->flush() && stored;
+        } else {
+            stored = false;
+        }
+        if (had)
+            qputenv(vars[i], saved);
+        else
+            qunsetenv(vars[i]);
+    }
+    return stored;
 }
 
 QString VexaroUser::home() const {

@@ -20,8 +20,10 @@ namespace vx::test {
 
 // The folders of one user below `folder` (created here) and the environment his programs get: HOME,
 // XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_RUNTIME_DIR and the three registry folders point into it, the
-// locale is C.UTF-8 and the X display is the test's. Vexaro is one per user and display: its shared
-// block is the display's, so a test runs one user's vexaro at a time (a second start is the same user's).
+// locale is C.UTF-8 and the X display is the test's. The program is not to ask for the file association at
+// start (a test that wants the question sets "Ask File Association" again). Vexaro is one per user and
+// display: its shared block is the display's, so a test runs one user's vexaro at a time (a second start is
+// the same user's).
 class VexaroUser {
 public:
     explicit VexaroUser(const QString& folder);
@@ -35,6 +37,9 @@ public:
 
     QProcessEnvironment environment() const { return m_environment; }
     void setVariable(const QString& name, const QString& value) { m_environment.insert(name, value); }
+    // Stores an integer setting under "Software\Corvane\Vexaro\<subkey>" for the user and for the
+    // machine, whichever the program reads; false when it could not be stored.
+    bool setSetting(const char* subkey, const char* name, int value) const;
     // Puts a folder first on PATH, so a program of the test's own is found before the system's.
     void prependPath(const QString& folder);
 
