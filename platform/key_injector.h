@@ -27,8 +27,13 @@ public:
     // The Caps Lock indicator as the desktop shows it.
     virtual bool capsLockOn() = 0;
 
-    // Types a character for which vkKeyScan found no key (a byte of Windows-1252).
-    virtual void typeUnmappedChar(std::uint8_t ch) = 0;
+    // Types a character for which vkKeyScan found no key (a byte of Windows-1252 below 128 as itself,
+    // or any other character of Unicode); false when the desktop has no way to type it, and it is left
+    // out.
+    virtual bool typeCharacter(char32_t codePoint) = 0;
+    // The first character left out since the last call (an Alt + keypad code the desktop could not
+    // type), or 0.
+    virtual char32_t takeLeftOut() = 0;
 
     // Releases every key and button this injector pressed and has not released yet.
     virtual void releaseAllKeys() = 0;

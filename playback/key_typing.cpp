@@ -48,7 +48,8 @@ void MacroPlayer::TypeChar(HeldKeys& held, std::uint8_t ch) {
     const std::int16_t scan = platform::keyInjector().vkKeyScan(static_cast<char>(ch));
     if (scan == -1) {
         // No key types it in the active layout: the desktop types the character itself.
-        platform::keyInjector().typeUnmappedChar(ch);
+        if (!platform::keyInjector().typeCharacter(ch))
+            reportLeftOut();
     } else {
         const auto vk = static_cast<std::uint8_t>(scan & 0xFF);
         const auto shift = static_cast<std::uint8_t>((scan >> 8) & 0xFF);
@@ -81,6 +82,16 @@ void MacroPlayer::TypeAltCode(std::string_view digits) {
         PostAltVKey(key, true);
     }
     PostAltVKey(vk::Menu, true);
+    if (platform::keyInjector().takeLeftOut())
+        reportLeftOut();
+}
+
+void MacroPlayer::reportLeftOut() {
+    if (m_toldLeftOut)
+        return;
+    m_toldLeftOut = true;
+    m_host.DoAMessage("Vexaro", "The keyboard map has no spare key left to type the characters it has no key "
+                                "for: they are left out of the macro.");
 }
 
 void MacroPlayer::ReleaseHeldKeys(HeldKeys& held) {

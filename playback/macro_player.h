@@ -121,6 +121,8 @@ public:
     void TypeChar(HeldKeys& held, std::uint8_t ch);
     void TypeAltCode(std::string_view digits);
     void ReleaseHeldKeys(HeldKeys& held);
+    // Tells the user, once in the program's life, that characters were left out for want of a key.
+    void reportLeftOut();
 
     // --- date and time typing: the present local date or time in row `row` (1-based) of DateFormats
     // or TimeFormats, typed through the run's TypeChar; zeros: the "{Y}" form with leading zeros.
@@ -163,6 +165,7 @@ private:
     int m_runDepth = 0;
     int m_playbackDepth = 0; // playbacks on the stack: only the outermost handles caps lock
     int m_nestedMacros = 0;  // played text files and run macros on the stack
+    bool m_toldLeftOut = false;
 };
 
 } // namespace vx

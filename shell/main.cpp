@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include "platform/instance_lock.h"
+#include "platform/keyboard_repair.h"
 #include "platform/shared_memory.h"
 #include "platform/x11/x11_init.h"
 #include "shell/command_line.h"
@@ -59,6 +60,9 @@ int main(int argc, char** argv) {
         return 0;
     if (!instance.held())
         return systemError("Memory Mapped File could not be created.  Vexaro will terminate.");
+    // A run that was killed may have left keys down or keycodes lent: give them back before anything
+    // is typed or grabbed.
+    platform::repairKeyboard();
 
     platform::SharedMemory block = platform::SharedMemory::createFresh(kHookShareName, kHookShareSize);
     if (!block) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 namespace vx::sim {
 
@@ -36,6 +37,8 @@ void Desktop::reset() {
     m_screen = {1024, 768};
     m_layout = Layout::Us;
     m_capsLock = false;
+    m_noSpareKeys = false;
+    m_leftOut = 0;
     m_down.fill(false);
     m_injected.fill(false);
     m_injectedExt.fill(false);
@@ -370,8 +373,15 @@ void Desktop::keybdEvent(std::uint8_t vk, std::uint8_t scan, std::uint32_t flags
     m_down[vk] = false;
     m_injected[vk] = false;
     if (isAlt && m_altCodeActive) {
-        if (const auto typed = platform::decodeAltCode(m_altDigits))
-            deliverChar(*typed);
+        if (const auto typed = platform::decodeAltCode(m_altDigits)) {
+            // Without a spare key, a character beyond ASCII has nothing to be typed with.
+            if (m_noSpareKeys && *typed >= 0x80) {
+                if (!m_leftOut)
+                    m_leftOut = *typed;
+            } else {
+                deliverChar(*typed);
+            }
+        }
     }
     if (isAlt) {
         m_altCodeActive = false;
@@ -379,12 +389,18 @@ void Desktop::keybdEvent(std::uint8_t vk, std::uint8_t scan, std::uint32_t flags
     }
 }
 
-void Desktop::typeUnmappedChar(std::uint8_t ch) {
-    if (ch < 0x20 || ch == 0x7F)
-        return; // a stray control byte is not a keystroke
-    const char32_t c = cp1252ToUnicode(ch);
-    m_events.push_back({0, 0, 0, focusWindow(), c});
-    deliverChar(c);
+bool Desktop::typeCharacter(char32_t codePoint) {
+    if (codePoint < 0x20 || codePoint == 0x7F)
+        return true; // a stray control byte is not a keystroke
+    if (m_noSpareKeys)
+        return false;
+    m_events.push_back({0, 0, 0, focusWindow(), codePoint});
+    deliverChar(codePoint);
+    return true;
+}
+
+char32_t Desktop::takeLeftOut() {
+    return std::exchange(m_leftOut, 0);
 }
 
 void Desktop::releaseAllKeys() {
@@ -590,5 +606,14 @@ Sound& sound() {
 }
 ScreenSaver& screenSaver() {
     return sim::desktop();
+}
+} // namespace vx::platform
+
+#include "platform/keyboard_repair.h"
+
+namespace vx::platform {
+// The simulated desktop keeps no journal: nothing is ever left behind by a process.
+KeyboardRepair repairKeyboard(bool) {
+    return {};
 }
 } // namespace vx::platform

@@ -87,6 +87,8 @@ public:
     // --- keyboard
     void setLayout(Layout layout) { m_layout = layout; }
     void setCapsLock(bool on) { m_capsLock = on; }
+    // A keyboard map without a spare key: characters the layout lacks cannot be typed.
+    void setNoSpareKeys(bool none) { m_noSpareKeys = none; }
     // A key the user holds on the physical keyboard (not through the injector).
     void setPhysicalKeyDown(std::uint8_t vk, bool down);
     const std::vector<KeyEventRecord>& keyEvents() const { return m_events; }
@@ -119,7 +121,8 @@ public:
     std::int16_t vkKeyScan(char ch) override;
     std::int16_t asyncKeyState(int vk) override;
     bool capsLockOn() override { return m_capsLock; }
-    void typeUnmappedChar(std::uint8_t ch) override;
+    bool typeCharacter(char32_t codePoint) override;
+    char32_t takeLeftOut() override;
     void releaseAllKeys() override;
     void flush() override {}
 
@@ -193,6 +196,8 @@ private:
 
     Layout m_layout = Layout::Us;
     bool m_capsLock = false;
+    bool m_noSpareKeys = false;
+    char32_t m_leftOut = 0;
     std::array<bool, 256> m_down{};
     std::array<bool, 256> m_injected{}; // pressed through the injector and not released yet
     std::array<bool, 256> m_injectedExt{};

@@ -12,6 +12,7 @@
 #include "platform/key_injector.h"
 #include "platform/own_key_events.h"
 #include "platform/text_codec.h"
+#include "platform/x11/keyboard_journal.h"
 #include "platform/x11/spare_keycodes.h"
 #include "platform/x11/target_sync.h"
 #include "platform/x11/vk_keys.h"
@@ -37,7 +38,8 @@ using x11::SpareKeycodePool;
 
 class X11KeyInjector final : public KeyInjector {
 public:
-    X11KeyInjector() : m_display(x11::openDisplay()), m_pool(m_display), m_sync(m_display) {
+    X11KeyInjector()
+        : m_display(x11::openDisplay()), m_pool(m_display, m_journal), m_sync(m_display, m_journal) {
         if (!m_display) {
             qWarning("Vexaro cannot type: DISPLAY is not set or the X server cannot be reached.");
             return;
@@ -56,6 +58,8 @@ public:
                         XkbNewKeyboardNotifyMask | XkbStateNotifyMask);
         XkbSelectEventDetails(m_display, XkbUseCoreKbd, XkbStateNotify, XkbAllStateComponentsMask,
                               XkbGroupStateMask);
+        // What an earlier process left down or lent on this display is repaired before we type.
+        m_journal.open();
         m_marker = x11::markerKeycode(m_display);
         m_pool.setSettle([this] { settle(); });
         XFlush(m_display);
@@ -90,7 +94,7 @@ public:
         for (const auto& e : step.held)
             sendVk(e.vk, e.up, e.extended);
         if (step.typed)
-            typeCodePoint(*step.typed);
+            typeCodePoint(*step.typed); // a character left out is remembered for takeLeftOut
         if (step.pass)
             sendVk(vk, up, extended);
     }
@@ -165,13 +169,17 @@ public:
         return (state.locked_mods & LockMask) != 0;
     }
 
-    void typeUnmappedChar(std::uint8_t ch) override {
-        if (!m_display || ch < 0x20 || ch == 0x7F)
-            return; // a stray control byte is not a keystroke
+    bool typeCharacter(char32_t codePoint) override {
+        if (!m_display)
+            return false;
+        if (codePoint < 0x20 || codePoint == 0x7F)
+            return true; // a stray control byte is not a keystroke
         readEvents();
         flushPendingAlt();
-        typeCodePoint(cp1252ToUnicode(ch));
+        return typeCodePoint(codePoint);
     }
+
+    char32_t takeLeftOut() override { return std::exchange(m_leftOut, 0); }
 
     void releaseAllKeys() override {
         if (!m_display)
@@ -180,13 +188,9 @@ public:
         for (unsigned kc = 0; kc < m_keyDown.size(); ++kc)
             if (m_keyDown[kc])
                 sendKeycode(static_cast<KeyCode>(kc), true);
-        for (unsigned button = 1; button < m_buttonDown.size(); ++button) {
-            if (m_buttonDown[button]) {
-                XTestFakeButtonEvent(m_display, button, False, CurrentTime);
-                m_buttonDown[button] = false;
-            }
-        }
-        XFlush(m_display);
+        for (unsigned button = 1; button < m_buttonDown.size(); ++button)
+            if (m_buttonDown[button])
+                sendButton(button, true);
     }
 
     void flush() override {
@@ -209,11 +213,14 @@ private:
         if (m_keymapStale) {
             if (!m_pool.anyBound()) {
                 m_keymap.load(m_display, {});
-                // One spare stays unbound as the probe that tells when the target has caught up.
+                // The probe that tells when the target has caught up is a key that types nothing: the
+                // marker's, which the hook takes for what it is, else one spare kept unbound.
                 std::vector<KeyCode> spares = m_keymap.emptyKeycodes();
-                m_probe = spares.size() > 1 ? spares.back() : 0;
-                if (m_probe)
+                m_probe = m_marker;
+                if (!m_probe && spares.size() > 1) {
+                    m_probe = spares.back();
                     spares.pop_back();
+                }
                 m_pool.setSpares(std::move(spares));
             } else {
                 m_keymap.load(m_display, m_pool.spares()); // what they carry now is only lent
@@ -262,9 +269,7 @@ private:
 
     void sendVk(std::uint8_t vk, bool up, bool extended) {
         if (const unsigned button = x11::vkMouseButton(vk)) {
-            XTestFakeButtonEvent(m_display, button, up ? False : True, CurrentTime);
-            m_buttonDown[button] = !up;
-            XFlush(m_display);
+            sendButton(button, up);
             return;
         }
         if (vk == vk::Marker) {
@@ -286,21 +291,39 @@ private:
         if (place.numLock && !up && !numLockOn()) {
             // The keypad digits always type digits: Num Lock is locked around the press alone.
             const unsigned mask = keymap().numLockMask();
+            m_journal.setNumLockLocked(true);
             XkbLockModifiers(m_display, XkbUseCoreKbd, mask, mask);
             sendKeycode(place.keycode, up);
             XkbLockModifiers(m_display, XkbUseCoreKbd, mask, 0);
             XFlush(m_display);
+            m_journal.setNumLockLocked(false);
             return;
         }
         sendKeycode(place.keycode, up);
     }
 
+    // The journal has a key before it goes down and lets it go once its release is on its way, so a
+    // process killed at any point leaves no key down that a new start does not know of.
     void sendKeycode(KeyCode keycode, bool up) {
         m_own->note(keycode, !up);
+        if (!up)
+            m_journal.setHeld(keycode, true);
         XTestFakeKeyEvent(m_display, keycode, up ? False : True, CurrentTime);
         m_keyDown[keycode] = !up;
         m_pool.pressed(keycode, !up); // a lent keycode keeps its keysym while down
         XFlush(m_display);
+        if (up)
+            m_journal.setHeld(keycode, false);
+    }
+
+    void sendButton(unsigned button, bool up) {
+        if (!up)
+            m_journal.setButton(button, true);
+        XTestFakeButtonEvent(m_display, button, up ? False : True, CurrentTime);
+        m_buttonDown[button] = !up;
+        XFlush(m_display);
+        if (up)
+            m_journal.setButton(button, false);
     }
 
     bool numLockOn() {
@@ -311,14 +334,15 @@ private:
 
     // Types one character: through its own key when the keymap has one at the base or Shift level,
     // else through a lent keycode. Control characters are the keys of Tab, Enter, Backspace, Escape.
-    void typeCodePoint(char32_t cp) {
+    // False when there is no keycode to lend: the character is left out, and remembered for the caller.
+    bool typeCodePoint(char32_t cp) {
         if (cp < 0x20 || cp == 0x7F) {
             const std::int16_t key = vkKeyScan(static_cast<char>(cp));
             if (key != -1) {
                 sendVk(static_cast<std::uint8_t>(key), false, false);
                 sendVk(static_cast<std::uint8_t>(key), true, false);
             }
-            return;
+            return true;
         }
         const Keymap::CharPlace place = keymap().placeOfChar(cp);
         if (place.keycode) {
@@ -330,17 +354,19 @@ private:
             sendKeycode(place.keycode, true);
             if (pressShift)
                 sendKeycode(shift, true);
-            return;
+            return true;
         }
         const xkb_keysym_t sym = xkb_utf32_to_keysym(cp);
-        if (sym == XKB_KEY_NoSymbol)
-            return;
-        const KeyCode lent = m_pool.bind(sym);
-        if (!lent)
-            return;
+        const KeyCode lent = sym == XKB_KEY_NoSymbol ? 0 : m_pool.bind(sym);
+        if (!lent) {
+            if (!m_leftOut)
+                m_leftOut = cp;
+            return false;
+        }
         sendKeycode(lent, false);
         sendKeycode(lent, true);
         scheduleRestore();
+        return true;
     }
 
     // Returns once the target has read the keys typed with lent keycodes: it answers the probe key, or
@@ -379,6 +405,7 @@ private:
     }
 
     Display* m_display;
+    x11::KeyboardJournal m_journal;
     SpareKeycodePool m_pool;
     x11::TargetSync m_sync;
     KeyCode m_probe = 0;
@@ -390,6 +417,7 @@ private:
     AltCodeReader m_altCode;
     std::array<bool, 256> m_keyDown{};
     std::array<bool, 6> m_buttonDown{};
+    char32_t m_leftOut = 0;
     QPointer<QTimer> m_restoreTimer;
 };
 

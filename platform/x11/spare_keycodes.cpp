@@ -1,5 +1,7 @@
 #include "platform/x11/spare_keycodes.h"
 
+#include "platform/x11/keyboard_journal.h"
+
 #include <X11/XKBlib.h>
 
 #include <algorithm>
@@ -30,25 +32,20 @@ bool SpareKeycodePool::anyBound() const {
     return std::any_of(m_slots.begin(), m_slots.end(), [](const Slot& s) { return s.keysym != NoSymbol; });
 }
 
-// Writes the new keysyms of the slots (NoSymbol: none) in one request over the range of keycodes they
-// span, so every program on the desktop reads the keymap once, not once per keycode. The keys between
-// are sent back exactly as the server has them.
-void SpareKeycodePool::write(const std::vector<std::pair<Slot*, KeySym>>& changes) {
+void changeKeysyms(Display* display, const std::vector<std::pair<KeyCode, KeySym>>& changes) {
     if (changes.empty())
         return;
-    XkbDescPtr xkb = XkbGetMap(m_display, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
+    XkbDescPtr xkb = XkbGetMap(display, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
     if (!xkb) {
-        for (auto [slot, keysym] : changes) {
+        for (auto [keycode, keysym] : changes) {
             KeySym syms[1] = {keysym};
-            XChangeKeyboardMapping(m_display, slot->keycode, 1, syms, 1);
-            slot->keysym = keysym;
+            XChangeKeyboardMapping(display, keycode, 1, syms, 1);
         }
-        XFlush(m_display);
+        XFlush(display);
         return;
     }
     KeyCode first = 255, last = 0;
-    for (auto [slot, keysym] : changes) {
-        const KeyCode kc = slot->keycode;
+    for (auto [kc, keysym] : changes) {
         first = std::min(first, kc);
         last = std::max(last, kc);
         if (keysym == NoSymbol) {
@@ -65,15 +62,31 @@ void SpareKeycodePool::write(const std::vector<std::pair<Slot*, KeySym>>& change
             if (KeySym* syms = XkbResizeKeySyms(xkb, kc, 1))
                 syms[0] = keysym;
         }
-        slot->keysym = keysym;
     }
     XkbMapChangesRec changed{};
     changed.changed = XkbKeySymsMask;
     changed.first_key_sym = first;
     changed.num_key_syms = static_cast<unsigned char>(last - first + 1);
-    XkbChangeMap(m_display, xkb, &changed);
+    XkbChangeMap(display, xkb, &changed);
     XkbFreeKeyboard(xkb, 0, True);
-    XFlush(m_display);
+    XFlush(display);
+}
+
+void SpareKeycodePool::write(const std::vector<std::pair<Slot*, KeySym>>& changes) {
+    if (changes.empty())
+        return;
+    std::vector<std::pair<KeyCode, KeySym>> keysyms;
+    for (auto [slot, keysym] : changes) {
+        keysyms.emplace_back(slot->keycode, keysym);
+        if (keysym != NoSymbol)
+            m_journal.setLent(slot->keycode, static_cast<std::uint32_t>(keysym));
+    }
+    changeKeysyms(m_display, keysyms);
+    for (auto [slot, keysym] : changes) {
+        if (keysym == NoSymbol)
+            m_journal.setLent(slot->keycode, 0);
+        slot->keysym = keysym;
+    }
 }
 
 KeyCode SpareKeycodePool::bind(KeySym keysym) {

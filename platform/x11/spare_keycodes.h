@@ -13,12 +13,21 @@
 
 namespace vx::platform::x11 {
 
+class KeyboardJournal;
+
+// Gives each keycode its new keysym (NoSymbol: none at all, as a spare has) in one request over the
+// range of keycodes they span, so every program on the desktop reads the keymap once, not once per
+// keycode. The keys between are sent back exactly as the server has them.
+void changeKeysyms(Display* display, const std::vector<std::pair<KeyCode, KeySym>>& changes);
+
 class SpareKeycodePool {
 public:
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::milliseconds kRestoreDelay{50};
 
-    explicit SpareKeycodePool(Display* display) : m_display(display) {}
+    // Every keycode lent is written to the journal before the keymap changes, and cleared once it is
+    // given back.
+    SpareKeycodePool(Display* display, KeyboardJournal& journal) : m_display(display), m_journal(journal) {}
     SpareKeycodePool(const SpareKeycodePool&) = delete;
     SpareKeycodePool& operator=(const SpareKeycodePool&) = delete;
     ~SpareKeycodePool() { restore(); }
@@ -59,6 +68,7 @@ private:
     void settle();
 
     Display* m_display;
+    KeyboardJournal& m_journal;
     std::vector<Slot> m_slots;
     Clock::time_point m_lastUse{};
     bool m_typed = false; // keys were typed with a binding since the last settle

@@ -1,5 +1,7 @@
 #include "platform/x11/target_sync.h"
 
+#include "platform/x11/keyboard_journal.h"
+
 #include <X11/Xatom.h>
 #include <X11/extensions/XTest.h>
 
@@ -25,7 +27,7 @@ bool readWindowProperty(Display* display, Window window, Atom property, Atom typ
 
 } // namespace
 
-TargetSync::TargetSync(Display* display) : m_display(display) {
+TargetSync::TargetSync(Display* display, KeyboardJournal& journal) : m_display(display), m_journal(journal) {
     XSetWindowAttributes attributes{};
     attributes.event_mask = PropertyChangeMask;
     m_clock = XCreateWindow(display, DefaultRootWindow(display), -1, -1, 1, 1, 0, 0, InputOnly,
@@ -75,9 +77,11 @@ bool TargetSync::waitUntilHandled(KeyCode probe, std::chrono::milliseconds limit
     do {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     } while (serverTime() == before);
+    m_journal.setHeld(probe, true);
     XTestFakeKeyEvent(m_display, probe, True, CurrentTime);
     XTestFakeKeyEvent(m_display, probe, False, CurrentTime);
     XFlush(m_display);
+    m_journal.setHeld(probe, false);
     while (std::chrono::steady_clock::now() < deadline) {
         if (userTime(window, seen) &&
             static_cast<std::int32_t>(static_cast<std::uint32_t>(seen - before)) > 0)

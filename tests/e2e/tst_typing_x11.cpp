@@ -3,6 +3,7 @@
 // the keycodes lent for those characters are given back.
 
 #include "platform/key_injector.h"
+#include "platform/keyboard_repair.h"
 #include "playback/macro_player.h"
 #include "tests/e2e/support/text_target_client.h"
 #include "tests/e2e/support/x_session.h"
@@ -170,6 +171,30 @@ private slots:
         QVERIFY2(test::emptyKeycodeCount(display) < emptyAtStart, "no keycode was lent");
         QVERIFY(settle([&] { return !test::anyKeyDown(display); })); // another connection: may lag
         QVERIFY(settle([&] { return test::emptyKeycodeCount(display) == emptyAtStart; }));
+    }
+
+    // The journal's repair leaves a live owner's keys alone, unless it is told the owner is ending (the
+    // crash hand-off runs it so from a child of the failed program). Last: the injector of this process
+    // is left believing in a keycode the repair gave back.
+    void repairLeavesALiveOwnerAlone() {
+        auto& keys = platform::keyInjector();
+        test::TextTarget target(session->tempPath(), QStringLiteral("Typing Target"));
+        QVERIFY2(target.ok(), qPrintable(target.error()));
+        QVERIFY(target.activate());
+        keys.keybdEvent(vk::Shift, 0x2A, 0);
+        QVERIFY(keys.typeCharacter(U'\u00F1'));
+        keys.flush();
+        QCOMPARE(target.waitForText(u"\u00F1"_qs), u"\u00F1"_qs);
+        const platform::KeyboardRepair untouched = platform::repairKeyboard();
+        QVERIFY(untouched.ownerAlive);
+        QCOMPARE(untouched.total(), 0);
+        QVERIFY(test::anyKeyDown(display));
+        const platform::KeyboardRepair repaired = platform::repairKeyboard(true);
+        QCOMPARE(repaired.keysReleased, 1);
+        QCOMPARE(repaired.keycodesReturned, 1);
+        QVERIFY(!test::anyKeyDown(display));
+        QCOMPARE(test::emptyKeycodeCount(display), emptyAtStart);
+        keys.releaseAllKeys();
     }
 };
 

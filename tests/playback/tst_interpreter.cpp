@@ -325,6 +325,17 @@ private slots:
         QCOMPARE(desk.typedText(notepad), QString(5000, u'<'));
     }
 
+    // A desktop without a spare key cannot type what its layout lacks: the user is told once, however
+    // many such characters there are, and the rest of the text still comes.
+    void charactersWithoutAKeyToLendAreReportedOnce() {
+        desk.setNoSpareKeys(true);
+        play("a\xE9<ALT4:0241>b");
+        play("\xFC");
+        QCOMPARE(desk.typedText(notepad), u"ab"_qs);
+        QCOMPARE(host.messages.size(), std::size_t(1));
+        QCOMPARE(host.messages[0].first, std::string("Vexaro"));
+    }
+
     void repeatBodyLongerThanTheRecordPlaysWhole() {
         const std::string body(6000, 'x');
         play("<REPEAT:0002>" + body + "<ENDREP>");

@@ -6,7 +6,7 @@
 int main() {
     auto& keys = vx::platform::keyInjector();
     keys.keybdEvent(vx::vk::Shift, 0x2A, 0);
-    keys.typeUnmappedChar(0xE9); // é has no key on the US keymap
+    keys.typeCharacter(U'\u00E9'); // é has no key on the US keymap
     keys.flush();
     return 0;
 }
