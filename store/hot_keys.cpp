@@ -219,6 +219,116 @@ DecodedHotKey DecodeHotKey(std::uint16_t code) {
     return result;
 }
 
+namespace {
+
+// The virtual key of a key as the name table spells it; 0 for none.
+std::uint8_t vkOfKeyName(std::string_view key) {
+    if (key.size() == 1 && ((key[0] >= 'A' && key[0] <= 'Z') || (key[0] >= '0' && key[0] <= '9')))
+        return static_cast<std::uint8_t>(key[0]);
+    if (key.size() >= 2 && key.size() <= 3 && key[0] == 'F' && key[1] >= '1' && key[1] <= '9') {
+        const int n = key.size() == 2 ? key[1] - '0' : (key[1] - '0') * 10 + (key[2] - '0');
+        return n >= 1 && n <= 12 ? static_cast<std::uint8_t>(vk::F1 + n - 1) : 0;
+    }
+    // The table writes "KeyPad" in some entries and "Keypad" in others.
+    if (key.size() == 8 && (key.starts_with("Keypad ") || key.starts_with("KeyPad "))) {
+        const char k = key[7];
+        if (k >= '0' && k <= '9')
+            return static_cast<std::uint8_t>(vk::Numpad0 + (k - '0'));
+        switch (k) {
+        case '/':
+            return vk::Divide;
+        case '*':
+            return vk::Multiply;
+        case '-':
+            return vk::Subtract;
+        case '+':
+            return vk::Add;
+        default:
+            return 0;
+        }
+    }
+    static constexpr std::pair<std::string_view, std::uint8_t> kNamed[] = {{"Enter", vk::Return},
+                                                                           {"Tab", vk::Tab},
+                                                                           {"Backspace", vk::Back},
+                                                                           {"Space", vk::Space},
+                                                                           {"Insert", vk::Insert},
+                                                                           {"Delete", vk::Delete},
+                                                                           {"Home", vk::Home},
+                                                                           {"End", vk::End},
+                                                                           {"Page Up", vk::Prior},
+                                                                           {"Page Down", vk::Next},
+                                                                           {"Left Arrow", vk::Left},
+                                                                           {"Right Arrow", vk::Right},
+                                                                           {"Up Arrow", vk::Up},
+                                                                           {"Down Arrow", vk::Down},
+                                                                           {"ESC", vk::Escape},
+                                                                           {"LMouse", vk::LButton},
+                                                                           {"RMouse", vk::RButton},
+                                                                           {"MMouse", vk::MButton},
+                                                                           {".", 190},
+                                                                           {",", 188},
+                                                                           {"/", 191},
+                                                                           {";", 186},
+                                                                           {"'", 222},
+                                                                           {"\\", 220},
+                                                                           {"[", 219},
+                                                                           {"]", 221},
+                                                                           {"-", 189},
+                                                                           {"=", 187},
+                                                                           {"`", 192}};
+    for (const auto& [name, code] : kNamed)
+        if (name == key)
+            return code;
+    return 0;
+}
+
+struct PressTable {
+    std::array<HotKeyPress, kHotKeyCount> byCode{};
+};
+
+const PressTable& pressTable() {
+    static const PressTable table = [] {
+        PressTable t;
+        static constexpr std::pair<std::string_view, unsigned> kPrefixes[] = {
+            {"Ctrl+", kModCtrl}, {"Alt+", kModAlt}, {"Shift+", kModShift}, {"Win+", kModWin}};
+        for (std::size_t code = 0; code < HotKeyNames.size(); ++code) {
+            std::string_view name = HotKeyNames[code];
+            HotKeyPress press;
+            for (bool stripped = true; stripped;) {
+                stripped = false;
+                for (const auto& [prefix, bit] : kPrefixes) {
+                    // A lone "+" after a prefix is the keypad's key name, never another prefix.
+                    if (name.size() > prefix.size() && name.starts_with(prefix)) {
+                        press.mods |= bit;
+                        name.remove_prefix(prefix.size());
+                        stripped = true;
+                    }
+                }
+            }
+            press.vk = vkOfKeyName(name);
+            t.byCode[code] = press;
+        }
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
+HotKeyPress hotKeyPressOf(std::uint16_t code) {
+    return code < kHotKeyCount ? pressTable().byCode[code] : HotKeyPress{};
+}
+
+std::optional<std::uint16_t> hotKeyCodeOfKey(std::uint8_t vk, unsigned mods) {
+    if (vk == 0)
+        return std::nullopt;
+    const auto& byCode = pressTable().byCode;
+    for (std::size_t code = 0; code < byCode.size(); ++code)
+        if (byCode[code].vk == vk && byCode[code].mods == mods)
+            return static_cast<std::uint16_t>(code);
+    return std::nullopt;
+}
+
 void SetHotKeys(HookShare& share) {
     // Built aside and then written flag by flag where it changed: the hook library reads the table from
     // its own thread, and a table cleared for the rebuild would let a hot key slip through ungrabbed.
@@ -231,6 +341,11 @@ void SetHotKeys(HookShare& share) {
     for (std::size_t code = 0; code < inUse.size(); ++code)
         if (share.HotKeyInUse[code] != inUse[code])
             share.HotKeyInUse[code] = inUse[code];
+}
+
+void SetSecWind(HookShare& share, WindowHandle window, bool on) {
+    share.SecWnd = window;
+    share.SecWndOn = on ? 1 : 0;
 }
 
 void SetCapture(HookShare& share, bool on, int slot, bool option) {

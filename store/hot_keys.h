@@ -39,9 +39,27 @@ struct DecodedHotKey {
 // from 514 upward report none. A code outside the table decodes to nothing.
 DecodedHotKey DecodeHotKey(std::uint16_t code);
 
+// Every code as the key and modifiers a user presses for it: the inverse of hotKeyCodeOfKey. Unlike
+// DecodeHotKey it names the key of every code (the paging and arrow keys, the keypad digits as
+// 0x60..0x69, Escape) and the Windows key; the mouse buttons are the virtual keys 0x01, 0x02, 0x04.
+enum HotKeyModifier : unsigned { kModCtrl = 1, kModAlt = 2, kModShift = 4, kModWin = 8 };
+struct HotKeyPress {
+    std::uint8_t vk = 0;
+    unsigned mods = 0; // HotKeyModifier bits
+    friend bool operator==(const HotKeyPress&, const HotKeyPress&) = default;
+};
+HotKeyPress hotKeyPressOf(std::uint16_t code);
+// The code of a pressed key with modifiers; nothing when no code stands for the combination. Where
+// DecodeHotKey names a virtual key, the two agree: hotKeyCodeOfKey(DecodeHotKey(c)) is c.
+std::optional<std::uint16_t> hotKeyCodeOfKey(std::uint8_t vk, unsigned mods);
+
 // Rebuilds HotKeyInUse from the per-slot index: a code is in use when an enabled slot carries it. The
 // recycle-bin flags are not consulted; the lookup skips deleted macros itself.
 void SetHotKeys(HookShare& share);
+
+// Makes a window the one that receives pressed hot keys (WM_USER+1 with the code) instead of the main
+// window, or (off) gives them back. The hot-key picker's entry field takes them while it has the focus.
+void SetSecWind(HookShare& share, WindowHandle window, bool on);
 
 // Starts (on) or stops the capture of keystrokes into a slot; the capture ends on the slot's own hot key.
 void SetCapture(HookShare& share, bool on, int slot, bool option);

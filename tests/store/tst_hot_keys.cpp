@@ -6,6 +6,7 @@
 
 #include <QTest>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -233,6 +234,56 @@ private slots:
         QCOMPARE(int(d.ctrl), int(ctrl));
         QCOMPARE(int(d.alt), int(alt));
         QCOMPARE(int(d.shift), int(shift));
+    }
+
+    // The key a user presses for each code leads back to that code, and agrees with DecodeHotKey
+    // wherever that names a key.
+    void pressedKeysLeadBackToTheirCodes() {
+        std::set<std::pair<int, unsigned>> seen;
+        for (std::uint16_t code = 0; code < kHotKeyCount; ++code) {
+            const HotKeyPress press = hotKeyPressOf(code);
+            QVERIFY2(press.vk != 0, HotKeyNames[code].data());
+            QVERIFY2(seen.insert({press.vk, press.mods}).second, HotKeyNames[code].data());
+            QCOMPARE(hotKeyCodeOfKey(press.vk, press.mods), std::optional<std::uint16_t>(code));
+            const DecodedHotKey decoded = DecodeHotKey(code);
+            if (decoded.vk == 0)
+                continue;
+            QCOMPARE(press.vk, decoded.vk);
+            QCOMPARE((press.mods & kModCtrl) != 0, decoded.ctrl != 0);
+            QCOMPARE((press.mods & kModAlt) != 0, decoded.alt != 0);
+            QCOMPARE((press.mods & kModShift) != 0, decoded.shift != 0);
+            QCOMPARE(hotKeyCodeOfKey(static_cast<std::uint8_t>(decoded.vk),
+                                     (decoded.ctrl ? kModCtrl : 0u) | (decoded.alt ? kModAlt : 0u) |
+                                         (decoded.shift ? kModShift : 0u)),
+                     std::optional<std::uint16_t>(code));
+        }
+    }
+
+    void pressesOfNamedCodes_data() {
+        QTest::addColumn<int>("vk");
+        QTest::addColumn<unsigned>("mods");
+        QTest::addColumn<int>("code"); // -1: none
+        QTest::addRow("Ctrl+Alt+Shift+F12") << 0x7B << unsigned(kModCtrl | kModAlt | kModShift) << 287;
+        QTest::addRow("Ctrl+Page Up") << 0x21 << unsigned(kModCtrl) << 472;
+        QTest::addRow("KeyPad 0") << 0x60 << 0u << 514;
+        QTest::addRow("Ctrl+Alt+Keypad 9") << 0x69 << unsigned(kModCtrl | kModAlt) << 553;
+        QTest::addRow("Win+L") << int('L') << unsigned(kModWin) << 565;
+        QTest::addRow("Win+Ctrl+F") << int('F') << unsigned(kModWin | kModCtrl) << 607;
+        QTest::addRow("ESC") << 0x1B << 0u << 698;
+        QTest::addRow("Shift+Alt+MMouse") << 0x04 << unsigned(kModShift | kModAlt) << 719;
+        QTest::addRow("Ctrl+RMouse") << 0x02 << unsigned(kModCtrl) << 708;
+        QTest::addRow("Space") << 0x20 << 0u << 721;
+        QTest::addRow("Ctrl+Keypad +") << 0x6B << unsigned(kModCtrl) << 455;
+        QTest::addRow("plain A is no hot key") << int('A') << 0u << -1;
+        QTest::addRow("Win+Shift+A is none") << int('A') << unsigned(kModWin | kModShift) << -1;
+        QTest::addRow("plain Enter is none") << 0x0D << 0u << -1;
+    }
+    void pressesOfNamedCodes() {
+        QFETCH(int, vk);
+        QFETCH(unsigned, mods);
+        QFETCH(int, code);
+        const auto found = hotKeyCodeOfKey(static_cast<std::uint8_t>(vk), mods);
+        QCOMPARE(found ? int(*found) : -1, code);
     }
 
     void setHotKeys_data() {

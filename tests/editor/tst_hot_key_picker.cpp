@@ -1,0 +1,542 @@
+// The hot-key pickers and the capture dialog as a user drives them on the simulated desktop: the rows
+// and their use counts, keys pressed in the entry field or reported by the hook, the reserved-key
+// question, the global rules, "Timed Macro", and the start (or not) of a capture. Their pure rules are
+// table-tested first.
+
+#include "editor/add_hot_key.h"
+#include "editor/capture_keys.h"
+#include "editor/copy_or_move.h"
+#include "editor/hot_key_choice.h"
+#include "platform/message_queue.h"
+#include "platform/sim/sim_desktop.h"
+#include "scheduler/schedule_block.h"
+#include "store/hot_keys.h"
+#include "tests/support/scripted_message_boxes.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <numeric>
+
+using namespace vx;
+
+namespace {
+
+constexpr int kWinL = 565, kCtrlRMouse = 708, kCtrlAltShiftF12 = 287, kCtrlA = 0, kCtrlB = 1;
+
+class FakeHost final : public PickerHost {
+public:
+    int captures = 0, toNew = 0, outOfTheWay = 0, fills = 0;
+    std::vector<std::uint32_t> releases;
+    void beginCapture(bool isNew) override {
+        ++captures;
+        toNew += isNew ? 1 : 0;
+    }
+    void getOutOfTheWay() override { ++outOfTheWay; }
+    void ReleaseSyncFile(std::uint32_t count) override { releases.push_back(count); }
+    void FillList() override { ++fills; }
+};
+
+template <typename T>
+T* child(const QWidget& parent, const char* name) {
+    T* found = parent.findChild<T*>(QString::fromLatin1(name));
+    if (!found)
+        qFatal("no control %s", name);
+    return found;
+}
+
+// Runs `action` on the modal window that is up next.
+void whenModal(std::function<void(QWidget&)> action) {
+    QTimer::singleShot(0, [action = std::move(action)] {
+        QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
+        action(*QApplication::activeModalWidget());
+    });
+}
+
+void setSlot(HookShare& share, int slot, std::uint16_t code, std::uint16_t scope, bool inBin = false,
+             bool forGood = false) {
+    share.MacroCount = std::max<std::int32_t>(share.MacroCount, slot);
+    share.HotKey[slot] = code;
+    share.Scope[slot] = scope;
+    share.InRecycleBin[slot] = inBin ? 1 : 0;
+    share.DeletedForGood[slot] = forGood ? 1 : 0;
+    share.Enabled[slot] = 1;
+}
+
+} // namespace
+
+class TestHotKeyPicker : public QObject {
+    Q_OBJECT
+
+    sim::Desktop& desk = sim::desktop();
+    std::unique_ptr<test::ScriptedMessageBoxes> boxes;
+    std::unique_ptr<HookShare> share;
+    ConfigRec config;
+    MacroRecord current{};
+    FakeHost host;
+
+    // Shows a picker as its opener does and gives the entry field the focus.
+    void open(HotKeyPicker& picker) {
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowActive(&picker));
+        child<QLineEdit>(picker, "HotKeyEntry")->setFocus();
+        QTRY_VERIFY(child<QLineEdit>(picker, "HotKeyEntry")->hasFocus());
+    }
+    int selectedRow(const HotKeyPicker& picker) {
+        const auto* list = child<QListWidget>(picker, "KeyList");
+        return list->currentItem() && list->currentItem()->isSelected() ? list->currentRow() : -1;
+    }
+    // The hook reports a pressed combination to the window that takes them.
+    void hookReports(int code) {
+        QVERIFY(share->SecWndOn == 1);
+        QVERIFY(
+            platform::messageQueue().postMessage(share->SecWnd, WM_USER + 1, static_cast<WParam>(code), 0));
+        platform::messageQueue().processMessages();
+    }
+
+private slots:
+    void init() {
+        desk.reset();
+        boxes.reset(); // the old answerer uninstalls itself: before the new one installs
+        boxes = std::make_unique<test::ScriptedMessageBoxes>();
+        share = std::make_unique<HookShare>();
+        current = MacroRecord{};
+        host = FakeHost{};
+    }
+
+    // ------------------------------------------------------------------ pure rules
+
+    void useCountsAndGlobalKeys() {
+        HookShare& s = *share;
+        setSlot(s, 1, kCtrlA, ScopeWindow);
+        setSlot(s, 2, kCtrlA, ScopeWindow);
+        setSlot(s, 3, kCtrlA, ScopeGlobal);
+        setSlot(s, 4, kCtrlB, ScopeGlobal, true); // in the Recycle Bin
+        setSlot(s, 5, kCtrlB, ScopeWindow, false, true);
+        setSlot(s, 6, kTimedMacroCode, ScopeGlobal);
+        s.Enabled[3] = 0; // disabled macros count too
+        const auto counts = hotKeyUseCounts(s);
+        QCOMPARE(counts[kCtrlA], 3);
+        QCOMPARE(counts[kCtrlB], 0);
+        QCOMPARE(std::accumulate(counts.begin(), counts.end(), 0), 3);
+        QCOMPARE(keyListRowText(kCtrlA, 3), std::string("Ctrl+A  (3 macros in use)"));
+        QCOMPARE(keyListRowText(kCtrlB, 0), std::string("Ctrl+B  (Not in Use)"));
+        QCOMPARE(keyListRowText(721, 1), std::string("Space  (1 macro in use)"));
+
+        const auto withDeleted = globalKeysUsed(s, true);
+        const auto withoutDeleted = globalKeysUsed(s, false);
+        QVERIFY(withDeleted[kCtrlA] && withoutDeleted[kCtrlA]);
+        QVERIFY(withDeleted[kCtrlB] && !withoutDeleted[kCtrlB]);
+        QCOMPARE(std::count(withDeleted.begin(), withDeleted.end(), true), 2);
+    }
+
+    void rowsSplitWhereTheyAreDrawn_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("use");
+        QTest::addRow("unused") << "Ctrl+A  (Not in Use)"
+                                << "Ctrl+A"
+                                << "Not in Use";
+        QTest::addRow("counted") << "KeyPad /  (12 macros in use)"
+                                 << "KeyPad /"
+                                 << "12 macros in use";
+        QTest::addRow("no parenthesis") << "Ctrl+A"
+                                        << "Ctrl+A"
+                                        << "";
+    }
+    void rowsSplitWhereTheyAreDrawn() {
+        QFETCH(QString, text);
+        const KeyListRowParts parts = splitKeyListRow(text.toStdString());
+        QTEST(QString::fromStdString(parts.name), "name");
+        QTEST(QString::fromStdString(parts.use), "use");
+    }
+
+    void reservedKeys() {
+        int system = 0, program = 0;
+        for (std::uint16_t code = 0; code < kHotKeyCount; ++code) {
+            const auto owner = reservedBy(code);
+            if (!owner)
+                continue;
+            (*owner == "Windows" ? system : program) += 1;
+            QVERIFY(*owner == "Windows" || (*owner == "Vexaro" && code == kCtrlRMouse));
+        }
+        QCOMPARE(system, 14);
+        QCOMPARE(program, 1);
+        QVERIFY(!reservedBy(kTimedMacroCode));
+        QCOMPARE(reservedKeyQuestion(kWinL, "Windows", "\r\n"),
+                 std::string("Win+L is currently reserved by Windows.\r\nThis may cause the key to not "
+                             "function correctly.\r\nWould you still like to use it?"));
+    }
+
+    void globalConflictRule_data() {
+        QTest::addColumn<int>("scope");
+        QTest::addColumn<bool>("heldByGlobal");
+        QTest::addColumn<bool>("refused");
+        QTest::addRow("global onto a global's key") << int(ScopeGlobal) << true << true;
+        QTest::addRow("global onto a free key") << int(ScopeGlobal) << false << false;
+        QTest::addRow("window-specific onto a global's key") << int(ScopeWindow) << true << false;
+        QTest::addRow("window-specific onto a free key") << int(ScopeWindow) << false << false;
+    }
+    void globalConflictRule() {
+        QFETCH(int, scope);
+        QFETCH(bool, heldByGlobal);
+        QTEST(globalConflict(static_cast<std::uint16_t>(scope), heldByGlobal), "refused");
+    }
+
+    void keysOfTheEntryField_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("code"); // -1: none
+        const int ctrl = Qt::ControlModifier, alt = Qt::AltModifier, shift = Qt::ShiftModifier,
+                  win = Qt::MetaModifier, pad = Qt::KeypadModifier;
+        QTest::addRow("Ctrl+Alt+Shift+F12") << int(Qt::Key_F12) << (ctrl | alt | shift) << 287;
+        QTest::addRow("Ctrl+Shift+1 comes as !") << int(Qt::Key_Exclam) << (ctrl | shift) << 123;
+        QTest::addRow("Shift+Tab comes as Backtab") << int(Qt::Key_Backtab) << shift << 320;
+        QTest::addRow("Ctrl+Enter") << int(Qt::Key_Return) << ctrl << 312;
+        QTest::addRow("keypad slash") << int(Qt::Key_Slash) << pad << 430;
+        QTest::addRow("Ctrl+slash") << int(Qt::Key_Slash) << ctrl << 376;
+        QTest::addRow("Ctrl+Keypad 0") << int(Qt::Key_0) << (ctrl | pad) << 515;
+        QTest::addRow("Ctrl+Alt+Shift+Down Arrow") << int(Qt::Key_Down) << (ctrl | alt | shift) << 513;
+        QTest::addRow("Win+L") << int(Qt::Key_L) << win << kWinL;
+        QTest::addRow("Escape") << int(Qt::Key_Escape) << 0 << 698;
+        QTest::addRow("Space") << int(Qt::Key_Space) << 0 << 721;
+        QTest::addRow("plain letter") << int(Qt::Key_A) << 0 << -1;
+        QTest::addRow("Shift alone") << int(Qt::Key_Shift) << shift << -1;
+        QTest::addRow("F13") << int(Qt::Key_F13) << 0 << -1;
+    }
+    void keysOfTheEntryField() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, code);
+        const auto found = hotKeyCodeOfQtKey(key, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(found ? int(*found) : -1, code);
+    }
+
+    void buttonsOfTheEntryField() {
+        QCOMPARE(hotKeyCodeOfQtButton(Qt::LeftButton, {}), std::optional<std::uint16_t>(699));
+        QCOMPARE(hotKeyCodeOfQtButton(Qt::RightButton, Qt::ControlModifier),
+                 std::optional<std::uint16_t>(kCtrlRMouse));
+        QCOMPARE(hotKeyCodeOfQtButton(Qt::MiddleButton, Qt::ShiftModifier | Qt::AltModifier),
+                 std::optional<std::uint16_t>(719));
+        QVERIFY(!hotKeyCodeOfQtButton(Qt::LeftButton, Qt::MetaModifier));
+        QVERIFY(!hotKeyCodeOfQtButton(Qt::BackButton, {}));
+    }
+
+    // ------------------------------------------------------------------ the add dialog
+
+    void addDialogListsEveryKeyWithItsUse() {
+        setSlot(*share, 1, kCtrlAltShiftF12, ScopeGlobal);
+        {
+            TAddNewHotKey picker(*share, config, current, host);
+            open(picker);
+            QVERIFY(AddHotKeyDialogOpen);
+        }
+        QVERIFY(!AddHotKeyDialogOpen);
+        TAddNewHotKey picker(*share, config, current, host);
+        open(picker);
+        const auto* list = child<QListWidget>(picker, "KeyList");
+        QCOMPARE(list->count(), kHotKeyCount);
+        QCOMPARE(list->item(kCtrlAltShiftF12)->text(),
+                 QStringLiteral("Ctrl+Alt+Shift+F12  (1 macro in use)"));
+        QCOMPARE(list->item(721)->text(), QStringLiteral("Space  (Not in Use)"));
+        // The entry field takes pressed combinations while it has the focus, and gives them back after.
+        QCOMPARE(share->SecWndOn, std::uint8_t(1));
+        picker.reject();
+        QCOMPARE(share->SecWndOn, std::uint8_t(0));
+    }
+
+    void keyPressedInTheEntrySelectsItsRow() {
+        TAddNewHotKey picker(*share, config, current, host);
+        open(picker);
+        auto* entry = child<QLineEdit>(picker, "HotKeyEntry");
+        QTest::keyClick(entry, Qt::Key_F12, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+        QCOMPARE(selectedRow(picker), kCtrlAltShiftF12);
+        QCOMPARE(entry->text(), QStringLiteral("Ctrl+Alt+Shift+F12"));
+        // Escape is a hot key here: it is chosen, the dialog stays.
+        QTest::keyClick(entry, Qt::Key_Escape);
+        QCOMPARE(selectedRow(picker), 698);
+        QVERIFY(picker.isVisible());
+        child<QPushButton>(picker, "EnterKeyButton")->click();
+        QVERIFY(picker.Accepted);
+        QCOMPARE(int(current.HotKey), 698);
+        QVERIFY(boxes->shown().empty());
+    }
+
+    void clickInTheEntryChoosesAMouseKey() {
+        TAddNewHotKey picker(*share, config, current, host);
+        open(picker);
+        QTest::mouseClick(child<QLineEdit>(picker, "HotKeyEntry"), Qt::RightButton, Qt::ControlModifier);
+        QCOMPARE(selectedRow(picker), kCtrlRMouse);
+        // Accepting it names the program as the key's keeper; No keeps the dialog open.
+        boxes->setNextAnswer(IDNO);
+        child<QPushButton>(picker, "EnterKeyButton")->click();
+        QCOMPARE(boxes->shown().size(), std::size_t(1));
+        QVERIFY(boxes->shown()[0].text.find("reserved by Vexaro.") != std::string::npos);
+        QVERIFY(!picker.Accepted);
+        QVERIFY(picker.isVisible());
+        QVERIFY(child<QLineEdit>(picker, "HotKeyEntry")->hasFocus());
+    }
+
+    void hookReportedKeyAndTheReservedQuestion() {
+        TAddNewHotKey picker(*share, config, current, host);
+        open(picker);
+        hookReports(kWinL);
+        QCOMPARE(selectedRow(picker), kWinL);
+        QCOMPARE(child<QLineEdit>(picker, "HotKeyEntry")->text(), QStringLiteral("Win+L"));
+        boxes->setNextAnswer(IDYES);
+        child<QPushButton>(picker, "EnterKeyButton")->click();
+        QCOMPARE(boxes->shown().size(), std::size_t(1));
+        const test::ShownBox& box = boxes->shown()[0];
+        QCOMPARE(box.text, reservedKeyQuestion(kWinL, "Windows", "\r\n"));
+        QCOMPARE(box.caption, std::string("Vexaro"));
+        QCOMPARE(box.flags, mb::YesNo | mb::IconWarning);
+        QVERIFY(picker.Accepted);
+        QCOMPARE(int(current.HotKey), kWinL);
+        // A code outside the table selects nothing.
+        TAddNewHotKey other(*share, config, current, host);
+        open(other);
+        hookReports(kHotKeyCount);
+        QCOMPARE(selectedRow(other), -1);
+    }
+
+    void nothingChosenIsRefused() {
+        TAddNewHotKey picker(*share, config, current, host);
+        open(picker);
+        child<QPushButton>(picker, "EnterKeyButton")->click();
+        child<QPushButton>(picker, "CaptureKeyButton")->click();
+        QCOMPARE(boxes->shown().size(), std::size_t(2));
+        for (const test::ShownBox& box : boxes->shown()) {
+            QCOMPARE(box.text, std::string("No hotkey selected.  Please select one."));
+            QCOMPARE(box.caption, std::string("Error"));
+        }
+        QVERIFY(picker.isVisible());
+        QVERIFY(!picker.Accepted && !picker.CaptureChosen);
+    }
+
+    void timedMacroTakesTheFramesPlace() {
+        TAddNewHotKey picker(*share, config, current, host);
+        open(picker);
+        auto* timed = child<QCheckBox>(picker, "TimedMacro");
+        timed->click();
+        QVERIFY(child<QWidget>(picker, "frmeSched")->isVisible());
+        QVERIFY(!child<QWidget>(picker, "pnlHotKey")->isVisible());
+        QVERIFY(!child<QPushButton>(picker, "CaptureKeyButton")->isEnabled());
+        child<QPushButton>(picker, "EnterKeyButton")->click();
+        QVERIFY(picker.Accepted);
+        QCOMPARE(current.HotKey, kTimedMacroCode);
+        // The new macro's schedule defaults, as the frame saved them.
+        MacroRecord defaults{};
+        DefaultTimer(defaults, desk.localNow().date());
+        QCOMPARE(current.ScheduleKind, defaults.ScheduleKind);
+        QCOMPARE(double(current.WindowStartDate), double(defaults.WindowStartDate));
+    }
+
+    void optionsOfTheOpener() {
+        TAddNewHotKey picker(*share, config, current, host);
+        picker.AllowEnter = false;
+        picker.AllowCapture = false;
+        open(picker);
+        QVERIFY(!child<QCheckBox>(picker, "TimedMacro")->isEnabled());
+        QVERIFY(!child<QPushButton>(picker, "EnterKeyButton")->isEnabled());
+        QVERIFY(!child<QPushButton>(picker, "CaptureKeyButton")->isEnabled());
+        child<QListWidget>(picker, "KeyList")->setCurrentRow(kCtrlB);
+        QVERIFY(!child<QPushButton>(picker, "CaptureKeyButton")->isEnabled());
+    }
+
+    // A key a global macro holds, even one in the Recycle Bin, cannot be recorded into a new global.
+    void keyHeldByAGlobalCannotBeCaptured() {
+        setSlot(*share, 1, kCtrlB, ScopeGlobal, true);
+        TAddNewHotKey picker(*share, config, current, host);
+        open(picker);
+        auto* capture = child<QPushButton>(picker, "CaptureKeyButton");
+        child<QListWidget>(picker, "KeyList")->setCurrentRow(kCtrlB);
+        QVERIFY(!capture->isEnabled());
+        QCOMPARE(child<QListWidget>(picker, "KeyList")->item(kCtrlB)->text(),
+                 QStringLiteral("Ctrl+B  (Not in Use)"));
+        QTest::keyClick(child<QLineEdit>(picker, "HotKeyEntry"), Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(capture->isEnabled());
+    }
+
+    void captureOfANewMacroStarts() {
+        setSlot(*share, 1, kCtrlA, ScopeWindow);
+        config.Nickname[1] = "stale";
+        TAddNewHotKey picker(*share, config, current, host);
+        picker.NewSlot = 2;
+        open(picker);
+        child<QListWidget>(picker, "KeyList")->setCurrentRow(kCtrlAltShiftF12);
+        bool hintRight = false;
+        whenModal([&](QWidget& dialog) {
+            QCOMPARE(dialog.windowTitle(), QStringLiteral("Capture Keystrokes"));
+            QVERIFY(CaptureDialogOpen);
+            hintRight = child<QLabel>(dialog, "lblEndHint")->text() ==
+                        QStringLiteral("Press Ctrl+Alt+Shift+F12 to end capture");
+            child<QLineEdit>(dialog, "edtNickname")->setText(QStringLiteral("Greeting"));
+            child<QCheckBox>(dialog, "cbxDoubleAlt")->setChecked(true);
+            child<QPushButton>(dialog, "btnStart")->click();
+        });
+        child<QPushButton>(picker, "CaptureKeyButton")->click();
+        QVERIFY(hintRight);
+        QVERIFY(!CaptureDialogOpen);
+        QVERIFY(!picker.isVisible());
+        QVERIFY(!picker.Accepted);
+        QVERIFY(picker.CaptureChosen && picker.CaptureCountRaised && !picker.CaptureExisting);
+        QCOMPARE(host.captures, 1);
+        QCOMPARE(host.toNew, 1);
+        QCOMPARE(host.outOfTheWay, 1);
+        QCOMPARE(host.fills, 1);
+        QVERIFY(host.releases.empty()); // the capture answers for the claim when it ends
+        // The record to come, and the slot that already describes it (disabled until it is written).
+        QCOMPARE(share->MacroCount, std::int32_t(2));
+        QCOMPARE(int(current.HotKey), kCtrlAltShiftF12);
+        QCOMPARE(current.Nickname.view(), std::string_view("Greeting"));
+        QCOMPARE(int(current.Scope), int(ScopeGlobal));
+        QCOMPARE(current.Enabled, std::uint8_t(1));
+        QCOMPARE(int(share->HotKey[2]), kCtrlAltShiftF12);
+        QCOMPARE(int(share->Scope[2]), int(ScopeGlobal));
+        QCOMPARE(share->Enabled[2], std::uint8_t(0));
+        QCOMPARE(config.Nickname[1], std::string("Greeting"));
+        // The capture ends on that key.
+        QCOMPARE(share->CaptureOn, std::uint8_t(1));
+        QCOMPARE(int(share->CaptureSlot), 2);
+        QCOMPARE(int(share->CaptureEndVK), 123);
+        QVERIFY(share->CaptureEndMod1 && share->CaptureEndMod2 && share->CaptureEndMod3);
+        QCOMPARE(share->CaptureOption, std::uint8_t(1));
+    }
+
+    void cancelledCaptureChangesNothing() {
+        TAddNewHotKey picker(*share, config, current, host);
+        picker.NewSlot = 1;
+        open(picker);
+        child<QListWidget>(picker, "KeyList")->setCurrentRow(kCtrlB);
+        whenModal([](QWidget& dialog) { child<QPushButton>(dialog, "btnCancel")->click(); });
+        child<QPushButton>(picker, "CaptureKeyButton")->click();
+        QCOMPARE(share->MacroCount, std::int32_t(0));
+        QCOMPARE(share->CaptureOn, std::uint8_t(0));
+        QVERIFY(picker.CaptureChosen && !picker.CaptureCountRaised);
+        QCOMPARE(host.releases, std::vector<std::uint32_t>{0});
+        QCOMPARE(host.captures, 0);
+    }
+
+    // A recapture shows the macro's nickname, without the tag of a launch macro.
+    void recaptureShowsTheNickname_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addRow("plain") << "Signature"
+                               << "Signature";
+        QTest::addRow("launch") << "<LAUNCH:Notepad"
+                                << "Notepad";
+    }
+    void recaptureShowsTheNickname() {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        setSlot(*share, 1, kCtrlA, ScopeWindow);
+        current.Nickname = stored.toStdString();
+        TCaptureKeys dialog(*share, config, current, host);
+        dialog.setWindowTitle(QStringLiteral("Recapture HotKey"));
+        dialog.ExistingMacro = true;
+        dialog.CaptureSlot = 1;
+        dialog.show();
+        QCOMPARE(child<QLineEdit>(dialog, "edtNickname")->text(), shown);
+        child<QPushButton>(dialog, "btnStart")->click();
+        QCOMPARE(share->MacroCount, std::int32_t(1)); // no new macro
+        QVERIFY(!dialog.CountRaised && dialog.Started);
+        QCOMPARE(host.toNew, 0);
+        QCOMPARE(current.Nickname.view(), shown.toStdString());
+        QVERIFY(host.releases.empty());
+    }
+
+    // ------------------------------------------------------------------ the copy and move dialog
+
+    void copyRaisesTheMacroCount() {
+        setSlot(*share, 1, kCtrlA, ScopeGlobal);
+        current.HotKey = kCtrlA;
+        current.Scope = ScopeGlobal;
+        TCopyOrMove picker(*share, config, current, host);
+        open(picker);
+        QVERIFY(CopyMoveDialogOpen);
+        QVERIFY(!child<QCheckBox>(picker, "TimedMacro")->isChecked());
+        hookReports(kCtrlB);
+        child<QPushButton>(picker, "OkButton")->click();
+        QVERIFY(picker.Accepted);
+        QCOMPARE(int(current.HotKey), kCtrlB);
+        QCOMPARE(share->MacroCount, std::int32_t(2));
+    }
+
+    void globalConflictRefusesTheMove_data() {
+        QTest::addColumn<bool>("move");
+        QTest::addColumn<int>("scope");
+        QTest::addColumn<bool>("refused");
+        QTest::addRow("global moved") << true << int(ScopeGlobal) << true;
+        QTest::addRow("global copied") << false << int(ScopeGlobal) << true;
+        QTest::addRow("window-specific moved") << true << int(ScopeWindow) << false;
+    }
+    void globalConflictRefusesTheMove() {
+        QFETCH(bool, move);
+        QFETCH(int, scope);
+        QFETCH(bool, refused);
+        setSlot(*share, 1, kCtrlA, ScopeGlobal);
+        setSlot(*share, 2, kCtrlB, static_cast<std::uint16_t>(scope));
+        current.HotKey = kCtrlB;
+        current.Scope = static_cast<std::uint16_t>(scope);
+        TCopyOrMove picker(*share, config, current, host);
+        picker.MoveMode = move;
+        open(picker);
+        QTest::keyClick(child<QLineEdit>(picker, "HotKeyEntry"), Qt::Key_A, Qt::ControlModifier);
+        child<QPushButton>(picker, "OkButton")->click();
+        QCOMPARE(picker.Accepted, !refused);
+        QCOMPARE(share->MacroCount, std::int32_t(2 + (!refused && !move ? 1 : 0)));
+        if (refused) {
+            QCOMPARE(boxes->shown().size(), std::size_t(1));
+            QCOMPARE(boxes->shown()[0].caption, std::string("Error"));
+            QCOMPARE(boxes->shown()[0].text, globalConflictText(move));
+            QCOMPARE(int(current.HotKey), kCtrlB);
+            QVERIFY(picker.isVisible());
+        } else {
+            QCOMPARE(int(current.HotKey), kCtrlA);
+        }
+    }
+
+    void reservedQuestionOfTheCopyDialog() {
+        current.Scope = ScopeWindow;
+        TCopyOrMove picker(*share, config, current, host);
+        picker.MoveMode = true;
+        open(picker);
+        hookReports(kWinL);
+        boxes->setNextAnswer(IDYES);
+        child<QPushButton>(picker, "OkButton")->click();
+        QCOMPARE(boxes->shown()[0].text, reservedKeyQuestion(kWinL, "Windows", "\n\r"));
+        QVERIFY(picker.Accepted);
+        QCOMPARE(share->MacroCount, std::int32_t(0)); // a move adds nothing
+    }
+
+    void timedMacroOpensOnItsSchedule() {
+        current.HotKey = kTimedMacroCode;
+        DefaultTimer(current, QDate(2024, 3, 1));
+        TCopyOrMove picker(*share, config, current, host);
+        open(picker);
+        auto* timed = child<QCheckBox>(picker, "TimedMacro");
+        QVERIFY(timed->isChecked());
+        QVERIFY(child<QWidget>(picker, "frmeSched")->isVisible());
+        // Turned into a keyed macro and back: the choice is emptied.
+        hookReports(kCtrlB);
+        QVERIFY(!timed->isChecked());
+        timed->click();
+        QCOMPARE(child<QLineEdit>(picker, "HotKeyEntry")->text(), QString());
+        QCOMPARE(selectedRow(picker), -1);
+        child<QPushButton>(picker, "OkButton")->click();
+        QCOMPARE(current.HotKey, kTimedMacroCode);
+        MacroRecord own{};
+        DefaultTimer(own, QDate(2024, 3, 1));
+        QCOMPARE(double(current.WindowStartDate), double(own.WindowStartDate)); // its own, not a new default
+    }
+};
+
+QTEST_MAIN(TestHotKeyPicker)
+#include "tst_hot_key_picker.moc"
