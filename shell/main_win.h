@@ -57,6 +57,10 @@ public:
     bool FileInUse();
     void ReleaseSyncFile(std::uint32_t count);
     NetworkFile& networkFile() { return m_network; }
+    // Opens a macro file and makes it current. Every open goes through here, so that in network mode
+    // the lock follows the file: the counter of a new file's lock is read before the file itself, a
+    // held lock is given back first, and a failed open leaves the lock as it was.
+    OpenResult openCurrentFile(const std::string& name, bool skipReadOnlyTest, bool atStartup);
     // Associates the macro file types with the program, telling the user when it could not.
     void associateFiles();
     // After the network settings changed (preferences, settings import): network mode switched on
@@ -96,8 +100,6 @@ private:
     void ReloadMessage();
     // Opens the current macro file again and shows what it holds.
     bool reopenMacroFile(bool atStartup, bool skipReadOnlyTest = false);
-    // Opens a macro file and makes it current, the shared file's lock following it.
-    OpenResult openCurrentFile(const std::string& name, bool skipReadOnlyTest, bool atStartup);
     // At start: offers to associate the macro file types when they are not and the settings ask it.
     void askFileAssociation();
     int selectedRow() const;

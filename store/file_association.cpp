@@ -100,6 +100,15 @@ std::string macroMimePackage() {
 }
 
 std::string desktopExecWord(std::string_view word) {
+    // A word without the format's reserved characters stands bare: simple openers (xdg-open on a
+    // desktop it does not know) split the command at blanks and cannot read quotes.
+    constexpr std::string_view kReserved = " \t\n\"'\\><~|&;$*?#()`";
+    if (!word.empty() && word.find_first_of(kReserved) == std::string_view::npos) {
+        std::string bare;
+        for (const char c : word)
+            bare += c == '%' ? std::string("%%") : std::string(1, c);
+        return bare;
+    }
     // Inside the quotes the four characters " ` $ \ take a backslash; then the whole value is a string
     // of the entry format, where a backslash is written twice, and a field code's % stands for itself
     // only doubled.
@@ -166,7 +175,9 @@ AssociationResult AssociateFiles() {
         return {AssociationResult::Failed, error};
     if (changed && !platform::mimeDefaults().updateDatabases(userDataFolder(), &error))
         return {AssociationResult::Failed, error};
-    if (platform::mimeDefaults().defaultApplication(kMacroMimeType) != kMacroDesktopEntry &&
+    // A desktop may already answer with our new entry as the only one for the type; the user's Yes
+    // makes it the default for good, so a program installed later does not take the type over.
+    if ((changed || platform::mimeDefaults().defaultApplication(kMacroMimeType) != kMacroDesktopEntry) &&
         !platform::mimeDefaults().setDefaultApplication(kMacroDesktopEntry, kMacroMimeType, &error))
         return {AssociationResult::Failed, error};
     return {};

@@ -64,7 +64,7 @@ private slots:
         QVERIFY(package.contains("<glob pattern=\"*.vxm\"/>"));
         QVERIFY(package.contains("<glob pattern=\"*.vx2\"/>"));
         const QByteArray entry = test::readWholeFile(dataFile("applications/vexaro.desktop"));
-        QVERIFY(entry.contains("\nExec=\"" + QByteArray::fromStdString(program) + "\" /F %f\n"));
+        QVERIFY(entry.contains("\nExec=" + QByteArray::fromStdString(desktopExecWord(program)) + " /F %f\n"));
         QVERIFY(entry.contains("\nMimeType=application/x-vexaro-macro;\n"));
         QCOMPARE(sim::mimeDesktop().updatedFolders(),
                  std::vector<std::filesystem::path>{data->path().toStdString()});
@@ -168,12 +168,13 @@ private slots:
     void desktopCommandWordsAreQuotedAsTheEntryFormatAsks_data() {
         QTest::addColumn<QString>("word");
         QTest::addColumn<QString>("written");
-        QTest::addRow("plain") << u"/opt/vexaro/bin/vexaro"_qs << u"\"/opt/vexaro/bin/vexaro\""_qs;
+        QTest::addRow("plain") << u"/opt/vexaro/bin/vexaro"_qs << u"/opt/vexaro/bin/vexaro"_qs;
         QTest::addRow("blank") << u"/home/ann/My Apps/vexaro"_qs << u"\"/home/ann/My Apps/vexaro\""_qs;
         QTest::addRow("dollar and backquote") << u"/opt/$x`y/vexaro"_qs << u"\"/opt/\\\\$x\\\\`y/vexaro\""_qs;
         QTest::addRow("double quote") << u"/opt/a\"b/vexaro"_qs << u"\"/opt/a\\\\\"b/vexaro\""_qs;
         QTest::addRow("backslash") << u"/opt/a\\b/vexaro"_qs << u"\"/opt/a\\\\\\\\b/vexaro\""_qs;
-        QTest::addRow("percent") << u"/opt/100%/vexaro"_qs << u"\"/opt/100%%/vexaro\""_qs;
+        QTest::addRow("percent") << u"/opt/100%/vexaro"_qs << u"/opt/100%%/vexaro"_qs;
+        QTest::addRow("percent and blank") << u"/opt/100 %/vexaro"_qs << u"\"/opt/100 %%/vexaro\""_qs;
     }
     void desktopCommandWordsAreQuotedAsTheEntryFormatAsks() {
         QFETCH(QString, word);
