@@ -1,5 +1,6 @@
 #include "shell/main_win.h"
 
+#include "editor/mod_hot_keys.h"
 #include "editor/on_top_message.h"
 #include "editor/open_windows.h"
 #include "editor/pause_macro.h"
@@ -10,8 +11,10 @@
 #include "platform/text_codec.h"
 #include "platform/window_system.h"
 #include "scheduler/schedule_text.h"
+#include "shell/docked_views.h"
 #include "shell/hook_library.h"
 #include "shell/macro_list.h"
+#include "shell/macro_operations.h"
 #include "store/file_association.h"
 #include "store/guide.h"
 #include "store/hot_keys.h"
@@ -22,14 +25,20 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeView>
+#include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace vx {
@@ -52,42 +61,22 @@ TMainWin::TMainWin(ConfigRec& config, HookShare& share, const HookLibrary& hooks
       m_network(config, *this) {
     setObjectName(QStringLiteral("MainWin"));
     setWindowTitle(QStringLiteral("Vexaro"));
-    // The category tree and the side bar will stand beside the list.
-    m_list = new MacroListModel(share, config, this);
-    auto* list = new QTreeView(this);
-    list->setObjectName(QStringLiteral("lvwHotKeys"));
-    list->setModel(m_list);
-    list->setRootIsDecorated(false);
-    list->setUniformRowHeights(true);
-    list->setItemsExpandable(false);
-    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->setDragEnabled(true);
-    setCentralWidget(list);
-    auto* count = new QLabel(statusBar());
-    count->setObjectName(QStringLiteral("sbrMainCount"));
-    auto* file = new QLabel(statusBar());
-    file->setObjectName(QStringLiteral("sbrMainFile"));
-    statusBar()->setObjectName(QStringLiteral("sbrMain"));
-    statusBar()->addWidget(count);
-    statusBar()->addWidget(file, 1);
+    buildClientArea();
     m_file.setWriteGuard([this] { return m_network.writeAllowed(); });
     m_scheduler.DoCaption = [this] {
         DoCaption();
     };
 
-    auto* fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
-    auto* hide = fileMenu->addAction(QStringLiteral("&Hide Vexaro"));
-    hide->setObjectName(QStringLiteral("MenuHide"));
-    connect(hide, &QAction::triggered, this, [this] { hideToActivationKey(); });
-    auto* terminate = fileMenu->addAction(QStringLiteral("&Terminate Vexaro"));
-    terminate->setObjectName(QStringLiteral("MenuTerminate"));
-    connect(terminate, &QAction::triggered, this, [this] {
-        m_closing = true;
-        close();
-    });
-    buildSortMenu();
+    buildMenus();
+    m_views =
+        new DockedViews(*this, {m_listView->parentWidget(), findChild<QWidget*>(u"pnlToolbar"_qs),
+                                findChild<QToolBar*>(u"tbrMain"_qs), findChild<QMenu*>(u"MenuFile"_qs),
+                                findChild<QMenu*>(u"MenuSort"_qs), findChild<QAction*>(u"tbtnExplorer"_qs)});
+    m_views->setExplorerWidgets({m_listView});
+    m_operations = new MacroOperations(*this);
+    connect(m_listView->selectionModel(), &QItemSelectionModel::selectionChanged, m_operations,
+            &MacroOperations::selectionChanged);
+    m_operations->selectionChanged();
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationInactive)
             AppDeactivate();
@@ -97,6 +86,94 @@ TMainWin::TMainWin(ConfigRec& config, HookShare& share, const HookLibrary& hooks
 }
 
 TMainWin::~TMainWin() = default;
+
+void TMainWin::buildClientArea() {
+    // Above: the panel of the tool bars (the main bar, or a docked view's own); below: the explorer (the
+    // category tree and the side bar will stand beside the list) or a docked view.
+    auto* client = new QWidget(this);
+    client->setObjectName(u"pnlClient"_qs);
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* toolbars = new QWidget(client);
+    toolbars->setObjectName(u"pnlToolbar"_qs);
+    auto* toolbarLayout = new QHBoxLayout(toolbars);
+    toolbarLayout->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QToolBar(toolbars);
+    bar->setObjectName(u"tbrMain"_qs);
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bar->setIconSize(QSize(16, 16));
+    toolbarLayout->addWidget(bar);
+    auto* explorer = bar->addAction(
+        QIcon::fromTheme(u"view-list-details"_qs, style()->standardIcon(QStyle::SP_FileDialogDetailedView)),
+        u"HotKey Explorer"_qs);
+    explorer->setObjectName(u"tbtnExplorer"_qs);
+    connect(explorer, &QAction::triggered, this, [this] { m_views->btnExplorerClick(); });
+    auto* modify = bar->addAction(
+        QIcon::fromTheme(u"document-edit"_qs, style()->standardIcon(QStyle::SP_FileDialogContentsView)),
+        u"Modify HotKey"_qs);
+    modify->setObjectName(u"tbtnModify"_qs);
+    modify->setEnabled(!browseMode());
+    connect(modify, &QAction::triggered, this, [this] { m_operations->EnterKeyButtonClick(); });
+    layout->addWidget(toolbars);
+
+    auto* views = new QWidget(client);
+    views->setObjectName(u"pnlViews"_qs);
+    auto* viewsLayout = new QHBoxLayout(views);
+    viewsLayout->setContentsMargins(0, 0, 0, 0);
+    m_list = new MacroListModel(m_share, m_config, this);
+    m_listView = new QTreeView(views);
+    m_listView->setObjectName(u"lvwHotKeys"_qs);
+    m_listView->setModel(m_list);
+    m_listView->setRootIsDecorated(false);
+    m_listView->setUniformRowHeights(true);
+    m_listView->setItemsExpandable(false);
+    m_listView->setExpandsOnDoubleClick(false);
+    m_listView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_listView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_listView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_listView->setDragEnabled(true);
+    m_listView->installEventFilter(this);
+    m_listView->viewport()->installEventFilter(this);
+    viewsLayout->addWidget(m_listView);
+    layout->addWidget(views, 1);
+    setCentralWidget(client);
+
+    auto* count = new QLabel(statusBar());
+    count->setObjectName(u"sbrMainCount"_qs);
+    auto* modified = new QLabel(statusBar());
+    modified->setObjectName(u"sbrMainModified"_qs);
+    modified->setMinimumWidth(70);
+    auto* file = new QLabel(statusBar());
+    file->setObjectName(u"sbrMainFile"_qs);
+    statusBar()->setObjectName(u"sbrMain"_qs);
+    statusBar()->addWidget(count);
+    statusBar()->addWidget(modified);
+    statusBar()->addWidget(file, 1);
+}
+
+void TMainWin::buildMenus() {
+    auto* fileMenu = menuBar()->addMenu(u"&File"_qs);
+    fileMenu->setObjectName(u"MenuFile"_qs);
+    auto* hide = fileMenu->addAction(u"&Hide Vexaro"_qs);
+    hide->setObjectName(u"MenuHide"_qs);
+    connect(hide, &QAction::triggered, this, [this] { hideToActivationKey(); });
+    auto* terminate = fileMenu->addAction(u"&Terminate Vexaro"_qs);
+    terminate->setObjectName(u"MenuTerminate"_qs);
+    connect(terminate, &QAction::triggered, this, &TMainWin::terminate);
+
+    auto* hotKeyMenu = menuBar()->addMenu(u"&HotKey"_qs);
+    hotKeyMenu->setObjectName(u"MenuHotKey"_qs);
+    auto* modify = hotKeyMenu->addAction(u"&Modify HotKey..."_qs);
+    modify->setObjectName(u"MenuEnterKey"_qs);
+    connect(modify, &QAction::triggered, this, [this] { DoModify(false); });
+
+    auto* viewMenu = menuBar()->addMenu(u"&View"_qs);
+    viewMenu->setObjectName(u"mnuView"_qs);
+    auto* explorer = viewMenu->addAction(u"HotKey &Explorer"_qs);
+    explorer->setObjectName(u"mnuViewExplorer"_qs);
+    connect(explorer, &QAction::triggered, this, [this] { m_views->btnExplorerClick(); });
+}
 
 WindowHandle TMainWin::messageWindow() const {
     return m_messages ? m_messages->handle() : 0;
@@ -259,9 +336,94 @@ void TMainWin::FormShow() {
 }
 
 void TMainWin::FillList() {
-    const FillResult result = m_list->FillList();
-    if (auto* count = findChild<QLabel*>(QStringLiteral("sbrMainCount")))
-        count->setText(macroCountText(result.rows));
+    m_list->FillList();
+    // A docked view has the status bar meanwhile; the count comes back with the explorer.
+    if (!m_views || !m_views->current())
+        showMacroCount();
+}
+
+void TMainWin::showMacroCount() {
+    if (auto* count = findChild<QLabel*>(u"sbrMainCount"_qs))
+        count->setText(macroCountText(m_list->rowCount()));
+}
+
+int TMainWin::rowCount() const {
+    return m_list->rowCount();
+}
+
+std::vector<int> TMainWin::selectedRows() const {
+    std::vector<int> rows;
+    if (!m_listView->selectionModel())
+        return rows;
+    for (const QModelIndex& index : m_listView->selectionModel()->selectedRows())
+        rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+int TMainWin::slotOfRow(int row) const {
+    return m_list->slotOfRow(row);
+}
+
+int TMainWin::rowOfSlot(int slot) const {
+    for (int row = 0; row < m_list->rowCount(); ++row)
+        if (m_list->slotOfRow(row) == slot)
+            return row;
+    return -1;
+}
+
+void TMainWin::DoModify(bool isNew) {
+    m_operations->DoModify(isNew);
+}
+
+void TMainWin::CheckTimeItem(int row) {
+    m_operations->CheckTimeItem(row);
+}
+
+void TMainWin::CheckAndSetTime() {
+    m_scheduler.CheckAndSetTime();
+}
+
+void TMainWin::setStatusPanel(const QString& text) {
+    if (auto* panel = findChild<QLabel*>(u"sbrMainModified"_qs))
+        panel->setText(text);
+}
+
+void TMainWin::terminate() {
+    m_closing = true;
+    close();
+}
+
+void TMainWin::switchLater(Switch to) {
+    switch (to) {
+    case Switch::Explorer:
+        m_views->deferCall([this] { m_views->btnExplorerClick(); });
+        break;
+    case Switch::RecycleBin:
+        if (m_views->btnRecycleBinClick)
+            m_views->deferCall(m_views->btnRecycleBinClick);
+        break;
+    case Switch::Capture:
+        if (m_views->btnCaptureClick)
+            m_views->deferCall(m_views->btnCaptureClick);
+        break;
+    }
+}
+
+bool TMainWin::canSwitch(Switch to) const {
+    switch (to) {
+    case Switch::Explorer:
+        return true;
+    case Switch::RecycleBin:
+        return bool(m_views->btnRecycleBinClick);
+    case Switch::Capture:
+        return bool(m_views->btnCaptureClick);
+    }
+    return false;
+}
+
+void TMainWin::closeEditor() {
+    m_views->btnExplorerClick();
 }
 
 void TMainWin::buildSortMenu() {
@@ -339,6 +501,22 @@ void TMainWin::ActivateMe() {
     ForceForeground(mainWindow());
 }
 
+bool TMainWin::eventFilter(QObject* watched, QEvent* event) {
+    if (m_listView && (watched == m_listView->viewport() || watched == m_listView)) {
+        const bool doubleClick = event->type() == QEvent::MouseButtonDblClick &&
+                                 watched == m_listView->viewport() &&
+                                 static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+        const bool enter = event->type() == QEvent::KeyPress && watched == m_listView &&
+                           (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
+                            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter);
+        if (doubleClick || enter) {
+            m_operations->lvwHotKeysDblClick();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void TMainWin::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && isMinimized() && m_activationKeyMode)
@@ -361,12 +539,19 @@ void TMainWin::closeEvent(QCloseEvent* event) {
             showMinimized();
         return;
     }
+    // A docked view with unsaved changes asks first, and may keep the program open.
+    if (!m_views->FormCloseQuery()) {
+        m_closing = false;
+        event->ignore();
+        return;
+    }
     FormClose();
     event->accept();
     QCoreApplication::quit(); // the main window's close ends the program
 }
 
 void TMainWin::FormClose() {
+    m_views->closeCurrentView(false); // it has been asked: it closes before what it uses goes
     SetHotKeys(m_share);
     if (auto* list = findChild<QTreeView*>(QStringLiteral("lvwHotKeys"))) {
         m_config.Col1Width = list->columnWidth(0);
@@ -507,6 +692,10 @@ void TMainWin::DoCaption() {
     state.now = platform::clock().localNow();
     state.browseMode = m_browseMode;
     state.browseAllMode = m_browseAllMode;
+    if (const DockableView* view = m_views ? m_views->current() : nullptr) {
+        state.view = view->captionKind();
+        state.editorNickname = view->captionNickname();
+    }
     setWindowTitle(captionText(state));
     if (auto* file = findChild<QLabel*>(QStringLiteral("sbrMainFile")))
         file->setText(fromCp1252(m_config.CurrentFile));
@@ -606,10 +795,15 @@ void TMainWin::SetTrayIcon(int) {
 }
 
 void TMainWin::HookTheKeyboard() {
+    // No hot key plays while a macro is being edited: nothing installs the hook while the editor is
+    // open (the editor does when it closes). Installing twice would leave the first hook behind.
+    if (EditorOpen || m_share.KeyboardHook != 0)
+        return;
     m_share.KeyboardHook = m_hooks.InputTapKeyboard();
 }
 void TMainWin::UnHookTheKeyboard() {
     m_hooks.KeyUnHook(m_share.KeyboardHook);
+    m_share.KeyboardHook = 0;
 }
 
 bool TMainWin::ReadMacro(int slot, MacroRecord& record) {

@@ -3,6 +3,7 @@
 // programs' messages on a message window of its own, and runs the program's life cycle (creation order,
 // activation key and hiding, closing).
 
+#include "editor/editor_host.h"
 #include "platform/message_queue.h"
 #include "playback/macro_player.h"
 #include "playback/playback_host.h"
@@ -14,14 +15,19 @@
 #include <QMainWindow>
 
 #include <memory>
+#include <vector>
+
+class QTreeView;
 
 namespace vx {
 
+class DockedViews;
 class HookLibrary;
 class MacroListModel;
+class MacroOperations;
 class TPauseMacro;
 
-class TMainWin : public QMainWindow, public PlaybackHost, public NetworkFileHost {
+class TMainWin : public QMainWindow, public PlaybackHost, public NetworkFileHost, public EditorHost {
     Q_OBJECT
 
 public:
@@ -40,12 +46,32 @@ public:
     MacroFile& macroFile() { return m_file; }
     Scheduler& scheduler() { return m_scheduler; }
     // The caption with the view and the clock, and the current file in the status bar.
-    void DoCaption();
+    void DoCaption() override;
     WindowHandle messageWindow() const;
 
     void ProcessParam(const CommandParam& param);
     // Rebuilds the list of macros from the macro index.
-    void FillList();
+    void FillList() override;
+    // The status bar's count of the listed macros.
+    void showMacroCount();
+    int rowCount() const;
+    // The selected rows of the list, in row order.
+    std::vector<int> selectedRows() const;
+    int slotOfRow(int row) const;
+
+    // Opens the macro editor, docked in the window in place of the macro list: on the selected macro,
+    // or (isNew) on the new macro that the current-macro buffer holds (the hot-key picker filled it;
+    // the macro file is claimed already). Nothing while an editor is open.
+    void DoModify(bool isNew);
+    // The current-macro buffer: the record the editor edits and the hot-key picker fills. It is not
+    // the playback's, so a macro that plays meanwhile (a timed one) cannot change it under the editor.
+    MacroRecord& currentMacro() override { return m_currentMacro; }
+    DockedViews& views() { return *m_views; }
+    MacroOperations& operations() { return *m_operations; }
+    HookShare& share() override { return m_share; }
+    ConfigRec& config() override { return m_config; }
+    // Browse Mode or Browse All Mode: nothing may be changed.
+    bool browseMode() const override { return m_browseMode || m_browseAllMode; }
     void SetProgHotKey(int value);
     void ActivateMe();
     void AppDeactivate();
@@ -55,7 +81,7 @@ public:
     // (the user has been told why). ReleaseSyncFile, once after each FileInUse that answered false:
     // count is 1 when the file was changed and 0 when not (cancelled).
     bool FileInUse();
-    void ReleaseSyncFile(std::uint32_t count);
+    void ReleaseSyncFile(std::uint32_t count) override;
     NetworkFile& networkFile() { return m_network; }
     // Opens a macro file and makes it current. Every open goes through here, so that in network mode
     // the lock follows the file: the counter of a new file's lock is read before the file itself, a
@@ -87,10 +113,24 @@ public:
     // NetworkFileHost
     bool reloadSharedFile() override;
 
+    // EditorHost
+    QWidget* ownerWidget() override { return this; }
+    int rowOfSlot(int slot) const override;
+    void CheckTimeItem(int row) override;
+    void CheckAndSetTime() override;
+    void setStatusPanel(const QString& text) override;
+    bool activationKeySet() const override { return m_activationKeyMode; }
+    void hideMainWindow() override { hideToActivationKey(); }
+    void terminate() override;
+    void switchLater(Switch to) override;
+    bool canSwitch(Switch to) const override;
+    void closeEditor() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate();
@@ -112,6 +152,8 @@ private:
     void hideToActivationKey();
     void setSkipTaskbar(bool skip);
     void finishDeferredClose();
+    void buildClientArea();
+    void buildMenus();
     void buildSortMenu();
     void sortBy(int method, bool saveAtOnce);
     void saveSettings();
@@ -127,6 +169,10 @@ private:
     std::unique_ptr<platform::MessageWindow> m_messages;
     TPauseMacro* m_pauseBox = nullptr;
     MacroListModel* m_list = nullptr;
+    QTreeView* m_listView = nullptr;
+    DockedViews* m_views = nullptr;
+    MacroOperations* m_operations = nullptr;
+    MacroRecord m_currentMacro{};
 
     bool m_created = false;
     bool m_windowUp = false;

@@ -1,0 +1,106 @@
+#include "editor/macro_text_edit.h"
+
+#include "editor/macro_text.h"
+#include "platform/sound.h"
+
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QTextBlock>
+#include <QTextDocumentFragment>
+
+namespace vx {
+
+MacroTextEdit::MacroTextEdit(QWidget* parent) : QPlainTextEdit(parent) {
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setTabChangesFocus(false); // the Tab key types a tab, which the save turns into <TAB>
+    setWordWrapMode(QTextOption::NoWrap);
+    connect(this, &QPlainTextEdit::textChanged, this, &MacroTextEdit::cutToLimit);
+}
+
+qsizetype MacroTextEdit::storedLength() const {
+    // Every block but the last ends in a line break, stored as two characters.
+    const QTextDocument* doc = document();
+    return doc->characterCount() - 1 + (doc->blockCount() - 1);
+}
+
+qsizetype MacroTextEdit::selectedStoredLength() const {
+    const QTextCursor cursor = textCursor();
+    return cursor.hasSelection() ? vx::storedLength(cursor.selection().toPlainText()) : 0;
+}
+
+void MacroTextEdit::insertChecked(const QString& text) {
+    QTextCursor cursor = textCursor();
+    cursor.insertText(text);
+    setTextCursor(cursor);
+}
+
+bool MacroTextEdit::acceptInsertion(const QString& text, bool askSizeCheck) {
+    if (!storableMacroText(text)) {
+        platform::sound().beep();
+        return false;
+    }
+    const qsizetype added = vx::storedLength(text);
+    if (askSizeCheck && sizeCheck)
+        return sizeCheck(added - selectedStoredLength());
+    if (storedLength() - selectedStoredLength() + added > kMacroTextLimit) {
+        platform::sound().beep();
+        return false;
+    }
+    return true;
+}
+
+void MacroTextEdit::keyPressEvent(QKeyEvent* event) {
+    QString typed = event->text();
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        typed = QStringLiteral("\n");
+    const bool typesText = !typed.isEmpty() &&
+                           !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) &&
+                           (typed.at(0).isPrint() || typed == u"\t" || typed == u"\n");
+    if (typesText && !acceptInsertion(typed, false)) {
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void MacroTextEdit::inputMethodEvent(QInputMethodEvent* event) {
+    if (!event->commitString().isEmpty() && !acceptInsertion(event->commitString(), false)) {
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::inputMethodEvent(event);
+}
+
+bool MacroTextEdit::canInsertFromMimeData(const QMimeData* source) const {
+    return source->hasText();
+}
+
+void MacroTextEdit::insertFromMimeData(const QMimeData* source) {
+    if (!source->hasText())
+        return;
+    // Text from elsewhere may end its lines in CR LF or CR; the box holds "\n".
+    QString text = source->text();
+    text.replace(u"\r\n"_qs, u"\n"_qs);
+    text.replace(u'\r', u'\n');
+    if (!acceptInsertion(text, true))
+        return;
+    insertChecked(text);
+    ensureCursorVisible();
+}
+
+void MacroTextEdit::cutToLimit() {
+    if (m_cutting || storedLength() <= kMacroTextLimit)
+        return;
+    m_cutting = true;
+    const int caret = textCursor().position();
+    const QString text = toPlainText();
+    const QString kept = leadingStoredChars(text, kMacroTextLimit).toString();
+    QTextCursor cursor(document());
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(kept);
+    cursor.setPosition(std::min<int>(caret, static_cast<int>(kept.size())));
+    setTextCursor(cursor);
+    m_cutting = false;
+}
+
+} // namespace vx
