@@ -17,6 +17,7 @@
 #include <string>
 
 class QAction;
+class QFileDevice;
 class QMenu;
 class QToolBar;
 class QListWidgetItem;
@@ -96,6 +97,8 @@ private:
     void scopeClick();
     void ChooseWindowClick();
     void SetScheduleClick();
+    std::optional<std::string> chooseTextFile(bool save);
+    void textFileError(const std::string& name, std::string_view failed, const QFileDevice& file);
     void editMenuShow();
     // The box the Edit menu acts on: the text box when it has the focus, else the nickname box when it
     // has; nullptr otherwise.

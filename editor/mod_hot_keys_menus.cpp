@@ -242,21 +242,31 @@ void TModHotKeys::PrintHotKey() {
 
 // ---------------------------------------------------------------- text files
 
-void TModHotKeys::importTextFile() {
+std::optional<std::string> TModHotKeys::chooseTextFile(bool save) {
     FileDialogRequest request;
-    request.kind = FileDialogRequest::Kind::Open;
-    request.title = "Import Text File";
+    request.kind = save ? FileDialogRequest::Kind::Save : FileDialogRequest::Kind::Open;
+    request.title = save ? "Export Text File" : "Import Text File";
     request.filter = kTextFilter;
     request.defaultExtension = "txt";
-    request.mustExist = true;
-    const std::optional<std::string> name = ShowFileDialog(m_host.mainWindow(), request);
+    request.overwritePrompt = save;
+    request.mustExist = !save;
+    return ShowFileDialog(m_host.mainWindow(), request);
+}
+
+void TModHotKeys::textFileError(const std::string& name, std::string_view failed, const QFileDevice& file) {
+    ShowMessageBox(m_host.mainWindow(),
+                   "The file " + utf8OrCp1252ToCp1252(name) + " could not be " + std::string(failed) +
+                       ":\r\n" + toCp1252(file.errorString()),
+                   "Error", mb::Ok | mb::IconError);
+}
+
+void TModHotKeys::importTextFile() {
+    const std::optional<std::string> name = chooseTextFile(false);
     if (!name)
         return;
     QFile file(QString::fromStdString(*name));
     if (!file.open(QIODevice::ReadOnly)) {
-        ShowMessageBox(m_host.mainWindow(),
-                       "The file " + *name + " could not be read:\r\n" + toCp1252(file.errorString()),
-                       "Error", mb::Ok | mb::IconError);
+        textFileError(*name, "read", file);
         return;
     }
     // A macro holds 5000 characters: a huge file is read only as far as its last line break within a
@@ -272,23 +282,14 @@ void TModHotKeys::importTextFile() {
 }
 
 void TModHotKeys::exportTextFile() {
-    FileDialogRequest request;
-    request.kind = FileDialogRequest::Kind::Save;
-    request.title = "Export Text File";
-    request.filter = kTextFilter;
-    request.defaultExtension = "txt";
-    request.overwritePrompt = true;
-    const std::optional<std::string> name = ShowFileDialog(m_host.mainWindow(), request);
+    const std::optional<std::string> name = chooseTextFile(true);
     if (!name)
         return;
     // A text file of this desktop (UTF-8, LF line ends); the import reads it back as it was.
     QSaveFile file(QString::fromStdString(*name));
     const QByteArray bytes = textFileOfStored(storedMacroText(m_ui->NewFormat->toPlainText()));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        ShowMessageBox(m_host.mainWindow(),
-                       "The file " + *name + " could not be written:\r\n" + toCp1252(file.errorString()),
-                       "Error", mb::Ok | mb::IconError);
-    }
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        textFileError(*name, "written", file);
 }
 
 } // namespace vx

@@ -68,6 +68,7 @@ TMainWin::TMainWin(ConfigRec& config, HookShare& share, const HookLibrary& hooks
     };
 
     buildMenus();
+    buildSortMenu();
     m_views =
         new DockedViews(*this, {m_listView->parentWidget(), findChild<QWidget*>(u"pnlToolbar"_qs),
                                 findChild<QToolBar*>(u"tbrMain"_qs), findChild<QMenu*>(u"MenuFile"_qs),
