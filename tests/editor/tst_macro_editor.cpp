@@ -101,6 +101,7 @@ class TestMacroEditor : public QObject {
         config = ConfigRec{};
         config.CurrentFile = path.toStdString();
         config.ProgramHotKey = 0;
+        config.AskFileAssociation = false;
         window = std::make_unique<TMainWin>(config, *share, hooks, TMainWin::StartOptions{});
         QVERIFY(window->created());
         window->show();
