@@ -144,7 +144,8 @@ class TestMacroEditor : public QObject {
     // Switches back to the list as the editor's own button does (deferred), and waits for it.
     void backToList() {
         child<QToolBar>(*window, "tbrEditor")->findChild<QAction*>(u"tbtnExplorer"_qs)->trigger();
-        QTest::qWait(30);
+        QVERIFY(window->views().SwitchTimer.isActive());
+        QTRY_VERIFY(!window->views().SwitchTimer.isActive());
     }
 
     QByteArray fileBytes() { return readWholeFile(path); }
