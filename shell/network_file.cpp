@@ -64,7 +64,8 @@ NetworkFile::Binding NetworkFile::followCurrentFile(const std::string& macroFile
         return previous;
     if (m_holds > 0)
         release(m_pendingCount);
-    bind(macroFile, true);
+    // No lock file beside a macro file that is not there (yet): its counter is read once it opened.
+    bind(macroFile, fileStampOf(macroFile).valid);
     return previous;
 }
 
@@ -111,6 +112,12 @@ void NetworkFile::fileLoaded() {
     // invalid, so a take-over reloads first.
     m_fileStamp = (m_loadingPath != m_config.CurrentFile || loaded == m_loadingStamp) ? loaded : FileStamp{};
     m_loadingPath.clear();
+    // A file that was created by this open: nobody can have changed it yet.
+    LockRec record;
+    if (networkMode() && m_bound && !m_knownValid && m_lock.ReadLockFile(record)) {
+        m_known = record.ChangeCounter;
+        m_knownValid = true;
+    }
 }
 
 // ---------------------------------------------------------------- the protocol

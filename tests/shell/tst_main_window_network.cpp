@@ -161,6 +161,17 @@ private slots:
         QCOMPARE(std::uint16_t(lockRecord().State), kLockFree);
     }
 
+    void aMacroFileCreatedAtStartGetsItsLockOnceItExists() {
+        const std::string fresh = folder->filePath(u"new/team.vxm"_qs).toStdString();
+        boxes->setNextAnswer(IDYES); // create the missing file
+        User ann(fresh, true);
+        QCOMPARE(boxes->shown().size(), std::size_t(1)); // only the question to create it
+        QVERIFY(!ann.window->FileInUse());               // no notice of a change: the file is new
+        ann.window->ReleaseSyncFile(0);
+        QVERIFY(QFile::exists(QString::fromStdString(LockFileName(fresh))));
+        QCOMPARE(boxes->shown().size(), std::size_t(1));
+    }
+
     void aSwapToAFileThatDoesNotOpenKeepsTheLockOfTheCurrentFile() {
         User ann(file, true), bob(file, true);
         boxes->setNextAnswer(IDCANCEL); // the missing file is not created
