@@ -55,7 +55,19 @@ std::map<QString, QPair<QByteArray, QDateTime>> associationFiles(const VexaroUse
     return files;
 }
 
-// The vexaro processes running as the user (by their home), however they were started.
+// The parent of a process; 0 when it is gone.
+qint64 parentOf(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("PPid:"))
+            return line.mid(5).trimmed().toLongLong();
+    return 0;
+}
+
+// The vexaro programs running as the user (by their home), however they were started. A copy of one
+// made to start a desktop tool is not another program: processes whose parent is one of them are left out.
 QList<qint64> programsOf(const VexaroUser& user) {
     QList<qint64> found;
     const QString program = QFileInfo(QStringLiteral(VX_VEXARO)).canonicalFilePath();
@@ -69,7 +81,11 @@ QList<qint64> programsOf(const VexaroUser& user) {
         if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(home))
             found.append(pid);
     }
-    return found;
+    QList<qint64> programs;
+    for (const qint64 pid : found)
+        if (!found.contains(parentOf(pid)))
+            programs.append(pid);
+    return programs;
 }
 
 } // namespace
