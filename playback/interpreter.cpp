@@ -9,6 +9,7 @@
 #include "playback/playback_host.h"
 
 #include <algorithm>
+#include <charconv>
 #include <string>
 
 namespace vx {
@@ -162,8 +163,9 @@ bool parseSeconds(std::string_view field, double& seconds) {
     }
     if (!digit)
         return false;
-    seconds = std::stod(std::string(field));
-    return true;
+    // The point whatever the locale: the C library's strtod would read "01.50" as 1 under a comma locale.
+    const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), seconds);
+    return ec == std::errc() && end == field.data() + field.size();
 }
 
 // Keeps the count of interpreter runs on the stack; when the outermost run ends, by any way out, every

@@ -7,7 +7,6 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 namespace vx {
@@ -45,10 +44,13 @@ void replaceAll(std::string& s, std::string_view from, std::string_view to) {
 
 } // namespace
 
+// Always with a point, whatever the C library's locale (Qt sets it from the environment).
 std::string FormatNumber(double value, int width, int decimals) {
     char buf[512];
-    std::snprintf(buf, sizeof buf, "%*.*f", std::clamp(width, 0, 255), std::clamp(decimals, 0, 64), value);
-    return buf;
+    const auto [end, ec] =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, std::clamp(decimals, 0, 64));
+    return PadLeft(ec == std::errc() ? std::string_view(buf, static_cast<std::size_t>(end - buf)) : "0",
+                   static_cast<std::size_t>(std::clamp(width, 0, 255)));
 }
 
 std::string FormatThousands(double value, int width, int decimals) {
@@ -143,8 +145,9 @@ ParsedNumber ParseLocaleNumber(std::string_view text) {
     std::string number = s.substr(start, i - start);
     if (!number.empty() && number.front() == '+')
         number.erase(0, 1);
-    result.value = std::strtod(number.c_str(), nullptr);
-    if (i < s.size() || !std::isfinite(result.value))
+    // from_chars reads the point whatever the C library's locale says.
+    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), result.value);
+    if (ec != std::errc() || i < s.size() || !std::isfinite(result.value))
         result.errorPosition = static_cast<int>(i) + 1;
     return result;
 }

@@ -50,6 +50,7 @@ private slots:
         row("repeat in a repeat body", "<REPEAT:0002>a<REPEAT:0002>b<ENDREP>", u"ababb"_qs);
         row("two-digit repeat is text", "<REPEAT:12>x", u"<REPEAT:12>x"_qs);
         row("delay of one digit is text", "<DELAY:5>", u"<DELAY:5>"_qs);
+        row("delay with a comma is text", "<DELAY:01,50>", u"<DELAY:01,50>"_qs);
         row("lower-case tag is text", "<tab>", u"<tab>"_qs);
         row("lone angle bracket", "a<b", u"a<b"_qs);
         row("remark", "<REM:note to self>ok", u"ok"_qs);
@@ -146,8 +147,12 @@ private slots:
         QTest::addColumn<QByteArray>("macro");
         QTest::addColumn<int>("minMs");
         QTest::addColumn<int>("maxMs");
+        // The point is the decimal point in every locale (CI runs this under a comma-decimal one too).
         QTest::addRow("half-second delay") << QByteArray("<DELAY:00.50>") << 500 << 505;
         QTest::addRow("delay with whole seconds") << QByteArray("<DELAY:02.00>x") << 2000 << 2010;
+        QTest::addRow("delay of one and a half seconds") << QByteArray("<DELAY:01.50>") << 1500 << 1505;
+        QTest::addRow("three decimals") << QByteArray("<DELAY:1.250>") << 1250 << 1255;
+        QTest::addRow("a comma is no decimal point") << QByteArray("<DELAY:01,50>") << 0 << 50;
         QTest::addRow("keystroke speed") << QByteArray("<SPKEY:0100>ab") << 200 << 210;
         QTest::addRow("keystroke speed off again") << QByteArray("<SPKEY:0100>a<SPKEY:0000>b") << 100 << 110;
     }

@@ -11,6 +11,7 @@
 #include "tests/support/temp_registry.h"
 
 #include <QDir>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -62,8 +63,12 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<double>("value");
         QTest::addColumn<int>("error");
-        QTest::addRow("plain") << u"12.5"_qs << 12.5 << 0;
-        QTest::addRow("thousands") << u"1,234,567"_qs << 1234567.0 << 0;
+        // Written as the user's locale writes them: CI runs this under a comma-decimal locale too.
+        const QLocale locale = QLocale::system();
+        const QString point = locale.decimalPoint(), group = locale.groupSeparator();
+        QTest::addRow("plain") << u"12"_qs + point + u"5"_qs << 12.5 << 0;
+        QTest::addRow("thousands") << u"1"_qs + group + u"234"_qs + group + u"567"_qs << 1234567.0 << 0;
+        QTest::addRow("overflow") << u"1e999"_qs << 0.0 << 6;
         QTest::addRow("signs") << u"-3"_qs << -3.0 << 0;
         QTest::addRow("exponent") << u"1e3"_qs << 1000.0 << 0;
         QTest::addRow("letters after") << u"12a"_qs << 12.0 << 3;
