@@ -11,6 +11,7 @@
 #include "platform/text_codec.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -85,6 +86,19 @@ bool isAddress(std::string_view text) {
     return true;
 }
 
+// "~" and "~/..." name the user's home folder, as a shell would read them (nothing else of a shell's
+// syntax is read).
+std::string expandHome(std::string name) {
+    if (name != "~" && !name.starts_with("~/"))
+        return name;
+    const char* home = std::getenv("HOME");
+    std::string folder = home && *home ? home : std::string();
+    if (folder.empty())
+        if (const passwd* user = getpwuid(geteuid()))
+            folder = user->pw_dir ? user->pw_dir : "";
+    return folder.empty() ? name : folder + name.substr(1);
+}
+
 // RAII for the two posix_spawn records.
 struct SpawnSetup {
     posix_spawn_file_actions_t actions;
@@ -138,7 +152,7 @@ bool spawnDetached(const std::string& program, const std::vector<std::string>& a
 class PosixLauncher final : public Launcher {
 public:
     bool shellOpen(std::string_view target, std::string_view parameters, std::string_view workDir) override {
-        const std::string name = toLocal(target);
+        const std::string name = expandHome(toLocal(target));
         if (name.empty())
             return false;
         const std::string dir = toLocal(workDir);

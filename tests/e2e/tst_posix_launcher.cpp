@@ -83,6 +83,7 @@ private slots:
         originalPath = QString::fromLocal8Bit(qgetenv("PATH"));
         qputenv("PATH", (bin + QLatin1Char(':') + originalPath).toLocal8Bit());
         qputenv("VX_RECORD_DIR", records.toLocal8Bit());
+        qputenv("HOME", temp.path().toLocal8Bit());
     }
 
     void startsAProgramOnPathWithItsParametersSplit_data() {
@@ -140,6 +141,8 @@ private slots:
         QTest::addRow("address") << QByteArray("http://example.com/a b?q=$(touch x)&r=1")
                                  << QStringLiteral("http://example.com/a b?q=$(touch x)&r=1");
         QTest::addRow("document by full path") << document.fileName().toLocal8Bit() << document.fileName();
+        QTest::addRow("document in the home folder")
+            << QByteArray("~/notes file.txt") << QDir::homePath() + QStringLiteral("/notes file.txt");
         QTest::addRow("mail address")
             << QByteArray("mailto:someone@example.com") << QStringLiteral("mailto:someone@example.com");
     }
