@@ -55,12 +55,13 @@ private slots:
     void cleanupTestCase() { desktop.reset(); }
 
     // A macro starts a program of its own, waits for its window, types into it, places and sizes it
-    // and goes back to the first window to type there.
+    // and goes back to the first window to type there. The program does not ask for the focus itself:
+    // one that does may be granted it by the window manager after the macro has moved on.
     void launchTypePlaceAndActivate() {
         const auto user = desktop->newUser();
         const QString launchedOut = user->path(QStringLiteral("launched.txt"));
         const std::string macro = "<LAUNCHNO:00Launched Pad<LAUNCH:" VX_TEXT_TARGET
-                                  "<PARAM>--title \"Launched Pad\" --out " +
+                                  "<PARAM>--passive --title \"Launched Pad\" --out " +
                                   launchedOut.toStdString() +
                                   ">launched text<WPOS:0100,0120Launched Pad><WSIZE:0500,0300Launched Pad>"
                                   "<ACTIVATE:First Pad>back";

@@ -27,15 +27,20 @@ int main(int argc, char** argv) {
                                    QStringLiteral("text"), QStringLiteral("Vexaro Target"));
     const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("file for the text"),
                                  QStringLiteral("path"));
-    parser.addOptions({title, out});
+    // A program that does not ask for the focus itself: whoever starts it activates it.
+    const QCommandLineOption passive(QStringLiteral("passive"), QStringLiteral("do not ask for the focus"));
+    parser.addOptions({title, out, passive});
     parser.process(app);
     const QString outPath = parser.value(out);
 
     QPlainTextEdit edit;
     edit.setWindowTitle(parser.value(title));
     edit.resize(400, 300);
+    if (parser.isSet(passive))
+        edit.setAttribute(Qt::WA_ShowWithoutActivating);
     edit.show();
-    edit.activateWindow();
+    if (!parser.isSet(passive))
+        edit.activateWindow();
 
     QString written;
     QTimer flush;
