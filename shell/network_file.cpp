@@ -70,6 +70,7 @@ NetworkFile::Binding NetworkFile::followCurrentFile(const std::string& macroFile
 }
 
 void NetworkFile::restoreBinding(const Binding& binding) {
+    m_loading = false;
     m_lock = LockFile(binding.lockPath, m_host.mainWindow());
     m_known = binding.knownCounter;
     m_knownValid = binding.knownValid;
@@ -102,11 +103,13 @@ void NetworkFile::ensureBound() {
 }
 
 void NetworkFile::loadingFile(const std::string& macroFile) {
+    m_loading = true;
     m_loadingPath = macroFile;
     m_loadingStamp = fileStampOf(m_loadingPath);
 }
 
 void NetworkFile::fileLoaded() {
+    m_loading = false;
     const FileStamp loaded = fileStampOf(m_config.CurrentFile);
     // A file replaced while it was being read may be newer than what was loaded: leave the stamp
     // invalid, so a take-over reloads first.
@@ -134,6 +137,10 @@ bool NetworkFile::ownsRecord(const LockRec& record) const {
 }
 
 bool NetworkFile::FileInUse() {
+    return claim(false);
+}
+
+bool NetworkFile::claim(bool reloadLater) {
     if (!networkMode())
         return false;
     if (m_holds > 0) {
@@ -209,10 +216,19 @@ bool NetworkFile::FileInUse() {
     case Outcome::ChangedBehindSilentHolder:
         // Whoever takes the lock over after this reload owes the others the news.
         m_unannounced = true;
-        changedByAnotherUser(counter);
-        return true;
+        [[fallthrough]];
     case Outcome::Changed:
-        changedByAnotherUser(counter);
+        if (!reloadLater) {
+            changedByAnotherUser(counter);
+        } else if (!m_reloadPending) {
+            // The caller has worked out its change from the index as it stands (the slot of a new
+            // record): reloading under it would write over another user's macro. It gives up first.
+            m_reloadPending = true;
+            QTimer::singleShot(0, this, [this, counter] {
+                m_reloadPending = false;
+                changedByAnotherUser(counter);
+            });
+        }
         return true;
     case Outcome::InUse:
         break;
@@ -293,8 +309,23 @@ void NetworkFile::NetTimerTimer() {
 }
 
 bool NetworkFile::writeAllowed() {
-    if (!networkMode() || m_holds == 0)
+    // An open repairs or converts the file it loads; it is not a user's change.
+    if (!networkMode() || m_loading)
         return true;
+    if (m_holds == 0) {
+        // A change made without a claim: claimed for it here, and given back as a change once the
+        // caller is done (when control is back in the event loop), so the others reload it.
+        if (claim(true))
+            return false;
+        if (!m_implicitRelease) {
+            m_implicitRelease = true;
+            QTimer::singleShot(0, this, [this] {
+                m_implicitRelease = false;
+                ReleaseSyncFile(1);
+            });
+        }
+        return true;
+    }
     if (m_lostLock || !refresh()) {
         inUse();
         return false;

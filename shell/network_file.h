@@ -62,7 +62,10 @@ public:
     void ReleaseSyncFile(std::uint32_t count);
     // Asked before every write of the macro file. While this instance holds the lock it checks, in the
     // lock file, that the lock is still its own (and refreshes it): false, after the "in use" message,
-    // when another instance has taken it over meanwhile (this one was silent, e.g. suspended).
+    // when another instance has taken it over meanwhile (this one was silent, e.g. suspended). A write
+    // outside any claim is claimed for (false when the claim is refused; a file changed by another user
+    // is then reloaded once control is back in the event loop, not under the caller) and announced as one
+    // change when control returns there. Writes while a file is being loaded pass.
     bool writeAllowed();
     // In network mode: true, after reloading the macro file, when another user changed it since this
     // instance last knew it. Used by a hot key before it plays.
@@ -83,8 +86,8 @@ public:
     Binding followCurrentFile(const std::string& macroFile);
     // After an open that failed: the lock is bound as it was before followCurrentFile.
     void restoreBinding(const Binding& binding);
-    // Around every load of the current macro file, so a take-over can tell whether the file changed
-    // behind the silent holder's back.
+    // Around every load of the current macro file (fileLoaded after a success, restoreBinding after a
+    // failure), so a take-over can tell whether the file changed behind the silent holder's back.
     void loadingFile(const std::string& macroFile);
     void fileLoaded();
     // Network mode or automatic synchronisation may have changed: SyncTimer runs while both are on.
@@ -111,6 +114,9 @@ private:
     double nextStamp() const;
     // The record is held, and by this instance.
     bool ownsRecord(const LockRec& record) const;
+    // FileInUse; with reloadLater a file changed by another user is reloaded only once control is back
+    // in the event loop.
+    bool claim(bool reloadLater);
     // The notice, the reload, and the counter of the reloaded file as the known one.
     void changedByAnotherUser(std::uint32_t counter);
     void inUse();
@@ -140,6 +146,9 @@ private:
     // The lock was taken over while the file held changes the silent holder never announced.
     bool m_unannounced = false;
     FileStamp m_fileStamp;
+    bool m_loading = false;
+    bool m_implicitRelease = false; // a claim made for a write outside any claim is to be given back
+    bool m_reloadPending = false;
     std::string m_loadingPath;
     FileStamp m_loadingStamp;
 };

@@ -331,6 +331,32 @@ private slots:
         QCOMPARE(QFileInfo(lock).size(), 3);
     }
 
+    void aChangeMadeWithoutAClaimIsClaimedAndAnnounced() {
+        Instance a(file), b(file);
+        QVERIFY(a.appendMacro("A1"));
+        QCOMPARE(std::uint16_t(lockRecord().State), kLockInUse);
+        QVERIFY(b.net.FileInUse());
+        QCOMPARE(lastBox(), std::string(kInUse));
+        QCoreApplication::processEvents(); // the caller is done
+        QCOMPARE(std::uint16_t(lockRecord().State), kLockFree);
+        QCOMPARE(std::uint32_t(lockRecord().ChangeCounter), 2u);
+
+        // The other way round: refused while the lock is somebody else's, then after the reload.
+        QVERIFY(!a.net.FileInUse());
+        QVERIFY(!b.appendMacro("B1"));
+        QCOMPARE(lastBox(), std::string(kInUse));
+        a.net.ReleaseSyncFile(0);
+        QVERIFY(!b.appendMacro("B1"));
+        QCOMPARE(b.reloads, 0); // not under the append, whose slot came from the old index
+        QCoreApplication::processEvents();
+        QCOMPARE(lastBox(), std::string(kChanged));
+        QCOMPARE(b.reloads, 1);
+        QVERIFY(b.appendMacro("B1"));
+        QCoreApplication::processEvents();
+        Instance reader(file, false);
+        QCOMPARE(reader.macroCount(), 2);
+    }
+
     void interleavedEditsOfTwoInstancesAreAllKept() {
         Instance a(file), b(file);
         int done = 0;
