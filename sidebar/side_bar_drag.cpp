@@ -10,41 +10,15 @@
 #include <QCursor>
 #include <QDrag>
 #include <QDragMoveEvent>
-#include <QKeyEvent>
 #include <QMimeData>
-#include <QTimer>
-#include <QWindow>
 
 namespace vx {
 
 namespace {
 
 TSideBarDragObject* g_current = nullptr;
+SideBarDragRunner g_runner;
 constexpr int kDragThreshold = 5;
-
-// While a drag runs, a press or release of Ctrl is turned into a move of the mouse where it stands, so
-// that the drag asks the bar under it again and the cursor shows copy or move at once.
-class CtrlWatcher : public QObject {
-public:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
-            return false;
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() != Qt::Key_Control || !watched->isWindowType())
-            return false;
-        const QPoint global = QCursor::pos();
-        QWindow* window = QGuiApplication::topLevelAt(global);
-        if (!window)
-            window = static_cast<QWindow*>(watched);
-        Qt::KeyboardModifiers modifiers = QGuiApplication::keyboardModifiers();
-        modifiers.setFlag(Qt::ControlModifier, event->type() == QEvent::KeyPress);
-        const QPointF local = window->mapFromGlobal(QPointF(global));
-        QMouseEvent move(QEvent::MouseMove, local, local, QPointF(global), Qt::NoButton, Qt::LeftButton,
-                         modifiers);
-        QCoreApplication::sendEvent(window, &move);
-        return false;
-    }
-};
 
 bool ctrlHeld(const QDropEvent* event) {
     return event->modifiers().testFlag(Qt::ControlModifier) ||
@@ -62,19 +36,16 @@ TSideBarDragObject* CurrentSideBarDragObject() {
     return g_current;
 }
 
+void setSideBarDragRunner(SideBarDragRunner runner) {
+    g_runner = std::move(runner);
+}
+
 TSideBarDragObject::TSideBarDragObject(TSideBar* source, TStoredSideItem* storedItem, TSideBarItem* item)
-    : m_source(source), m_storedItem(storedItem), m_item(item),
-      m_keyWatcher(std::make_unique<CtrlWatcher>()) {
+    : m_source(source), m_storedItem(storedItem), m_item(item) {
     g_current = this;
-    // The drag installs a filter of its own that swallows keys once it runs; a filter installed later is
-    // asked first, so this one goes in from inside the drag's loop.
-    QTimer::singleShot(0, m_keyWatcher.get(),
-                       [watcher = m_keyWatcher.get()] { qApp->installEventFilter(watcher); });
 }
 
 TSideBarDragObject::~TSideBarDragObject() {
-    if (qApp)
-        qApp->removeEventFilter(m_keyWatcher.get());
     if (g_current == this)
         g_current = nullptr;
 }
@@ -133,12 +104,21 @@ void TSideBar::DoStartDrag() {
     }
     Painter().InvalidateScrollButtons();
     QPointer<TSideBar> self(this);
-    drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
+    if (g_runner) {
+        drag->setParent(nullptr);
+        const std::unique_ptr<QDrag> played(drag);
+        g_runner(*played);
+    } else {
+        drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
+    }
     TSideBar* target = dragObject->target;
     if (self) {
         EndItemDrag(target, dragObject->isCopy);
         if (!target)
             LayoutChanged();
+        // The mouse went its way during the drag: the item under it now is the one under the mouse.
+        const QPoint p = mapFromGlobal(QCursor::pos());
+        SetFocusedItem(rect().contains(p) ? ItemAt(p.x(), p.y()) : nullptr, false);
     }
 }
 
@@ -201,8 +181,10 @@ void TSideBar::dragEnterEvent(QDragEnterEvent* event) {
         event->ignore();
         return;
     }
-    event->acceptProposedAction();
+    // Accepted whatever the place, or no moves would follow; each move then says whether a drop may
+    // happen where the mouse is.
     dragMoveEvent(event);
+    event->accept();
 }
 
 void TSideBar::dragMoveEvent(QDragMoveEvent* event) {

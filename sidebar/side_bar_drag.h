@@ -1,15 +1,17 @@
 #pragma once
 // Dragging side-bar items. A bar whose DragMode is dmAutomatic lets the user drag an item to another place
 // in its group, into another group (hovering over a header opens it) or onto another bar of the program.
-// A plain drop moves the item; Ctrl held at the drop copies it, and the cursor shows which at once when
-// Ctrl goes down or up. The drag runs through QDrag with a MIME type of its own; while it runs, exactly
-// one TSideBarDragObject exists (CurrentSideBarDragObject).
+// A plain drop moves the item; Ctrl held at the drop copies it (Qt's drag asks the bar under the mouse
+// again when Ctrl goes down or up, so the cursor shows which at once). The drag runs through QDrag with a
+// MIME type of its own; while it runs, exactly one TSideBarDragObject exists (CurrentSideBarDragObject).
 
 #include <QPointer>
+#include <Qt>
 
+#include <functional>
 #include <memory>
 
-class QObject;
+class QDrag;
 
 namespace vx {
 
@@ -49,10 +51,15 @@ private:
     TSideBar* m_source;
     QPointer<TStoredSideItem> m_storedItem;
     TSideBarItem* m_item;
-    std::unique_ptr<QObject> m_keyWatcher;
 };
 
 // The drag in progress, nullptr when none.
 TSideBarDragObject* CurrentSideBarDragObject();
+
+// Runs a started drag until the drop and returns the drop action: QDrag::exec, unless a test puts in a
+// runner that plays the pointer's way as drag events (offscreen Qt has no drag of its own). An empty
+// runner restores QDrag::exec.
+using SideBarDragRunner = std::function<Qt::DropAction(QDrag& drag)>;
+void setSideBarDragRunner(SideBarDragRunner runner);
 
 } // namespace vx

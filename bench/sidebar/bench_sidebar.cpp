@@ -73,7 +73,8 @@ int main(int argc, char** argv) {
         }
         const double paintMedian = median(paint);
         slowest = std::max(slowest, paintMedian);
-        std::printf("%-9d %14.3f %14.3f %14.3f\n", int(style), median(layout), paintMedian,
+        const char* names[] = {"standard", "flat", "xp", "w2k"};
+        std::printf("%-9s %14.3f %14.3f %14.3f\n", names[style], median(layout), paintMedian,
                     *std::max_element(paint.begin(), paint.end()));
     }
     std::printf("slowest median layout and paint %.3f ms (a frame: 16 ms)\n", slowest);
