@@ -261,6 +261,7 @@ void TSideBar::Loaded() {
         LoadFromRegistry();
     if (!m_activeGroup)
         SetActiveGroupIndex(0);
+    LayoutChanged();
 }
 
 // --- Groups and the active group
@@ -329,6 +330,11 @@ void TSideBar::SetActiveGroup(TSideGroup* group) {
 }
 
 // --- Notes from the object model
+
+void TSideBar::layoutOutOfDate() {
+    if (!m_destroying)
+        Painter().ViewInfo().Invalidate();
+}
 
 void TSideBar::groupCreated(TSideGroup* group) {
     if (m_loading || m_destroying)

@@ -235,6 +235,7 @@ private:
     friend class TStoredSideItem;
 
     // Notes from the object model.
+    void layoutOutOfDate();
     void groupCreated(TSideGroup* group);
     void groupDestroying(TSideGroup* group);
     void groupRemoved(TSideGroup* group);

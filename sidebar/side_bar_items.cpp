@@ -181,6 +181,11 @@ void TSideBarItems::Delete(int index) {
         bar->itemRemoved(wasSelected, wasShown);
 }
 
+void TSideBarItems::outOfDate() {
+    if (TSideBar* bar = SideBar())
+        bar->layoutOutOfDate();
+}
+
 void TSideBarItems::changed() {
     if (TSideBar* bar = SideBar())
         bar->itemsChanged(m_group);
@@ -286,6 +291,11 @@ void TSideGroups::Delete(int index) {
     notify();
     if (m_sideBar)
         m_sideBar->groupRemoved(gone.get());
+}
+
+void TSideGroups::outOfDate() {
+    if (m_sideBar)
+        m_sideBar->layoutOutOfDate();
 }
 
 void TSideGroups::changed() {

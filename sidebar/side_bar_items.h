@@ -22,7 +22,8 @@ class TSideBarItems;
 
 // What both collections share: members owned in order, a move that takes a member out and puts it back
 // at the new index, and changes reported once at the end of BeginUpdate ... EndUpdate. Derived provides
-// Insert, Delete and changed().
+// Insert, Delete, changed() and outOfDate(), which marks the bar's layout out of date at once, inside an
+// update too, so that it never shows a member by a former index.
 template <typename Derived, typename T>
 class SideCollection {
 public:
@@ -60,6 +61,7 @@ public:
         std::unique_ptr<T> member = std::move(m_members[static_cast<std::size_t>(from)]);
         m_members.erase(m_members.begin() + from);
         m_members.insert(m_members.begin() + to, std::move(member));
+        self().outOfDate();
         notify();
     }
     // Copies of the members of source in place of these.
@@ -91,12 +93,14 @@ protected:
         index = std::clamp(index, 0, Count());
         T* result = member.get();
         m_members.insert(m_members.begin() + index, std::move(member));
+        self().outOfDate();
         return result;
     }
     // Takes the member at index out of the collection; the caller frees it.
     std::unique_ptr<T> takeMember(int index) {
         std::unique_ptr<T> member = std::move(m_members[static_cast<std::size_t>(index)]);
         m_members.erase(m_members.begin() + index);
+        self().outOfDate();
         return member;
     }
 
@@ -177,6 +181,7 @@ private:
     friend class TSideBarItem;
     friend class SideCollection<TSideBarItems, TSideBarItem>;
     void changed();
+    void outOfDate();
 
     TSideGroup* m_group;
 };
@@ -239,6 +244,7 @@ private:
     friend class TSideGroup;
     friend class SideCollection<TSideGroups, TSideGroup>;
     void changed();
+    void outOfDate();
 
     TSideBar* m_sideBar;
 };

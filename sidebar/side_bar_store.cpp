@@ -312,21 +312,17 @@ void TStoredSideItem::SetAction(QAction* value) {
     if (!value)
         return;
     m_actionLink = connect(value, &QAction::changed, this, &TStoredSideItem::actionChanged);
-    takeFromAction(false);
+    takeFromAction();
 }
 
-void TStoredSideItem::takeFromAction(bool checkDefaults) {
+void TStoredSideItem::takeFromAction() {
     const QAction* action = m_action;
     if (!action)
         return;
-    if (!checkDefaults || m_caption.isEmpty() || m_caption == QLatin1String(kNewItem))
-        SetCaption(action->text());
-    if (!checkDefaults || m_enabled)
-        SetEnabled(action->isEnabled());
-    if (!checkDefaults || m_hint.isEmpty())
-        SetHint(action->toolTip());
-    if (!checkDefaults || m_largeImage == -1)
-        SetLargeImage(imageIndexOf(action));
+    SetCaption(action->text());
+    SetEnabled(action->isEnabled());
+    SetHint(action->toolTip());
+    SetLargeImage(imageIndexOf(action));
     m_seen = {action->text(), action->isEnabled(), action->toolTip(), imageIndexOf(action),
               action->isVisible()};
 }

@@ -163,8 +163,8 @@ signals:
 private:
     friend class TStoredSideBarItemsStoreStrings;
     void changed();
-    // Takes the action's values; with checkDefaults only into values still at their defaults.
-    void takeFromAction(bool checkDefaults);
+    // Takes the action's caption, enabled state, tool tip and image index.
+    void takeFromAction();
     void actionChanged();
 
     QString m_caption;

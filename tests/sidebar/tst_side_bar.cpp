@@ -7,6 +7,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -340,6 +342,83 @@ private slots:
         QCOMPARE(b->Index(), 3);
         b->SetIndex(99);
         QCOMPARE(b->Index(), 4);
+    }
+
+    void rightClicksOpenTheMenuOfWhatIsUnder_data() {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("menu");
+        QTest::addRow("an item") << "item"
+                                 << "items";
+        QTest::addRow("an item of a stored item with a menu") << "stored item"
+                                                              << "stored";
+        QTest::addRow("a header") << "header"
+                                  << "groups";
+        QTest::addRow("between items") << "gap"
+                                       << "groups";
+    }
+    void rightClicksOpenTheMenuOfWhatIsUnder() {
+        QFETCH(QString, where);
+        QFETCH(QString, menu);
+        BarFixture f;
+        QMenu items, groups, stored;
+        f.bar->SetItemPopupMenu(&items);
+        f.bar->SetGroupPopupMenu(&groups);
+        TSideBarStore store;
+        if (where == QLatin1String("stored item")) {
+            auto* storedItem = new TStoredSideItem(&store);
+            storedItem->SetPopupMenu(&stored);
+            f.item(1)->SetStoredItem(storedItem);
+        }
+        const QPoint at = where == QLatin1String("header") ? f.headerCentre(f.group(0))
+                          : where == QLatin1String("gap")  ? QPoint(46, f.itemLayout(f.item(0)).bottom + 3)
+                                                           : f.imageCentre(f.item(1));
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, f.bar->mapToGlobal(at));
+        QApplication::sendEvent(f.bar.get(), &event);
+        QCOMPARE(items.isVisible(), menu == QLatin1String("items"));
+        QCOMPARE(groups.isVisible(), menu == QLatin1String("groups"));
+        QCOMPARE(stored.isVisible(), menu == QLatin1String("stored"));
+        for (QMenu* m : {&items, &groups, &stored})
+            m->hide();
+    }
+
+    void aDirectWriteOfTheIndexSlidesThePicture() {
+        BarFixture f;
+        f.addGroup(QStringLiteral("Second"), 2);
+        TSideGroup* third = f.addGroup(QStringLiteral("Third"), 2);
+        showAndSettle(f.bar.get());
+        // To a later group the picture would move up: nothing to see, no slide.
+        f.bar->SetActiveGroupIndex(2);
+        QCOMPARE(f.bar->PreviousGroup(), f.group(0));
+        QApplication::processEvents();
+        QVERIFY(!f.bar->Painter().sliding());
+        QCOMPARE(f.bar->PreviousGroup(), nullptr);
+        // Back to the first: the items area slides down, then the new layout shows.
+        f.bar->SetActiveGroupIndex(0);
+        QCOMPARE(f.bar->PreviousGroup(), third);
+        QTRY_VERIFY(f.bar->Painter().sliding());
+        QTRY_VERIFY(!f.bar->Painter().sliding());
+        QCOMPARE(f.bar->PreviousGroup(), nullptr);
+        // A header click records the group itself: never a slide.
+        QTest::mouseClick(f.bar.get(), Qt::LeftButton, {}, f.headerCentre(third));
+        QCOMPARE(f.bar->ActiveGroup(), third);
+        QCOMPARE(f.bar->PreviousGroup(), third);
+        QApplication::processEvents();
+        QVERIFY(!f.bar->Painter().sliding());
+    }
+
+    void theSlideSpeedsUp_data() {
+        QTest::addColumn<int>("ms");
+        QTest::addColumn<int>("distance");
+        QTest::addRow("start") << 0 << 0;
+        QTest::addRow("a step a half millisecond") << 25 << 50;
+        QTest::addRow("50 ms") << 50 << 100;
+        QTest::addRow("three pixels a step") << 75 << 250;
+        QTest::addRow("100 ms") << 100 << 400;
+    }
+    void theSlideSpeedsUp() {
+        QFETCH(int, ms);
+        QFETCH(int, distance);
+        QCOMPARE(slideDistance(ms), distance);
     }
 
     void changingThePaintStyleMakesANewPainter() {

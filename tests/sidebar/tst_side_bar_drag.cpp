@@ -189,6 +189,17 @@ private slots:
         QCOMPARE(dropped.count, 0);
     }
 
+    void aRefusedDropChangesNothing() {
+        connect(b->bar.get(), &TSideBar::OnDragOver, this, [](QPoint, bool&) {
+            if (TSideBarDragObject* drag = CurrentSideBarDragObject())
+                drag->Refused = true;
+        });
+        drag(*a, 0, {{b->bar.get(), before(*b, 1)}});
+        QCOMPARE(tagsOf(b->bar->ActiveGroup()), QStringLiteral("101 102"));
+        QCOMPARE(tagsOf(a->bar->ActiveGroup()), QStringLiteral("1 2 3 4 5"));
+        QCOMPARE(dropped.count, 0);
+    }
+
     void hoveringAHeaderOpensItsGroup() {
         TSideGroup* first = b->bar->ActiveGroup();
         TSideGroup* second = b->addGroup(QStringLiteral("Second"), 1);

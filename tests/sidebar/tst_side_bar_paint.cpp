@@ -270,6 +270,28 @@ private slots:
         QCOMPARE(at(image, p), QColor(gray, gray, gray));
     }
 
+    void aPictureIsTiledFromTheBarsCorner() {
+        BarFixture f(sbpsFlat);
+        QImage tile(2, 2, QImage::Format_RGB32);
+        tile.setPixelColor(0, 0, Qt::red);
+        tile.setPixelColor(1, 0, Qt::green);
+        tile.setPixelColor(0, 1, Qt::blue);
+        tile.setPixelColor(1, 1, Qt::yellow);
+        f.bar->SetBkPicture(QPixmap::fromImage(tile));
+        const QImage image = f.picture();
+        const auto expected = [&](int x, int y) {
+            return tile.pixelColor(x % 2, y % 2);
+        };
+        const SideRect items = f.layout().itemsRect;
+        for (const QPoint p : {QPoint(items.left, items.top + 1), QPoint(items.left + 1, items.top + 2)})
+            QCOMPARE(at(image, p), expected(p.x(), p.y()));
+        // Pieces filled on their own, like the ring around an image, match their neighbours.
+        const SideRect ring = f.itemLayout(f.item(1)).imageMarginRect;
+        for (const QPoint p :
+             {QPoint(ring.left, ring.top), QPoint(ring.left + 1, ring.top), QPoint(ring.left, ring.top + 1)})
+            QCOMPARE(at(image, p), expected(p.x(), p.y()));
+    }
+
     void aBarOfNoSizePaintsNothing() {
         TSideBar bar;
         bar.resize(0, 0);
