@@ -11,27 +11,39 @@ namespace vx {
 
 namespace {
 
+// The first character that has no Windows-1252 byte, or (with controls) is a control character.
+QString firstRefused(const QString& text, bool controls) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t code = text[i].unicode();
+        qsizetype length = 1;
+        if (text[i].isHighSurrogate() && i + 1 < text.size()) {
+            code = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            length = 2;
+        }
+        if ((controls && code < 32) || unicodeToCp1252(code) < 0)
+            return text.mid(i, length);
+        i += length - 1;
+    }
+    return {};
+}
+
 class Cp1252Validator final : public QValidator {
 public:
     using QValidator::QValidator;
 
     State validate(QString& input, int&) const override {
-        for (auto it = input.cbegin(); it != input.cend(); ++it) {
-            char32_t code = it->unicode();
-            if (it->isHighSurrogate() && it + 1 != input.cend()) {
-                code = QChar::surrogateToUcs4(*it, *(it + 1));
-                ++it;
-            }
-            if (code < 32 || unicodeToCp1252(code) < 0) {
-                QApplication::beep();
-                return Invalid;
-            }
-        }
-        return Acceptable;
+        if (firstRefused(input, true).isEmpty())
+            return Acceptable;
+        QApplication::beep();
+        return Invalid;
     }
 };
 
 } // namespace
+
+QString firstUnencodable(const QString& text) {
+    return firstRefused(text, false);
+}
 
 void acceptDigitsOnly(QLineEdit* box) {
     box->setValidator(

@@ -1,5 +1,6 @@
 #include "editor/command_dialogs.h"
 
+#include "editor/date_or_time.h"
 #include "editor/do_active.h"
 #include "editor/do_delay.h"
 #include "editor/do_key_up_down.h"
@@ -11,6 +12,10 @@
 #include "editor/do_speed.h"
 #include "editor/do_swap.h"
 #include "editor/do_text_insert.h"
+#include "editor/frm_date_time.h"
+#include "editor/frm_mac_run.h"
+#include "editor/frm_wait.h"
+#include "editor/frm_web_site.h"
 
 namespace vx {
 
@@ -45,8 +50,11 @@ std::string runDialog(Args&&... args) {
 } // namespace
 
 std::string runCommandDialog(int command, QWidget* owner, const CommandDialogContext& context) {
-    (void)context;
     switch (command) {
+    case CmdDate:
+        return runDialog<TDateOrTime>(TDateOrTime::DateMode, context.config, owner);
+    case CmdTime:
+        return runDialog<TDateOrTime>(TDateOrTime::TimeMode, context.config, owner);
     case CmdDelay:
         return runDialog<TDoDelay>(TDoDelay::DelayMode, owner);
     case CmdPause:
@@ -75,6 +83,14 @@ std::string runCommandDialog(int command, QWidget* owner, const CommandDialogCon
     }
     case CmdResetHooks:
         return "<DOHOOK>";
+    case CmdDateTime:
+        return runDialog<TfrmDateTime>(owner);
+    case CmdWait:
+        return runDialog<TfrmWait>(owner);
+    case CmdWebSite:
+        return runDialog<TfrmWebSite>(owner);
+    case CmdMacroRun:
+        return runDialog<TfrmMacRun>(context.config, context.share, owner);
     default:
         return {};
     }

@@ -2,6 +2,7 @@
 // open, bad input typed or pasted into the boxes, the Help topics, and the editor's dispatch by number.
 
 #include "editor/command_dialogs.h"
+#include "editor/date_or_time.h"
 #include "editor/do_active.h"
 #include "editor/do_delay.h"
 #include "editor/do_key_up_down.h"
@@ -15,6 +16,10 @@
 #include "editor/do_speed.h"
 #include "editor/do_swap.h"
 #include "editor/do_text_insert.h"
+#include "editor/frm_date_time.h"
+#include "editor/frm_mac_run.h"
+#include "editor/frm_wait.h"
+#include "editor/frm_web_site.h"
 #include "platform/sim/sim_desktop.h"
 #include "store/config_rec.h"
 #include "store/help_topic.h"
@@ -57,6 +62,20 @@ void clickOK(QWidget& dialog) {
 
 // One of each dialog, for tests that go over all of them.
 std::unique_ptr<CommandDialog> makeDialog(const QString& name) {
+    static ConfigRec config;
+    static const auto share = std::make_unique<HookShare>();
+    if (name == u"TDateOrTime")
+        return std::make_unique<TDateOrTime>(TDateOrTime::DateMode, config);
+    if (name == u"TDateOrTime time")
+        return std::make_unique<TDateOrTime>(TDateOrTime::TimeMode, config);
+    if (name == u"TfrmDateTime")
+        return std::make_unique<TfrmDateTime>();
+    if (name == u"TfrmWait")
+        return std::make_unique<TfrmWait>();
+    if (name == u"TfrmWebSite")
+        return std::make_unique<TfrmWebSite>();
+    if (name == u"TfrmMacRun")
+        return std::make_unique<TfrmMacRun>(config, *share);
     if (name == u"TDoDelay")
         return std::make_unique<TDoDelay>(TDoDelay::DelayMode);
     if (name == u"TDoPausePos")
@@ -500,6 +519,18 @@ private slots:
                                    << "load_text";
         QTest::addRow("sound") << "TDoSound"
                                << "sound";
+        QTest::addRow("date") << "TDateOrTime"
+                              << "date";
+        QTest::addRow("time") << "TDateOrTime time"
+                              << "time";
+        QTest::addRow("date/time") << "TfrmDateTime"
+                                   << "date_time";
+        QTest::addRow("wait") << "TfrmWait"
+                              << "wait";
+        QTest::addRow("web site") << "TfrmWebSite"
+                                  << "web_site";
+        QTest::addRow("macro run") << "TfrmMacRun"
+                                   << "macro_run";
     }
     void helpTopics() {
         QFETCH(QString, dialog);
@@ -539,6 +570,12 @@ private slots:
         QTest::addRow("swap") << int(CmdSwapFile) << "TDoSwap";
         QTest::addRow("text file") << int(CmdLoadText) << "TDoTextInsert";
         QTest::addRow("size") << int(CmdSizePosition) << "TDoSizeIt";
+        QTest::addRow("date") << int(CmdDate) << "TDateOrTime";
+        QTest::addRow("time") << int(CmdTime) << "TDateOrTime";
+        QTest::addRow("date/time") << int(CmdDateTime) << "TfrmDateTime";
+        QTest::addRow("wait") << int(CmdWait) << "TfrmWait";
+        QTest::addRow("web site") << int(CmdWebSite) << "TfrmWebSite";
+        QTest::addRow("macro run") << int(CmdMacroRun) << "TfrmMacRun";
     }
     void dispatchByNumber() {
         QFETCH(int, command);
