@@ -34,6 +34,17 @@ void TPauseMacro::resume() {
     accept();
 }
 
+// Without its focus flag the box comes up without taking the focus: a window manager that follows the
+// toolkit's hints (a user time of 0, no input) leaves the window the macro types into active. Set
+// before the native window is shown, when the opener has set the flag.
+void TPauseMacro::setVisible(bool visible) {
+    if (visible && !isVisible()) {
+        setAttribute(Qt::WA_ShowWithoutActivating, !FocusSelf);
+        setWindowFlag(Qt::WindowDoesNotAcceptFocus, !FocusSelf);
+    }
+    QDialog::setVisible(visible);
+}
+
 void TPauseMacro::showEvent(QShowEvent* event) {
     m_ui->MacroTitleLabel->setText(fromCp1252(m_macro.nickname));
     if (!m_macro.hotKeyName.empty())

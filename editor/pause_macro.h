@@ -41,6 +41,8 @@ public:
     // Resumes as the user would with the button.
     void resume();
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void done(int result) override;

@@ -4,6 +4,7 @@
 
 #include "platform/win_types.h"
 
+#include <bitset>
 #include <cstdint>
 
 namespace vx::platform {
@@ -37,6 +38,16 @@ public:
 
     // Releases every key and button this injector pressed and has not released yet.
     virtual void releaseAllKeys() = 0;
+
+    // The keys and buttons this injector holds down now, in the backend's own numbering.
+    using HeldKeys = std::bitset<264>;
+    virtual HeldKeys heldKeys() = 0;
+    // Releases every key and button held now that was not held in `before`.
+    virtual void releaseKeysNotIn(const HeldKeys& before) = 0;
+
+    // A key is down that this injector did not press: the user holds it (a modifier that would change
+    // what a typed key means, or a hot key whose grab would take the typed keys).
+    virtual bool userKeyDown() = 0;
 
     // Hands pending events to the display server.
     virtual void flush() = 0;

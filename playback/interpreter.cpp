@@ -2,6 +2,7 @@
 // out where they stand, tried in one fixed order.
 
 #include "playback/interpreter_run.h"
+#include "playback/own_playback.h"
 
 #include "platform/key_injector.h"
 #include "platform/message_queue.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 #include <string>
 
 namespace vx {
@@ -168,15 +170,11 @@ bool parseSeconds(std::string_view field, double& seconds) {
     return ec == std::errc() && end == field.data() + field.size();
 }
 
-// Keeps the count of interpreter runs on the stack; when the outermost run ends, by any way out, every
-// key the playback still holds down is released, so no modifier stays stuck on the desktop.
+// Keeps the count of interpreter runs on the stack.
 class RunDepth {
 public:
     explicit RunDepth(int& depth) : m_depth(depth) { ++m_depth; }
-    ~RunDepth() {
-        if (--m_depth == 0)
-            platform::keyInjector().releaseAllKeys();
-    }
+    ~RunDepth() { --m_depth; }
     RunDepth(const RunDepth&) = delete;
     RunDepth& operator=(const RunDepth&) = delete;
 
@@ -187,6 +185,11 @@ private:
 } // namespace
 
 void MacroPlayer::DoMacro(std::string_view text) {
+    // A text played with no playback around it is a playback of its own: its end lets up the keys it
+    // left down, switches caps lock on again and follows up a pause.
+    std::optional<OwnPlayback> own;
+    if (m_ownBase < 0)
+        own.emplace(*this);
     RunDepth depth(m_runDepth);
     Run run{text, 0, {}};
     auto& windows = platform::windowSystem();
@@ -227,20 +230,6 @@ void MacroPlayer::DoMacro(std::string_view text) {
         }
         TextDelayStep();
     }
-    endOfRun();
-}
-
-void MacroPlayer::endOfRun() {
-    // Only the outermost run ends the playback: a nested run (a repeat pass, a counter, a played file)
-    // must not switch caps lock on in the middle of its caller's text.
-    if (RepeatPassActive || m_runDepth != 1)
-        return;
-    if (CapsLockWasOn && !platform::keyInjector().capsLockOn()) {
-        PostVKey(vk::Capital, false);
-        PostVKey(vk::Capital, true);
-    }
-    if (PauseBoxShown && !m_host.activationKeyMode())
-        pauseAftermath(true);
 }
 
 void MacroPlayer::pauseAftermath(bool minimise) {
@@ -253,6 +242,7 @@ void MacroPlayer::pauseAftermath(bool minimise) {
 void MacroPlayer::playKey(Run& run, std::uint8_t key, bool extended, bool speedWait, bool textDelay) {
     if (speedWait && KeySpeedOn)
         WaitKeySpeed(KeySpeed);
+    waitForUserKeys();
     if (extended) {
         PostExtendedKey(key, false);
         PostExtendedKey(key, true);
@@ -423,18 +413,17 @@ bool MacroPlayer::tryPause(Run& run, bool focusFlag, bool centred, bool& endRun)
         left = std::min(left, screen.width - 224);
     }
 
-    if (m_host.ShowPauseBox(top, left, focus, message)) {
+    const bool resumed = m_host.ShowPauseBox(top, left, focus, message);
+    PauseBoxShown = 1; // the main window hid itself for the box: the aftermath shows it again
+    if (resumed) {
         run.p = next;
         return true;
     }
-    // Cancelled: this run ends; an outer run goes on, since nothing was aborted.
+    // Cancelled: this run ends; an outer run goes on, since nothing was aborted. Caps lock and the pause
+    // aftermath wait for the end of the playback, so an outer run types on as before the pause.
     endRun = true;
-    if (m_runDepth == 1 && CapsLockWasOn && !platform::keyInjector().capsLockOn()) {
-        PostVKey(vk::Capital, false);
-        PostVKey(vk::Capital, true);
-    }
-    if (!m_host.activationKeyMode())
-        pauseAftermath(!centred);
+    if (centred)
+        m_aftermathMinimise = false;
     return true;
 }
 

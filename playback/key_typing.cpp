@@ -22,6 +22,9 @@ bool MacroPlayer::ExtendKey(std::uint8_t vk) {
 }
 
 namespace {
+constexpr auto kUserKeysLimit = std::chrono::seconds(10);
+constexpr auto kUserKeysPoll = std::chrono::milliseconds(2);
+
 void postKey(std::uint8_t vk, bool up, bool extended) {
     const std::uint32_t flags = (extended ? KEYEVENTF_EXTENDEDKEY : 0) | (up ? KEYEVENTF_KEYUP : 0);
     platform::keyInjector().keybdEvent(vk, platform::mapVirtualKeyToScan(vk), flags);
@@ -45,6 +48,7 @@ void MacroPlayer::TypeChar(HeldKeys& held, std::uint8_t ch) {
         TypeAltCode("0" + std::to_string(ch));
         return;
     }
+    waitForUserKeys();
     const std::int16_t scan = platform::keyInjector().vkKeyScan(static_cast<char>(ch));
     if (scan == -1) {
         // No key types it in the active layout: the desktop types the character itself.
@@ -73,6 +77,7 @@ void MacroPlayer::TypeChar(HeldKeys& held, std::uint8_t ch) {
 }
 
 void MacroPlayer::TypeAltCode(std::string_view digits) {
+    waitForUserKeys();
     PostAltVKey(vk::Menu, false);
     for (char d : digits) {
         if (d < '0' || d > '9')
@@ -105,6 +110,31 @@ void MacroPlayer::ReleaseHeldKeys(HeldKeys& held) {
             *flag = false;
             PostVKey(key, true);
         }
+    }
+}
+
+// Keys the user holds would change what the next key means (a modifier) or take it away (a hot key,
+// whose grab takes every key until it is up): a hot key pressed while a timed macro types, or the paused
+// macro's hot key that resumes it. The next key waits until they are up, pumping messages meanwhile so
+// the hot key is served. A key that stays down longer than the hot-key road's wait is taken as stuck,
+// and typing goes on regardless until every key is up again.
+void MacroPlayer::waitForUserKeys() {
+    auto& keys = platform::keyInjector();
+    if (!keys.userKeyDown()) {
+        m_userKeysStuck = false;
+        return;
+    }
+    if (m_userKeysStuck)
+        return;
+    auto& clock = platform::clock();
+    const auto start = clock.monotonic();
+    while (!AbortRequested && keys.userKeyDown()) {
+        if (clock.monotonic() - start > kUserKeysLimit) {
+            m_userKeysStuck = true;
+            return;
+        }
+        platform::messageQueue().processMessages();
+        clock.sleep(kUserKeysPoll);
     }
 }
 

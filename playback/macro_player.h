@@ -31,6 +31,9 @@ public:
     // Plays CurrentMacro into the program in front: typed, or pasted through the clipboard, with every
     // field it changes restored afterwards so playbacks nest.
     void IntoProgram();
+    // Plays a timed macro's text: a playback of its own without the frame of IntoProgram (the hook is
+    // not told, the fields are not saved), with caps lock off for its run.
+    void PlayTimedMacro(std::string_view text);
     // A macro whose whole text is a launch line starts its program instead of being typed.
     bool RunLaunchLine(std::string_view text);
 
@@ -139,6 +142,12 @@ public:
     struct Run;
 
 private:
+    class OwnPlayback;
+    class SavedPlaybackFields;
+    // IntoProgram, or a macro played by another (nested): then part of its caller's playback.
+    void playCurrentMacro(bool nested);
+    // Waits until no key the user holds is down before the next key is typed.
+    void waitForUserKeys();
     bool tryTags(Run& run, bool& endRun);
     bool tryPause(Run& run, bool focusFlag, bool centred, bool& endRun);
     bool waitForHotKeyRelease(std::uint16_t vk);
@@ -157,14 +166,15 @@ private:
     // The date-time tag at text[p], whose "<DT:" matched; p moves past it.
     void doDateTimeTag(HeldKeys& held, std::string_view text, std::size_t& p);
     void typeText(HeldKeys& held, std::string_view text);
-    void endOfRun();
 
     PlaybackHost& m_host;
     const ConfigRec& m_config;
     HookShare& m_share;
     int m_runDepth = 0;
-    int m_playbackDepth = 0; // playbacks on the stack: only the outermost handles caps lock
-    int m_nestedMacros = 0;  // played text files and run macros on the stack
+    int m_ownBase = -1;              // the run depth at which the innermost playback of its own began
+    bool m_aftermathMinimise = true; // its pause aftermath minimises the application again
+    bool m_userKeysStuck = false;    // a key the user held outlasted the wait: typing goes on regardless
+    int m_nestedMacros = 0;          // played text files and run macros on the stack
     bool m_toldLeftOut = false;
 };
 

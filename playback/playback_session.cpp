@@ -1,7 +1,7 @@
 // One playback of the current macro: the frame around an interpreter run that marks the playback in the
 // shared block, pastes or types, handles caps lock and restores what it changed so playbacks nest.
 
-#include "playback/macro_player.h"
+#include "playback/own_playback.h"
 
 #include "platform/clipboard.h"
 #include "platform/key_injector.h"
@@ -9,60 +9,99 @@
 #include "platform/window_system.h"
 #include "playback/playback_host.h"
 
-#include <tuple>
+#include <optional>
 
 namespace vx {
 
-namespace {
-
-// Puts the saved playback fields back however the playback ends.
-class SavedPlaybackFields {
+// Puts the saved playback fields back however the playback ends. The keystroke speed, the repeat counter
+// and the repeat body are the caller's too: a macro played by another must not change them under it. A
+// pause box shown by such a macro is its caller's to follow up, at the end of the whole playback.
+class MacroPlayer::SavedPlaybackFields {
 public:
-    explicit SavedPlaybackFields(MacroPlayer& player)
-        : m_player(player), m_values(player.share().PlaybackRunning, player.FrontWindowOnly,
-                                     player.RepeatPassActive, player.CountersOn, player.PauseBoxShown,
-                                     player.AppWasMinimised, player.KeySpeedOn, player.FrontWindow) {}
+    SavedPlaybackFields(MacroPlayer& player, bool nested)
+        : m_player(player), m_nested(nested), m_running(player.share().PlaybackRunning),
+          m_frontOnly(player.FrontWindowOnly), m_repeatPass(player.RepeatPassActive),
+          m_countersOn(player.CountersOn), m_pauseShown(player.PauseBoxShown),
+          m_appMinimised(player.AppWasMinimised), m_speedOn(player.KeySpeedOn), m_speed(player.KeySpeed),
+          m_front(player.FrontWindow), m_counter(player.RepeatCounter), m_body(player.RepeatBody) {}
     ~SavedPlaybackFields() {
-        auto& p = m_player;
-        std::tie(std::ignore, p.FrontWindowOnly, p.RepeatPassActive, p.CountersOn, p.PauseBoxShown,
-                 p.AppWasMinimised, p.KeySpeedOn, p.FrontWindow) = m_values;
-        p.share().PlaybackRunning = std::get<0>(m_values); // last, as the hook library watches it
+        MacroPlayer& p = m_player;
+        const bool pauseShown = p.PauseBoxShown, appMinimised = p.AppWasMinimised;
+        p.FrontWindow = m_front;
+        p.KeySpeedOn = m_speedOn;
+        p.KeySpeed = m_speed;
+        p.AppWasMinimised = m_appMinimised | (m_nested && appMinimised ? 1 : 0);
+        p.PauseBoxShown = m_pauseShown | (m_nested && pauseShown ? 1 : 0);
+        p.CountersOn = m_countersOn;
+        p.RepeatPassActive = m_repeatPass;
+        p.RepeatCounter = m_counter;
+        p.RepeatBody = m_body;
+        p.FrontWindowOnly = m_frontOnly;
+        p.share().PlaybackRunning = m_running; // last, as the hook library watches it
     }
     SavedPlaybackFields(const SavedPlaybackFields&) = delete;
     SavedPlaybackFields& operator=(const SavedPlaybackFields&) = delete;
-    std::uint8_t playbackRunning() const { return std::get<0>(m_values); }
+    std::uint8_t playbackRunning() const { return m_running; }
 
 private:
     MacroPlayer& m_player;
-    std::tuple<std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t,
-               std::uint8_t, WindowHandle>
-        m_values;
+    bool m_nested;
+    std::uint8_t m_running, m_frontOnly, m_repeatPass, m_countersOn, m_pauseShown, m_appMinimised, m_speedOn;
+    std::int32_t m_speed;
+    WindowHandle m_front;
+    std::int32_t m_counter;
+    std::array<char, kMaxMacroText + 1> m_body;
 };
 
-class DepthCount {
-public:
-    explicit DepthCount(int& depth) : m_depth(depth) { ++m_depth; }
-    ~DepthCount() { --m_depth; }
-    DepthCount(const DepthCount&) = delete;
-    DepthCount& operator=(const DepthCount&) = delete;
+MacroPlayer::OwnPlayback::OwnPlayback(MacroPlayer& player)
+    : m_player(player), m_base(player.m_ownBase), m_capsWasOn(player.CapsLockWasOn),
+      m_minimise(player.m_aftermathMinimise), m_held(platform::keyInjector().heldKeys()) {
+    player.m_ownBase = player.m_runDepth;
+    player.m_aftermathMinimise = true;
+}
 
-private:
-    int& m_depth;
-};
+void MacroPlayer::OwnPlayback::switchCapsLockOff() {
+    auto& keys = platform::keyInjector();
+    m_player.CapsLockWasOn = (m_player.CapsLockOn || keys.capsLockOn()) ? 1 : 0;
+    if (m_player.CapsLockWasOn && keys.capsLockOn()) {
+        m_player.PostVKey(vk::Capital, false);
+        m_player.PostVKey(vk::Capital, true);
+    }
+}
 
-} // namespace
+MacroPlayer::OwnPlayback::~OwnPlayback() {
+    MacroPlayer& p = m_player;
+    auto& keys = platform::keyInjector();
+    keys.releaseKeysNotIn(m_held);
+    if (p.CapsLockWasOn && !keys.capsLockOn()) {
+        p.PostVKey(vk::Capital, false);
+        p.PostVKey(vk::Capital, true);
+    }
+    if (p.PauseBoxShown && !p.m_host.activationKeyMode())
+        p.pauseAftermath(p.m_aftermathMinimise);
+    p.PauseBoxShown = 0;
+    p.m_ownBase = m_base;
+    p.CapsLockWasOn = m_capsWasOn;
+    p.m_aftermathMinimise = m_minimise;
+}
 
 void MacroPlayer::IntoProgram() {
+    playCurrentMacro(false);
+}
+
+void MacroPlayer::PlayTimedMacro(std::string_view text) {
+    OwnPlayback own(*this);
+    own.switchCapsLockOff();
+    DoMacro(text);
+}
+
+void MacroPlayer::playCurrentMacro(bool nested) {
     if (m_share.Suspended)
         return;
-    const bool outermost = m_playbackDepth == 0;
-    DepthCount depth(m_playbackDepth);
-    // Caps lock belongs to the outermost playback: it switches it off for its run and on again at the
-    // end. The indicator of the desktop counts too, in case its last change was not reported.
-    if (outermost)
-        CapsLockWasOn = (CapsLockOn || platform::keyInjector().capsLockOn()) ? 1 : 0;
-
-    SavedPlaybackFields saved(*this);
+    SavedPlaybackFields saved(*this, nested);
+    std::optional<OwnPlayback> own;
+    if (!nested)
+        own.emplace(*this);
     m_share.PlaybackRunning = 1;
     AbortRequested = 0;
 
@@ -80,10 +119,8 @@ void MacroPlayer::IntoProgram() {
         return;
     }
 
-    if (outermost && CapsLockWasOn && platform::keyInjector().capsLockOn()) {
-        PostVKey(vk::Capital, false);
-        PostVKey(vk::Capital, true);
-    }
+    if (own)
+        own->switchCapsLockOff();
     FrontWindowOnly = (CurrentMacro.FrontWindowOnly && CurrentMacro.Scope == ScopeWindow) ? 1 : 0;
     if (FrontWindowOnly)
         FrontWindow = platform::windowSystem().foregroundWindow();

@@ -178,7 +178,7 @@ void MacroPlayer::runNestedMacro(std::string_view nickname) {
     } restore{*this, CurrentMacro, m_nestedMacros};
     ++m_nestedMacros;
     if (m_host.ReadMacro(slot, CurrentMacro))
-        IntoProgram();
+        playCurrentMacro(true);
 }
 
 bool MacroPlayer::tryWait(Run& run, MacroTag tag) {

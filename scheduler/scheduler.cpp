@@ -1,7 +1,6 @@
 #include "scheduler/scheduler.h"
 
 #include "platform/clock.h"
-#include "platform/key_injector.h"
 #include "platform/sound.h"
 #include "playback/playback_host.h"
 
@@ -165,14 +164,8 @@ void Scheduler::RunTimedMacro(int i) {
     m_player.CountersOn = m_player.RepeatPassActive = m_player.PauseBoxShown = m_player.KeySpeedOn = 0;
     // A timed run starts unaborted, whatever an earlier playback left behind.
     m_player.AbortRequested = 0;
-    // Caps lock is off while the macro types, and it stays off afterwards: the interpreter switches it on
-    // again at its end only for a flag that an earlier hot key may have left set.
-    if (platform::keyInjector().capsLockOn()) {
-        m_player.PostVKey(vk::Capital, false);
-        m_player.PostVKey(vk::Capital, true);
-    }
-    m_player.CapsLockWasOn = 0;
-    m_player.DoMacro(text);
+    // Caps lock is off while the macro types and on again afterwards, as the user had it.
+    m_player.PlayTimedMacro(text);
 }
 
 // ---------------------------------------------------------------- the startup pass

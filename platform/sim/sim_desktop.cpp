@@ -404,11 +404,29 @@ char32_t Desktop::takeLeftOut() {
 }
 
 void Desktop::releaseAllKeys() {
+    releaseKeysNotIn({});
+}
+
+platform::KeyInjector::HeldKeys Desktop::heldKeys() {
+    HeldKeys held;
+    for (std::size_t vk = 0; vk < m_injected.size(); ++vk)
+        held[vk] = m_injected[vk];
+    return held;
+}
+
+void Desktop::releaseKeysNotIn(const HeldKeys& before) {
     for (int vk = 0; vk < 256; ++vk)
-        if (m_injected[static_cast<std::size_t>(vk)])
+        if (m_injected[static_cast<std::size_t>(vk)] && !before[static_cast<std::size_t>(vk)])
             keybdEvent(
                 static_cast<std::uint8_t>(vk), platform::mapVirtualKeyToScan(static_cast<std::uint8_t>(vk)),
                 KEYEVENTF_KEYUP | (m_injectedExt[static_cast<std::size_t>(vk)] ? KEYEVENTF_EXTENDEDKEY : 0));
+}
+
+bool Desktop::userKeyDown() {
+    for (std::size_t vk = 0; vk < m_down.size(); ++vk)
+        if (m_down[vk] && !m_injected[vk])
+            return true;
+    return false;
 }
 
 namespace {

@@ -124,6 +124,9 @@ public:
     bool typeCharacter(char32_t codePoint) override;
     char32_t takeLeftOut() override;
     void releaseAllKeys() override;
+    HeldKeys heldKeys() override;
+    void releaseKeysNotIn(const HeldKeys& before) override;
+    bool userKeyDown() override;
     void flush() override {}
 
     // WindowSystem

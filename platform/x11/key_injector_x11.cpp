@@ -185,12 +185,39 @@ public:
         if (!m_display)
             return;
         m_altCode.reset(); // an Alt held back was never pressed
+        releaseKeysNotIn({});
+    }
+
+    HeldKeys heldKeys() override {
+        HeldKeys held;
+        for (std::size_t kc = 0; kc < m_keyDown.size(); ++kc)
+            held[kc] = m_keyDown[kc];
+        for (std::size_t button = 1; button < m_buttonDown.size(); ++button)
+            held[m_keyDown.size() + button] = m_buttonDown[button];
+        return held;
+    }
+
+    void releaseKeysNotIn(const HeldKeys& before) override {
+        if (!m_display)
+            return;
         for (unsigned kc = 0; kc < m_keyDown.size(); ++kc)
-            if (m_keyDown[kc])
+            if (m_keyDown[kc] && !before[kc])
                 sendKeycode(static_cast<KeyCode>(kc), true);
         for (unsigned button = 1; button < m_buttonDown.size(); ++button)
-            if (m_buttonDown[button])
+            if (m_buttonDown[button] && !before[m_keyDown.size() + button])
                 sendButton(button, true);
+    }
+
+    // The server's key state after every request of ours: a key of ours let up is up in it.
+    bool userKeyDown() override {
+        if (!m_display)
+            return false;
+        char bits[32] = {};
+        XQueryKeymap(m_display, bits);
+        for (unsigned kc = 8; kc < m_keyDown.size(); ++kc)
+            if ((bits[kc / 8] & (1 << (kc % 8))) && !m_keyDown[kc])
+                return true;
+        return false;
     }
 
     void flush() override {

@@ -3,9 +3,12 @@
 // and every keycode lent for a character is given back.
 
 // Qt first: Xlib's macros (Bool, Status) break Qt headers included after it.
+#include <QDate>
 #include <QTest>
 #include <QThread>
 
+#include "scheduler/day_value.h"
+#include "scheduler/schedule_block.h"
 #include "tests/e2e/support/test_macros.h"
 #include "tests/e2e/support/vexaro_desktop.h"
 
@@ -272,6 +275,110 @@ private slots:
         desktop->pressCtrlAltShift(XK_m);
         QCOMPARE(target->waitForText(kOffKeymap), kOffKeymap);
         QVERIFY(waitFor([&] { return emptyKeycodes(display).size() == 2; }, 5000));
+    }
+
+    // The pause box stays on top while the window the macro types into keeps the focus; the paused
+    // macro's own hot key, held and let go as a user does, resumes it, and the text after the pause
+    // comes whole (not typed while the hot key's keys are still down).
+    void pauseBoxLeavesTheTargetActive_data() {
+        QTest::addColumn<QString>("macro");
+        QTest::addColumn<bool>("pauseKey");
+        const QString rest = QStringLiteral("bcdefghijklmnopqrstuvwxyz<DELAY:01.00>XYZ");
+        QTest::addRow("pause tag at a place") << QStringLiteral("A<PAUSE:100,100Wait here>") + rest << false;
+        QTest::addRow("centred pause tag") << QStringLiteral("A<PAUSE>") + rest << false;
+        QTest::addRow("pause key") << QStringLiteral("A<DELAY:01.50>") + rest << true;
+    }
+    void pauseBoxLeavesTheTargetActive() {
+        QFETCH(QString, macro);
+        QFETCH(bool, pauseKey);
+        const auto user = desktop->newUser();
+        const QString file = user->path(QStringLiteral("pause.vxm"));
+        QVERIFY(writeMacroFile(file, {{"Paused", "Ctrl+Alt+Shift+P", macro.toStdString()}}));
+        VexaroProcess vexaro(*user, {QStringLiteral("/F"), file, QStringLiteral("/HIDE")});
+        QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
+        const auto target = desktop->activeTarget(QStringLiteral("Letter"));
+        QVERIFY(target);
+        desktop->pressCtrlAltShift(XK_p);
+        QCOMPARE(target->waitForText(QStringLiteral("A")), QStringLiteral("A"));
+        if (pauseKey)
+            probe->press({XK_Super_L, XK_grave});
+        const QString title = QStringLiteral("Pause (Ctrl+Alt+Shift+P)");
+        const auto box = probe->waitForWindow(title, vexaro.pid(), true, 10000);
+        QVERIFY2(box, qPrintable(probe->describeWindows()));
+        QVERIFY(probe->hasState(box->id, "_NET_WM_STATE_ABOVE"));
+        QVERIFY2(!waitFor([&] { return probe->activeWindow() != target->window(); }, 700),
+                 "the pause box took the focus");
+        QCOMPARE(target->text(), QStringLiteral("A"));
+
+        // The user holds the hot key for a moment; it comes up letter first.
+        for (const unsigned long key : {XK_Control_L, XK_Alt_L, XK_Shift_L, XK_p})
+            probe->keyDown(key);
+        probe->sync();
+        QThread::msleep(150);
+        for (const unsigned long key : {XK_p, XK_Shift_L, XK_Alt_L, XK_Control_L})
+            probe->keyUp(key);
+        probe->sync();
+        QVERIFY(desktop->dialogGone(title, vexaro.pid()));
+        const QString whole = QStringLiteral("AbcdefghijklmnopqrstuvwxyzXYZ");
+        QCOMPARE(target->waitForText(whole), whole);
+        QCOMPARE(probe->activeWindow(), target->window());
+        QVERIFY(waitFor([&] { return vexaro.share().PlaybackRunning == 0; }, 5000));
+        QVERIFY(keyboardAsFound());
+    }
+
+    // A hot key pressed while a timed macro types: each timed line arrives whole, with the hot key's text
+    // at most put in between its characters, never a character lost or changed.
+    void hotKeysDuringATimedMacro() {
+        const auto user = desktop->newUser();
+        QVERIFY(user->setSetting("Scheduler", "Timer Seconds", 1));
+        const QString file = user->path(QStringLiteral("timed.vxm"));
+        MacroRecord timed =
+            toRecord({"Every", "", "<SPKEY:0010>the quick brown fox jumps over the lazy dog<ENTER>"}, 1);
+        timed.HotKey = kTimedMacroCode;
+        DefaultTimer(timed, QDate::currentDate());
+        timed.Indefinite = 1;
+        timed.ScheduleKind = KindOther;
+        OtherSchedule every{};
+        every.IntervalSeconds = 2;
+        setKindData(timed.KindData, every);
+        QVERIFY(writeMacroFile(file, {timed, toRecord({"Hot", "Ctrl+Alt+Shift+J", "HOT<ENTER>"}, 2)}));
+        const auto target = desktop->activeTarget(QStringLiteral("Timed Target"));
+        QVERIFY(target);
+        VexaroProcess vexaro(*user, {QStringLiteral("/F"), file, QStringLiteral("/HIDE")});
+        QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
+        const QString line = QStringLiteral("the quick brown fox jumps over the lazy dog\n");
+        QVERIFY(waitFor([&] { return target->text().contains(line); }, 10000));
+        // Presses spread over the next seconds, the keys going down one after another as a user's
+        // fingers find them, held a moment and let go in either order.
+        int presses = 0;
+        for (int round = 0; round < 10; ++round) {
+            for (const unsigned long key : {XK_Control_L, XK_Alt_L, XK_Shift_L, XK_j}) {
+                probe->keyDown(key);
+                probe->sync();
+                QThread::msleep(40);
+            }
+            const bool letterFirst = round % 2 == 0;
+            if (letterFirst)
+                probe->keyUp(XK_j);
+            for (const unsigned long key : {XK_Shift_L, XK_Alt_L, XK_Control_L})
+                probe->keyUp(key);
+            if (!letterFirst)
+                probe->keyUp(XK_j);
+            probe->sync();
+            ++presses;
+            QThread::msleep(400);
+        }
+        const QString hot = QStringLiteral("HOT\n");
+        QVERIFY(waitFor([&] { return target->text().count(hot) == presses; }, 10000));
+        QVERIFY(waitFor([&] { return vexaro.share().PlaybackRunning == 0 && target->text().endsWith(line); },
+                        10000));
+        QString timedOnly = target->text();
+        timedOnly.remove(hot);
+        const QStringList lines = timedOnly.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY(lines.size() >= 3);
+        for (const QString& typed : lines)
+            QCOMPARE(typed + QLatin1Char('\n'), line);
+        QVERIFY(keyboardAsFound());
     }
 };
 

@@ -178,7 +178,7 @@ private slots:
         play("<DELAY:09.00>never typed");
         QCOMPARE(desk.typedText(notepad), QString());
         QVERIFY(desk.monotonicMs() - start < 100);
-        QVERIFY2(!desk.capsLockOn(), "an aborted run skips its end-of-run steps");
+        QVERIFY2(desk.capsLockOn(), "an aborted run leaves caps lock as the user had it");
     }
 
     void abortEndsEveryRepeatPass() {
@@ -328,6 +328,41 @@ private slots:
     void fiveThousandAngleBracketsAreTyped() {
         play(std::string(5000, '<'));
         QCOMPARE(desk.typedText(notepad), QString(5000, u'<'));
+    }
+
+    // Keys the user holds (the hot key he presses while a timed macro types) would change or take what
+    // the macro types: each key waits until they are up, and arrives as itself.
+    void userKeysHeldMeanwhile_data() {
+        QTest::addColumn<int>("key");
+        QTest::addRow("Ctrl") << int(vk::Control);
+        QTest::addRow("Shift") << int(vk::Shift);
+        QTest::addRow("a hot key's letter") << int('S');
+    }
+    void userKeysHeldMeanwhile() {
+        QFETCH(int, key);
+        const auto held = static_cast<std::uint8_t>(key);
+        int sleeps = 0;
+        desk.setPumpHook([&] {
+            if (desk.typedText(notepad) == u"a"_qs && sleeps == 0)
+                desk.setPhysicalKeyDown(held, true);
+        });
+        desk.setSleepHook([&] {
+            if (++sleeps == 30)
+                desk.setPhysicalKeyDown(held, false);
+        });
+        play("abc<TAB>d");
+        QCOMPARE(desk.typedText(notepad), u"abc\td"_qs);
+        QVERIFY(sleeps >= 30);
+    }
+
+    // A key that stays down (stuck) holds the typing up once, for the hot-key road's ten seconds.
+    void aStuckUserKeyHoldsTheTypingUpOnce() {
+        desk.setPhysicalKeyDown('Q', true);
+        const auto start = desk.monotonicMs();
+        play("abc");
+        const auto waited = desk.monotonicMs() - start;
+        QCOMPARE(desk.typedText(notepad), u"abc"_qs);
+        QVERIFY2(waited >= 10000 && waited < 11000, qPrintable(QString::number(waited)));
     }
 
     // A desktop without a spare key cannot type what its layout lacks: the user is told once, however

@@ -127,6 +127,102 @@ private slots:
         QCOMPARE(share.PlaybackRunning, std::uint8_t(0));
     }
 
+    // A macro that another plays by its nickname (<MACRUN2:>), in slot 2 as "inner".
+    void addInner(std::string_view text) {
+        share.MacroCount = 2;
+        config.Nickname[1] = "inner";
+        MacroRecord record{};
+        record.Enabled = 1;
+        record.setText(text);
+        host.records[2] = record;
+    }
+
+    // What a macro played by another leaves its caller: the caller's keystroke speed (and with it the
+    // text delay), its repeat counter, and the pause aftermath at the end of the whole playback.
+    void nestedMacroLeavesTheCallersState_data() {
+        QTest::addColumn<QByteArray>("caller");
+        QTest::addColumn<QByteArray>("inner");
+        QTest::addColumn<QList<bool>>("pauseAnswers");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("minMs"); // how long the playback took on the desktop's clock
+        QTest::addColumn<int>("maxMs");
+        QTest::addColumn<int>("aftermaths");
+        QTest::addRow("pause resumed inside")
+            << QByteArray("a<MACRUN2:inner\x01>d") << QByteArray("b<PAUSE>c") << QList<bool>{true}
+            << u"abcd"_qs << 0 << 100 << 1;
+        QTest::addRow("pause cancelled inside")
+            << QByteArray("a<MACRUN2:inner\x01>d") << QByteArray("b<PAUSE>c") << QList<bool>{false}
+            << u"abd"_qs << 0 << 100 << 1;
+        QTest::addRow("no pause, no aftermath") << QByteArray("a<MACRUN2:inner\x01>c") << QByteArray("b")
+                                                << QList<bool>{} << u"abc"_qs << 0 << 100 << 0;
+        // Every character waits its keystroke speed and two text delays of 10 ms, every tag one text
+        // delay: a and b wait 100 ms each, x 20 ms.
+        QTest::addRow("keystroke speed comes back")
+            << QByteArray("<SPKEY:0100>a<MACRUN2:inner\x01>b") << QByteArray("<SPKEY:0020>x") << QList<bool>{}
+            << u"axb"_qs << 100 + 20 + 100 + 3 * 20 + 3 * 10 << 320 << 0;
+        // A speed of 0 inside must not switch the caller's speed and text delay off: b and c still wait
+        // their 50 ms and their text delays.
+        QTest::addRow("speed 0 inside keeps the caller's text delay")
+            << QByteArray("<SPKEY:0050>a<MACRUN2:inner\x01>bc") << QByteArray("<SPKEY:0000>x")
+            << QList<bool>{} << u"axbc"_qs << 3 * 50 + 4 * 20 + 3 * 10 << 270 << 0;
+        QTest::addRow("repeat counter comes back")
+            << QByteArray("<REPEAT:0003>y<MACRUN2:inner\x01><I>,<ENDREP>")
+            << QByteArray("<REPEAT:0002>z<ENDREP>") << QList<bool>{} << u"yzz1,yzz2,yzz3,"_qs << 0 << 1000
+            << 0;
+    }
+    void nestedMacroLeavesTheCallersState() {
+        QFETCH(QByteArray, caller);
+        QFETCH(QByteArray, inner);
+        QFETCH(QList<bool>, pauseAnswers);
+        QFETCH(int, minMs);
+        QFETCH(int, maxMs);
+        config.UseTextDelay = true;
+        config.TextDelay = 10000;
+        config.HighSpeedTimer = true;
+        addInner(inner.toStdString());
+        host.pauseAnswers.assign(pauseAnswers.begin(), pauseAnswers.end());
+        setMacro(caller.toStdString());
+        const auto start = desk.monotonicMs();
+        player->IntoProgram();
+        const auto elapsed = desk.monotonicMs() - start;
+        QTEST(desk.typedText(notepad), "typed");
+        QVERIFY2(elapsed >= minMs && elapsed <= maxMs, qPrintable(QString::number(elapsed)));
+        QTEST(static_cast<int>(host.mainWindowShows.size()), "aftermaths");
+        QCOMPARE(player->PauseBoxShown, std::uint8_t(0));
+    }
+
+    // A hot key pressed while a timed macro types plays at once, inside it; its own playback then ends
+    // with its own text: the keys it left down go up and its pause is followed up before the timed
+    // macro types on.
+    void hotKeyPlaybackInsideATimedMacroEndsWithItsOwnText() {
+        share.MacroCount = 1;
+        share.HotKey[1] = 5;
+        share.Scope[1] = ScopeGlobal;
+        share.Enabled[1] = 1;
+        MacroRecord hotKeyMacro{};
+        hotKeyMacro.Enabled = 1;
+        hotKeyMacro.HotKey = 5;
+        hotKeyMacro.setText("<SHFD>x<PAUSE>y");
+        host.records[1] = hotKeyMacro;
+        bool pressed = false;
+        std::size_t showsAfterHotKey = 0;
+        bool shiftUpAfterHotKey = false;
+        desk.setPumpHook([&] {
+            if (pressed || desk.typedText(notepad) != u"abc"_qs)
+                return;
+            pressed = true;
+            player->HotKeyMessage(5, static_cast<LParam>(notepad));
+            showsAfterHotKey = host.mainWindowShows.size();
+            shiftUpAfterHotKey = !desk.isKeyDown(vk::Shift);
+        });
+        player->PlayTimedMacro("abc<DELAY:00.05>def");
+        QCOMPARE(desk.typedText(notepad), u"abcXYdef"_qs);
+        QCOMPARE(showsAfterHotKey, std::size_t(1));
+        QVERIFY(shiftUpAfterHotKey);
+        QCOMPARE(host.mainWindowShows.size(), std::size_t(1));
+        QVERIFY(allKeysUp());
+    }
+
     void launchLines_data() {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("program");

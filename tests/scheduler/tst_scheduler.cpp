@@ -124,12 +124,13 @@ private slots:
         QCOMPARE(typed(), u"a"_qs);
     }
 
-    void timedRunStartsUnabortedAndLeavesCapsLockOff_data() {
+    // Caps lock is off while the macro types, and as the user had it afterwards.
+    void timedRunStartsUnabortedAndLeavesCapsLockAsItWas_data() {
         QTest::addColumn<bool>("capsLockOn");
         QTest::addRow("caps lock on") << true;
         QTest::addRow("caps lock off, stale flag") << false;
     }
-    void timedRunStartsUnabortedAndLeavesCapsLockOff() {
+    void timedRunStartsUnabortedAndLeavesCapsLockAsItWas() {
         QFETCH(bool, capsLockOn);
         fx.desk.setCapsLock(capsLockOn);
         fx.player->CapsLockOn = capsLockOn ? 1 : 0;
@@ -140,7 +141,7 @@ private slots:
         scheduler->CheckAndSetTime();
         tick();
         QCOMPARE(typed(), u"Hello"_qs);
-        QVERIFY(!fx.desk.capsLockOn());
+        QCOMPARE(fx.desk.capsLockOn(), capsLockOn);
         QVERIFY(fx.allKeysUp());
     }
 
