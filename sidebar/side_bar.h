@@ -201,7 +201,8 @@ signals:
     // after a move), target the item that now stands at the drop place (nullptr when nothing changed).
     void OnDragDropItem(vx::TSideBarDragObject* sender, vx::TSideBarItem* source, vx::TSideBarItem* target,
                         bool isCopy);
-    // A drag moves over the bar; accept holds the bar's own answer and may be changed.
+    // A drag moves over the bar; accept holds the bar's own answer and may be changed (connect in the
+    // bar's thread, so that the call is direct).
     void OnDragOver(QPoint pos, bool& accept);
     void OnMouseEnter();
     void OnMouseLeave();

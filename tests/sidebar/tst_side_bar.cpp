@@ -344,6 +344,23 @@ private slots:
         QCOMPARE(b->Index(), 4);
     }
 
+    void settersIgnoreValuesOutOfRange() {
+        BarFixture f;
+        f.bar->SetSpaceHeight(4);
+        f.bar->SetScrollDelay(0);
+        f.bar->SetGroupHeightOffSet(10);
+        f.bar->SetGroupHeightOffSet(-1);
+        f.bar->ActiveGroup()->SetTopIndex(-1);
+        QCOMPARE(f.bar->SpaceHeight(), 7);
+        QCOMPARE(f.bar->ScrollDelay(), 300);
+        QCOMPARE(f.bar->GroupHeightOffSet(), 0);
+        QCOMPARE(f.bar->ActiveGroup()->TopIndex(), 0);
+        f.bar->SetSpaceHeight(5);
+        f.bar->SetGroupHeightOffSet(9);
+        QCOMPARE(f.layout().headerHeight, 18 + QFontMetrics(f.bar->GroupFont()).height());
+        QCOMPARE(f.itemLayout(f.item(0)).imageRect.top, f.layout().itemsRect.top + 5 + 5);
+    }
+
     void rightClicksOpenTheMenuOfWhatIsUnder_data() {
         QTest::addColumn<QString>("where");
         QTest::addColumn<QString>("menu");
