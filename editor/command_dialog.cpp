@@ -11,8 +11,17 @@
 
 namespace vx {
 
+void giveOwnerTheKeyboard(QWidget* dialog) {
+    // The window manager would focus the window focused last, which may be the help window.
+    if (QWidget* owner = dialog->parentWidget())
+        owner->window()->activateWindow();
+}
+
 CommandDialog::CommandDialog(QWidget* parent, bool* openFlag, std::string helpTopic)
-    : QDialog(parent), m_open(this, openFlag), m_helpTopic(std::move(helpTopic)) {}
+    : QDialog(parent), m_open(this, openFlag), m_helpTopic(std::move(helpTopic)) {
+    // Modal to its owner only: the help window its Help button opens must take the mouse and keys.
+    setWindowModality(Qt::WindowModal);
+}
 
 void CommandDialog::connectButtons() {
     if (auto* ok = findChild<QAbstractButton*>(QStringLiteral("btnOK")))
@@ -42,6 +51,7 @@ void CommandDialog::done(int result) {
         m_result.clear();
     }
     QDialog::done(result);
+    giveOwnerTheKeyboard(this);
 }
 
 QWidget* CommandDialog::fieldWidget(TagField) {

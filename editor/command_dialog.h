@@ -57,6 +57,9 @@ private:
     std::string m_result;
 };
 
+// Activates the window of the dialog's owner, once the dialog has closed.
+void giveOwnerTheKeyboard(QWidget* dialog);
+
 // The box's text as Windows-1252 bytes, not trimmed.
 std::string boxText(const QLineEdit* box);
 

@@ -1,5 +1,6 @@
 #include "editor/frm_favorites.h"
 
+#include "editor/command_dialog.h"
 #include "editor/date_wait_tag_writers.h"
 #include "platform/text_codec.h"
 #include "ui_frm_favorites.h"
@@ -26,6 +27,7 @@ QString favoritesFolder() {
 TfrmFavorites::TfrmFavorites(QWidget* parent, const QString& root)
     : QDialog(parent), m_ui(std::make_unique<Ui::TfrmFavorites>()), m_model(new QFileSystemModel(this)) {
     m_ui->setupUi(this);
+    setWindowModality(Qt::WindowModal);
     connect(m_ui->btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     m_ui->btnOK->setEnabled(false);
@@ -72,6 +74,7 @@ void TfrmFavorites::done(int result) {
         m_address = favoriteAddress(utf8OrCp1252ToCp1252(contents.toStdString()));
     }
     QDialog::done(result);
+    giveOwnerTheKeyboard(this);
 }
 
 } // namespace vx

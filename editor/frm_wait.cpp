@@ -21,8 +21,10 @@ TfrmWait::TfrmWait(QWidget* parent)
     m_ui->cbxKey->setCurrentIndex(kWaitKeyEnter);
     for (QWidget* panel : {m_ui->pnlTitle, m_ui->pnlURL, m_ui->pnlTime, m_ui->pnlKey})
         panel->layout()->setContentsMargins(0, 0, 0, 0);
-    // The form's height follows the boxes the choice shows.
+    // The form's height follows the boxes the choice shows; its width stays that of the widest.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    m_ui->grpChoice->setMinimumWidth(
+        std::max(m_ui->grpMaximum->sizeHint().width(), m_ui->pnlTitle->sizeHint().width()));
     for (QRadioButton* option : {m_ui->rbtnAppear, m_ui->rbtnLoseFocus, m_ui->rbtnPlayBack, m_ui->rbtnTime,
                                  m_ui->rbtnWebPage, m_ui->rbtnKeyPress})
         connect(option, &QRadioButton::toggled, this, &TfrmWait::ChoiceClick);

@@ -547,6 +547,49 @@ private slots:
         QCOMPARE(QFileInfo(QString::fromStdString(help.pages[0])).fileName(), QFileInfo(page).fileName());
     }
 
+    // While a dialog runs, its owner takes no input, but a window beside it (the help window) does.
+    void dialogBlocksOnlyItsOwner() {
+        QWidget owner;
+        owner.show();
+        QPushButton beside(QStringLiteral("Contents"));
+        beside.show();
+        int clicks = 0;
+        connect(&beside, &QPushButton::clicked, this, [&] { ++clicks; });
+        QPushButton ownersButton(QStringLiteral("List"), &owner);
+        ownersButton.show();
+        int ownerClicks = 0;
+        connect(&ownersButton, &QPushButton::clicked, this, [&] { ++ownerClicks; });
+        // Clicks go through the windows, as a user's do, so a blocked window drops them.
+        const auto clickThroughWindow = [](QWidget& button) {
+            QTest::mouseClick(button.window()->windowHandle(), Qt::LeftButton, {},
+                              button.mapTo(button.window(), button.rect().center()));
+        };
+        whenModal([&](QDialog& dialog) {
+            clickThroughWindow(beside);
+            clickThroughWindow(ownersButton);
+            child<QPushButton>(dialog, "btnCancel")->click();
+        });
+        TDoRemark d(&owner);
+        d.exec();
+        QCOMPARE(clicks, 1);
+        QCOMPARE(ownerClicks, 0);
+    }
+
+    // A closed dialog gives the keyboard back to its owner, not to whichever window the desktop
+    // focused last (the help window).
+    void ownerGetsTheKeyboardBack() {
+        QWidget owner;
+        owner.show();
+        QWidget help;
+        help.show();
+        help.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &help);
+        whenModal([](QDialog& dialog) { child<QPushButton>(dialog, "btnCancel")->click(); });
+        TDoRemark d(&owner);
+        d.exec();
+        QTRY_COMPARE(QApplication::activeWindow(), &owner);
+    }
+
     void altKeypadModeHasNoHelp() {
         RecordingHelp help;
         TDoDelay d(TDoDelay::AltKeypadMode);
