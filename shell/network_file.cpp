@@ -110,6 +110,9 @@ void NetworkFile::loadingFile(const std::string& macroFile) {
 
 void NetworkFile::fileLoaded() {
     m_loading = false;
+    // An older file converted as it opened has a new name, and the same lock.
+    if (m_bound && LockFileName(m_config.CurrentFile) == m_lock.path())
+        m_macroFile = m_config.CurrentFile;
     const FileStamp loaded = fileStampOf(m_config.CurrentFile);
     // A file replaced while it was being read may be newer than what was loaded: leave the stamp
     // invalid, so a take-over reloads first.

@@ -102,8 +102,6 @@ public:
     bool holdsLock() const { return m_holds > 0; }
     std::uint32_t knownCounter() const { return m_known; }
     const std::string& lockPath() const { return m_lock.path(); }
-    // The lock file's accesses give up after this wait for another instance.
-    void setLockWait(std::chrono::milliseconds wait) { m_lock.setLockWait(wait); }
 
 private:
     bool networkMode() const { return m_config.NetworkMode; }

@@ -175,6 +175,8 @@ private slots:
         QVERIFY(QFile::exists(QString::fromStdString(lockFile)));
         QCOMPARE(a.net.knownCounter(), 1u);
         QVERIFY(!a.net.FileInUse());
+        QCOMPARE(a.net.NetTimer.interval(),
+                 30'000); // twice within the minute after which a lock is taken over
         const LockRec held = lockRecord();
         QCOMPARE(std::uint16_t(held.State), kLockInUse);
         QCOMPARE(std::uint32_t(held.ChangeCounter), 1u);
@@ -290,6 +292,21 @@ private slots:
         QVERIFY(b.appendMacro("B1"));
         b.net.ReleaseSyncFile(1);
         QVERIFY(a.net.reloadIfChanged());
+    }
+
+    void anOlderFileConvertedAsItOpensKeepsItsLock() {
+        const std::string older = share->filePath(u"team.vx2"_qs).toStdString();
+        Instance a(file, false);
+        a.config.NetworkMode = true;
+        a.config.CurrentFile = older;
+        a.net.followCurrentFile(older);
+        a.net.loadingFile(older);
+        a.config.CurrentFile = file; // what the conversion made of it
+        a.net.fileLoaded();
+        boxes->clear();
+        QVERIFY(!a.net.FileInUse()); // no notice: the same file under its new name
+        QVERIFY(boxes->shown().empty());
+        a.net.ReleaseSyncFile(0);
     }
 
     void theKnownCounterIsReadAgainOnlyWhenNetworkModeIsSwitchedOn() {
