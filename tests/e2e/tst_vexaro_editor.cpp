@@ -1,0 +1,102 @@
+// The macro editor in the real program under a private Xvfb with openbox, driven from the keyboard as a
+// user drives it: Space and Enter in the macro list open the editor, which takes the keyboard hook away (the
+// macro's hot key no longer plays); the focus keys reach the text box, typed keys go in, Ctrl+S writes
+// the macro file; back in the list the hook is installed again and the hot key plays the new text. No key
+// is left down.
+
+// Qt first: Xlib's macros (Bool, Status) break Qt headers included after it.
+#include <QTest>
+
+#include "store/macro_file.h"
+#include "tests/e2e/support/test_macros.h"
+#include "tests/e2e/support/vexaro_desktop.h"
+
+#include <X11/keysym.h>
+
+#include <memory>
+
+using namespace vx;
+using namespace vx::test;
+
+class TestVexaroEditor : public QObject {
+    Q_OBJECT
+    std::unique_ptr<VexaroDesktop> desktop;
+    XProbe* probe = nullptr;
+
+    // The text of the first macro of a file as the program stored it.
+    static QByteArray storedText(const QString& file) {
+        auto share = std::make_unique<HookShare>();
+        ConfigRec config;
+        config.CurrentFile = file.toStdString();
+        MacroFile macros(*share, config);
+        MacroRecord record{};
+        if (!macros.ReadMacro(1, record))
+            return "(unreadable)";
+        return QByteArray::fromStdString(std::string(record.text()));
+    }
+
+private slots:
+    void initTestCase() {
+        desktop = std::make_unique<VexaroDesktop>();
+        QVERIFY2(desktop->ok(), qPrintable(desktop->error()));
+        probe = &desktop->probe();
+    }
+    void cleanupTestCase() { desktop.reset(); }
+
+    void editorTakesTheHookAndSavesWhatIsTyped() {
+        const auto user = desktop->newUser();
+        const QString file = user->path(QStringLiteral("macros.vxm"));
+        QVERIFY(writeMacroFile(file, {{"Greeting", "Ctrl+Alt+Shift+S", "Hello"}}));
+        VexaroProcess vexaro(*user, {QStringLiteral("/F"), file});
+        QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
+        const auto target = desktop->newTarget(QStringLiteral("Letter"));
+        QVERIFY(target->ok());
+
+        // Space selects the row the list starts on, Enter opens the editor in the main window.
+        const std::optional<ClientWindow> main = vexaro.mainWindow();
+        QVERIFY2(main, qPrintable(probe->describeWindows()));
+        QVERIFY(probe->activate(main->id));
+        probe->press({XK_space});
+        probe->press({XK_Return});
+        QVERIFY2(waitFor([&] { return vexaro.share().KeyboardHook == 0; }, 10000), "the hook stayed");
+        QVERIFY(waitFor(
+            [&] {
+                return probe->findWindow(QStringLiteral("Vexaro - HotKey Editor - Greeting")).has_value();
+            },
+            10000));
+
+        // While the editor is open the hot key plays nothing.
+        QVERIFY(target->activate());
+        desktop->pressCtrlAltShift(XK_s);
+        probe->press({XK_x});
+        QCOMPARE(target->waitForText(QStringLiteral("x"), 1500), QStringLiteral("x"));
+        QCOMPARE(vexaro.share().PlaybackRunning, std::uint8_t(0));
+
+        // Alt+Right puts the caret in the text box; what is typed there is saved by Ctrl+S.
+        QVERIFY(probe->activate(main->id));
+        probe->press({XK_Alt_L, XK_Right});
+        probe->press({XK_Control_L, XK_End});
+        for (unsigned long key : {XK_space, XK_w, XK_o, XK_r, XK_l, XK_d})
+            probe->press({key});
+        probe->press({XK_Tab});
+        probe->press({XK_Control_L, XK_s});
+        QVERIFY2(waitFor([&] { return storedText(file) == "Hello world<TAB>"; }, 10000),
+                 storedText(file).constData());
+
+        // Back to the list (View, HotKey Explorer): the hook is back and the hot key plays the new text.
+        probe->press({XK_Alt_L, XK_v});
+        probe->press({XK_e});
+        QVERIFY2(waitFor([&] { return vexaro.share().KeyboardHook != 0; }, 10000),
+                 "the hook did not come back");
+        QVERIFY(waitFor([&] { return probe->findWindow(QStringLiteral("Vexaro - Explorer")).has_value(); },
+                        10000));
+        QVERIFY(target->activate());
+        desktop->pressCtrlAltShift(XK_s);
+        QCOMPARE(target->waitForText(QStringLiteral("xHello world\t")), QStringLiteral("xHello world\t"));
+        QVERIFY(waitFor([&] { return vexaro.share().PlaybackRunning == 0; }, 5000));
+        QVERIFY(waitFor([&] { return !anyKeyDown(probe->display()); }, 5000));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVexaroEditor)
+#include "tst_vexaro_editor.moc"
