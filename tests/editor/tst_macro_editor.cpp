@@ -684,6 +684,39 @@ private slots:
         QCOMPARE(commands->currentItem()->text(), u"Wait"_qs);
     }
 
+    void editMenuActsOnTheFocusedBox() {
+        startWithTwo();
+        open(0);
+        QMenu* edit = child<QMenu>(*editor(), "mnuEditorEdit");
+        const auto enabled = [&](const char* name) {
+            emit edit->aboutToShow();
+            return child<QAction>(*editor(), name)->isEnabled();
+        };
+        auto* nick = in<QLineEdit>("NickName");
+        nick->setFocus();
+        QVERIFY(!enabled("mnuCut")); // nothing selected
+        nick->setSelection(0, 4);
+        QVERIFY(enabled("mnuCut") && enabled("mnuCopy") && enabled("mnuDelete"));
+        trigger("mnuCut");
+        QCOMPARE(nick->text(), u"ature"_qs);
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"Sign"_qs);
+
+        memo()->setFocus();
+        memo()->selectAll();
+        QVERIFY(!enabled("mnuSelectAll")); // everything is selected already
+        memo()->moveCursor(QTextCursor::End);
+        QVERIFY(enabled("mnuSelectAll") && !enabled("mnuCut"));
+        trigger("mnuPaste");
+        QCOMPARE(memo()->toPlainText(), u"Best regards,\nAnn\u2401Sign"_qs);
+        QCOMPARE(nick->text(), u"ature"_qs); // the paste went to the box with the focus only
+        trigger("mnuSelectAll");
+        QVERIFY(enabled("mnuDelete")); // the menu is opened again: its entries follow the selection
+        trigger("mnuDelete");
+        QVERIFY(memo()->toPlainText().isEmpty());
+        trigger("mnuUndo");
+        QCOMPARE(memo()->toPlainText(), u"Best regards,\nAnn\u2401Sign"_qs);
+    }
+
     void printsTheMacroOnPages() {
         startWithTwo();
         open(0);
