@@ -20,10 +20,14 @@ QString qtFileFilter(std::string_view filter) {
     const QStringList parts = fromCp1252(filter).split(QLatin1Char('|'));
     QStringList out;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QString patterns = parts[i + 1];
-        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        QStringList patterns = parts[i + 1].split(QLatin1Char(';'));
+        // "*.*" means every file on the desktop the filters were written for; here it would hide the
+        // many files without a dot, programs among them.
+        for (QString& pattern : patterns)
+            if (pattern == QStringLiteral("*.*"))
+                pattern = QStringLiteral("*");
         // Qt reads the patterns from the last parentheses, so they go after the description as given.
-        out << parts[i] + QStringLiteral(" (") + patterns + QStringLiteral(")");
+        out << parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QStringLiteral(")");
     }
     return out.join(QStringLiteral(";;"));
 }

@@ -1,0 +1,32 @@
+// The file filters of the program's file dialogs as Qt's file dialog reads them.
+
+#include "shell/qt_dialogs.h"
+
+#include <QTest>
+
+using namespace vx;
+
+class TestQtDialogs : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fileFilter_data() {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("qt");
+        QTest::addRow("one") << "Text Files (*.txt)|*.txt"
+                             << "Text Files (*.txt) (*.txt)";
+        QTest::addRow("several patterns and all files")
+            << "Executable (*.exe, *.com)|*.exe;*.com|All Files (*.*)|*.*"
+            << "Executable (*.exe, *.com) (*.exe *.com);;All Files (*.*) (*)";
+        QTest::addRow("odd part dropped") << "Wave Files (*.wav)|*.wav|Broken"
+                                          << "Wave Files (*.wav) (*.wav)";
+    }
+    void fileFilter() {
+        QFETCH(QString, filter);
+        QFETCH(QString, qt);
+        QCOMPARE(qtFileFilter(filter.toStdString()), qt);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestQtDialogs)
+#include "tst_qt_dialogs.moc"
