@@ -36,6 +36,8 @@ public:
     // Why the lock could not be tried (State::Failed).
     const std::string& error() const { return m_error; }
     const std::string& path() const { return m_path; }
+    // The lock's descriptor while held (-1 otherwise): closing it releases the lock.
+    int fd() const { return m_fd; }
 
 private:
     void release();

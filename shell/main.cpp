@@ -8,10 +8,13 @@
 #include "platform/shared_memory.h"
 #include "platform/x11/x11_init.h"
 #include "shell/command_line.h"
+#include "shell/fatal_error.h"
 #include "shell/help_window.h"
 #include "shell/hook_library.h"
 #include "shell/main_win.h"
 #include "shell/qt_dialogs.h"
+#include "shell/test_fault.h"
+#include "shell/vexaro_application.h"
 #include "store/config_rec.h"
 #include "store/help_topic.h"
 #include "store/hook_share.h"
@@ -43,7 +46,11 @@ int main(int argc, char** argv) {
                      "Vexaro needs an X display: DISPLAY is not set or the X server cannot be reached.\n");
         return 1;
     }
-    QApplication app(argc, argv);
+    // First: a failure from here on writes a crash report and starts the error reporter.
+    FatalErrorSetup crashSetup;
+    crashSetup.parameters.assign(argv + 1, argv + argc);
+    InitFatalError(crashSetup);
+    TVexaroApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vexaro"));
     QApplication::setQuitOnLastWindowClosed(false);
     QtMessageBoxPresenter boxes;
@@ -60,6 +67,7 @@ int main(int argc, char** argv) {
         return 0;
     if (!instance.held())
         return systemError("Memory Mapped File could not be created.  Vexaro will terminate.");
+    SetFatalErrorInstanceLock(instance.fd());
     // A run that was killed may have left keys down or keycodes lent: give them back before anything
     // is typed or grabbed.
     platform::repairKeyboard();
@@ -110,6 +118,7 @@ int main(int argc, char** argv) {
                 // window off the task bar) need to be asked.
                 window.activateWindow();
             }
+            scheduleTestFault();
             result = QApplication::exec();
         }
     }

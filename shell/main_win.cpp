@@ -11,10 +11,13 @@
 #include "platform/text_codec.h"
 #include "platform/window_system.h"
 #include "scheduler/schedule_text.h"
+#include "shell/about_entries.h"
 #include "shell/docked_views.h"
+#include "shell/fatal_error.h"
 #include "shell/hook_library.h"
 #include "shell/macro_list.h"
 #include "shell/macro_operations.h"
+#include "shell/vexaro_application.h"
 #include "store/file_association.h"
 #include "store/guide.h"
 #include "store/hot_keys.h"
@@ -78,6 +81,8 @@ TMainWin::TMainWin(ConfigRec& config, HookShare& share, const HookLibrary& hooks
     connect(m_listView->selectionModel(), &QItemSelectionModel::selectionChanged, m_operations,
             &MacroOperations::selectionChanged);
     m_operations->selectionChanged();
+    new TAboutEntries(*this);
+    TVexaroApplication::setExceptionHandler([this](std::exception_ptr error) { appEventsException(error); });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationInactive)
             AppDeactivate();
@@ -86,7 +91,18 @@ TMainWin::TMainWin(ConfigRec& config, HookShare& share, const HookLibrary& hooks
     FormCreate();
 }
 
-TMainWin::~TMainWin() = default;
+TMainWin::~TMainWin() {
+    TVexaroApplication::setExceptionHandler({});
+}
+
+void TMainWin::appEventsException(std::exception_ptr error) {
+    m_hooks.KeyUnHook(m_share.KeyboardHook);
+    m_hooks.KeyUnHook(m_share.MouseHook);
+    m_scheduler.MyTimer.stop();
+    m_scheduler.Timer2.stop();
+    m_scheduler.CaptionTimer.stop();
+    ReportFatalError(error, kApplicationTitle, {});
+}
 
 void TMainWin::buildClientArea() {
     // Above: the panel of the tool bars (the main bar, or a docked view's own); below: the explorer (the

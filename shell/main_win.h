@@ -14,6 +14,7 @@
 
 #include <QMainWindow>
 
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -75,6 +76,8 @@ public:
     void SetProgHotKey(int value);
     void ActivateMe();
     void AppDeactivate();
+    // An exception that reached the event loop: the hooks and timers stop, then the crash hand-off.
+    [[noreturn]] void appEventsException(std::exception_ptr error);
 
     // Every change of the macro file goes between these two. FileInUse: false when the change may go
     // on (in network mode this instance now holds the shared file's lock), true when it must not start

@@ -1,0 +1,112 @@
+#include "shell/about_box.h"
+
+#include "platform/launcher.h"
+#include "shell/web_addresses.h"
+#include "store/desktop_folders.h"
+#include "store/message_box.h"
+#include "ui_about_box.h"
+
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QPixmap>
+
+#include <cmath>
+
+namespace vx {
+
+bool AboutBoxOpen = false;
+
+QString trademarkSign(const QString& productName) {
+    if (productName.contains(u"Zentrik"_qs))
+        return QString(QChar(0xAE));
+    if (productName.contains(u"Lumora"_qs) || productName.contains(u"Pavlet"_qs))
+        return {};
+    return u"TM"_qs;
+}
+
+TfrmAboutBox::TfrmAboutBox(QWidget* parent) : TfrmAboutBox(TVersionInfo(), parent) {}
+
+TfrmAboutBox::TfrmAboutBox(const TVersionInfo& version, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TfrmAboutBox>()), m_version(version) {
+    ui->setupUi(this);
+    ui->CompanyLogo->setPixmap(QPixmap(u":/icons/corvane_logo.png"_qs));
+    ui->lblWebSiteKRV->setText(u"<a href=\"%1\">%1</a>"_qs.arg(QString::fromLatin1(kMakerWebSite)));
+    ui->lblProductWebSite->setText(u"<a href=\"%1\">%1</a>"_qs.arg(QString::fromLatin1(kProductWebSite)));
+    connect(ui->btnOK, &QPushButton::clicked, this, &TfrmAboutBox::btnOKClick);
+    connect(this, &QDialog::finished, this, [this] { m_open.reset(); });
+    connect(ui->lblWebSiteKRV, &QLabel::linkActivated, this, &TfrmAboutBox::lblWebSiteKRVClick);
+    connect(ui->lblProductWebSite, &QLabel::linkActivated, this, &TfrmAboutBox::lblProductWebSiteClick);
+}
+
+TfrmAboutBox::~TfrmAboutBox() = default;
+
+void TfrmAboutBox::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TfrmAboutBox::FormShow() {
+    m_open = std::make_unique<OpenWindowFlag>(this, &AboutBoxOpen);
+
+    // A logo of the user's own beside the program replaces the company's.
+    const QString customLogo = QString::fromStdString(GetProgramDir()) + u"custLogo.jpg"_qs;
+    if (QFileInfo::exists(customLogo)) {
+        const QPixmap logo(customLogo);
+        if (!logo.isNull())
+            ui->CompanyLogo->setPixmap(logo);
+    }
+
+    const QString product = QString::fromStdString(m_version.ProductName);
+    setWindowTitle(u"About "_qs + product);
+    ui->lblProductName->setText(product);
+    ui->lblProductName2->setText(product);
+    ui->lblProductComments->setText(QString::fromStdString(m_version.Comments));
+    ui->lblTradeMark->setText(trademarkSign(product));
+    QPixmap icon;
+    if (!m_version.Icon.empty() &&
+        icon.loadFromData(m_version.Icon.data(), static_cast<uint>(m_version.Icon.size())))
+        ui->ProductIcon->setPixmap(icon);
+    fitProductName();
+
+    std::string version = m_version.GetVersionText();
+    if (version.find("v ") != std::string::npos)
+        version.erase(0, 2);
+    ui->lblVersion->setText(u"Version "_qs + QString::fromStdString(version));
+    ui->lblTitleVersion->clear();
+    ui->lblBuildNum->setText(QString::fromStdString(m_version.Major + "." + m_version.Minor + "." +
+                                                    m_version.Release + "." + m_version.Build));
+    ui->lblBldNum->setText(u"build "_qs + QString::fromStdString(m_version.Build));
+    ui->lblCopyright->setText(QString::fromStdString(m_version.LegalCopyright));
+    ui->lblModuleAttributes->setText(m_version.FlagsText.empty()
+                                         ? QString()
+                                         : u"["_qs + QString::fromStdString(m_version.FlagsText) + u"]"_qs);
+    BringToFront(static_cast<WindowHandle>(winId()));
+}
+
+void TfrmAboutBox::fitProductName() {
+    QLabel* name = ui->lblProductName;
+    QFont font = name->font();
+    for (int size = 35; size >= 13; --size) {
+        font.setPointSize(size);
+        if (QFontMetrics(font).horizontalAdvance(name->text()) < name->width())
+            break;
+    }
+    name->setFont(font);
+    name->resize(name->width(), QFontMetrics(font).height());
+    const double top = (ui->Panel2->height() - ui->lblTitleVersion->height() - 40) / 2.0;
+    name->move(name->x(), static_cast<int>(std::lround(top)));
+}
+
+void TfrmAboutBox::btnOKClick() {
+    accept();
+}
+
+void TfrmAboutBox::lblWebSiteKRVClick() {
+    platform::launcher().shellOpen(kMakerWebSite, {}, {});
+}
+
+void TfrmAboutBox::lblProductWebSiteClick() {
+    platform::launcher().shellOpen(kProductWebSite, {}, {});
+}
+
+} // namespace vx

@@ -1,0 +1,379 @@
+// The crash hand-off: the report file's lines, the report folder, and whole crashes in a child process
+// (a fatal signal, an exception handed over, std::terminate) that write the report with the failing
+// function named and start the reporter once with its three arguments.
+
+#include "platform/shell_words.h"
+#include "platform/sim/sim_desktop.h"
+#include "shell/fatal_error.h"
+#include "shell/fault_report.h"
+#include "shell/stack_symbolizer.h"
+#include "tests/support/unprivileged.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <execinfo.h>
+#include <stdexcept>
+
+using namespace vx;
+
+namespace {
+
+QStringList readReport(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromUtf8(file.readAll()).split(u"\r\n"_qs);
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+[[gnu::noinline]] void crashWithNullWrite() {
+    volatile int* volatile nowhere = nullptr;
+    *nowhere = 7;
+}
+
+[[gnu::noinline]] void throwOutOfRange() {
+    throw std::out_of_range("index 12\nof 3");
+}
+
+[[gnu::noinline]] void throwThroughNoexcept() noexcept {
+    throwOutOfRange();
+}
+
+struct OwnError {
+    int code = 0;
+};
+
+} // namespace
+
+class TestFatalError : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir temp;
+
+    // Runs `crash` in a child that prepared the hand-off; returns its wait status.
+    int crashInChild(const std::function<void()>& crash, const QStringList& parameters = {}) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            FatalErrorSetup setup;
+            for (const QString& p : parameters)
+                setup.parameters.push_back(p.toStdString());
+            setup.reportFolder = temp.path().toStdString();
+            setup.helperPath = VX_CRASH_HELPER;
+            InitFatalError(setup);
+            crash();
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return status;
+    }
+    QString reportPath() const { return temp.filePath(u"Error - tst_fatal_error.txt"_qs); }
+    QString recorded() const { return temp.filePath(u"reporter.txt"_qs); }
+    // The reporter's arguments, once it has been started.
+    QStringList reporterArguments() {
+        QStringList lines;
+        bool done = QTest::qWaitFor(
+            [&] {
+                QFile file(recorded());
+                if (!file.open(QIODevice::ReadOnly))
+                    return false;
+                lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+                return lines.contains(u"END"_qs);
+            },
+            20000);
+        return done ? lines : QStringList{};
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(temp.isValid());
+        // A stand-in reporter that writes down its arguments, one a line.
+        const QString script = temp.filePath(u"reporter.sh"_qs);
+        QFile file(script);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(
+            QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done >> '%1'\necho END >> '%1'\n")
+                .arg(recorded())
+                .toUtf8());
+        file.close();
+        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("VEXARO_FAULTPOST", script.toUtf8());
+    }
+    void init() {
+        QFile::remove(recorded());
+        QFile::remove(reportPath());
+    }
+
+    void reportLines_data() {
+        QTest::addColumn<QStringList>("parameters");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("parameterLine");
+        QTest::addColumn<QString>("messageLine");
+        QTest::addRow("no parameters") << QStringList{} << "boom"
+                                       << ""
+                                       << "boom";
+        QTest::addRow("two parameters") << QStringList{u"/HIDE"_qs, u"/N"_qs} << ""
+                                        << "/HIDE /N "
+                                        << "";
+        QTest::addRow("line breaks") << QStringList{u"/Fa\nb.vxm"_qs} << "one\r\ntwo\nthree"
+                                     << "/Fa b.vxm "
+                                     << "one  two three";
+    }
+    void reportLines() {
+        QFETCH(QStringList, parameters);
+        QFETCH(QString, message);
+        QFETCH(QString, parameterLine);
+        QFETCH(QString, messageLine);
+        fault::ReportHead head;
+        head.programPath = "/opt/vexaro/vexaro";
+        for (const QString& p : parameters)
+            head.parameters.push_back(p.toStdString());
+        head.versionLine = "3.5.0.1 [Pre-release version]";
+        head.systemLine = "Linux 6.1.0 #1 SMP x86_64";
+        head.systemName = "Debian GNU/Linux 12 (bookworm)";
+        head.totalMemoryKb = "523744";
+        head.availableAtStartKb = "300100";
+        head.utcOffset = 3600;
+        void* frames[3];
+        const int count = backtrace(frames, 3);
+        const std::string text = message.toStdString();
+        fault::FaultFacts facts;
+        facts.kind = "SIGSEGV";
+        facts.message = text.c_str();
+        facts.address = 0x1234;
+        facts.frames = std::span<void* const>(frames, static_cast<std::size_t>(count));
+        facts.when = 86400 * 365; // 1971-01-01 00:00 UTC
+        const QString path = temp.filePath(u"report.txt"_qs);
+        QVERIFY(fault::writeReport(path.toLocal8Bit().constData(), fault::prepareHead(head), facts));
+
+        const QStringList lines = readReport(path);
+        QCOMPARE(lines.size(), 14 + count);
+        QCOMPARE(lines[0], u"/opt/vexaro/vexaro"_qs);
+        QCOMPARE(lines[1], parameterLine);
+        QCOMPARE(lines[2], u"1971-01-01 01:00:00"_qs);
+        QCOMPARE(lines[3], u"3.5.0.1 [Pre-release version]"_qs);
+        QCOMPARE(lines[5], u"Debian GNU/Linux 12 (bookworm)"_qs);
+        QCOMPARE(lines[6], u"523744"_qs);
+        QVERIFY(lines[8].toULongLong() > 0);
+        QCOMPARE(lines[9], QString());
+        QCOMPARE(lines[10], u"SIGSEGV"_qs);
+        QCOMPARE(lines[11], messageLine);
+        QCOMPARE(lines[12], u"0x0000000000001234"_qs);
+        QCOMPARE(lines[13], QString());
+        // Every frame lies in a module: this program or a library, named by its full path.
+        for (int i = 14; i < lines.size(); ++i)
+            QVERIFY2(
+                QRegularExpression(u"^0x[0-9A-F]{16} /\\S.*\\+0x[0-9A-F]+$"_qs).match(lines[i]).hasMatch(),
+                qPrintable(lines[i]));
+        QCOMPARE(QFile::permissions(path) & 0x7777,
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    }
+
+    // A link in the report's place is replaced, never followed.
+    void reportReplacesALink() {
+        const QString victim = temp.filePath(u"victim.txt"_qs);
+        QFile(victim).open(QIODevice::WriteOnly);
+        const QString path = temp.filePath(u"linked.txt"_qs);
+        QVERIFY(QFile::link(victim, path));
+        fault::FaultFacts facts;
+        QVERIFY(fault::writeReport(path.toLocal8Bit().constData(), fault::prepareHead({}), facts));
+        QCOMPARE(QFileInfo(victim).size(), 0);
+        QVERIFY(!QFileInfo(path).isSymLink());
+        QCOMPARE(readReport(path).size(), 14);
+    }
+
+    void modulesOfMapsLines() {
+        const std::string maps = "55d0c1000000-55d0c1010000 r--p 00000000 08:01 42 /opt/v/vexaro\n"
+                                 "55d0c1010000-55d0c1200000 r-xp 00010000 08:01 42 /opt/v/vexaro\n"
+                                 "55d0c1200000-55d0c1300000 rw-p 00000000 00:00 0 \n"
+                                 "7f0000000000-7f0000100000 r-xp 00000000 08:01 7 /usr/lib/lib a.so\n";
+        void* frames[] = {reinterpret_cast<void*>(0x55d0c1012345), reinterpret_cast<void*>(0x7f0000000010),
+                          reinterpret_cast<void*>(0x55d0c1250000)};
+        fault::FrameModule modules[3];
+        std::size_t at = 0;
+        fault::findModules(frames, modules, [&](char* buffer, std::size_t size) {
+            const std::size_t n = std::min<std::size_t>(7, std::min(size, maps.size() - at)); // small reads
+            maps.copy(buffer, n, at);
+            at += n;
+            return n;
+        });
+        QVERIFY(modules[0].found);
+        QCOMPARE(std::string(modules[0].path), std::string("/opt/v/vexaro"));
+        QCOMPARE(modules[0].offset, std::uintptr_t(0x12345));
+        QCOMPARE(std::string(modules[1].path), std::string("/usr/lib/lib a.so"));
+        QCOMPARE(modules[1].offset, std::uintptr_t(0x10));
+        QVERIFY(!modules[2].found); // anonymous memory
+        fault::FixedText line;
+        fault::appendFrameLine(line, frames[1], modules[1]);
+        QCOMPARE(line.view(), std::string_view("0x00007F0000000010 /usr/lib/lib a.so+0x10"));
+        RawFrame raw;
+        QVERIFY(parseRawFrame(line.view(), raw));
+        QCOMPARE(raw.module, std::string("/usr/lib/lib a.so"));
+        QCOMPARE(raw.offset, 0x10ull);
+        QVERIFY(!parseRawFrame("0x00007F0000000010 ?", raw));
+        QVERIFY(!parseRawFrame("Call Stack:", raw));
+    }
+
+    void describesExceptions() {
+        const ExceptionFacts standard =
+            describeException(std::make_exception_ptr(std::out_of_range("bad index")));
+        QCOMPARE(standard.kind, std::string("std::out_of_range"));
+        QCOMPARE(standard.message, std::string("bad index"));
+        const ExceptionFacts own = describeException(std::make_exception_ptr(OwnError{}));
+        QVERIFY(QString::fromStdString(own.kind).endsWith(u"OwnError"_qs));
+        QCOMPARE(own.message, std::string());
+        QCOMPARE(describeException(std::make_exception_ptr(42)).kind, std::string("int"));
+    }
+
+    void reportFolder() {
+        QTemporaryDir home;
+        qputenv("XDG_STATE_HOME", home.filePath(u"state"_qs).toUtf8());
+        const QString program = home.filePath(u"program"_qs), documents = home.filePath(u"documents"_qs);
+        QDir().mkpath(program);
+        QDir().mkpath(documents);
+        QCOMPARE(QString::fromStdString(chooseReportFolder(program.toStdString(), documents.toStdString())),
+                 program + u'/');
+        // Where the program's folder is read-only, the documents; where those are too, the state folder.
+        QFile::setPermissions(program,
+                              QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+        QFile::setPermissions(home.path(), QFile::permissions(home.path()) | QFile::ExeOther |
+                                               QFile::ReadOther | QFile::WriteOther);
+        QFile::setPermissions(documents, QFile::permissions(documents) | QFile::WriteOther | QFile::ExeOther);
+        const std::string programDir = program.toStdString(), documentsDir = documents.toStdString();
+        const std::string state = home.filePath(u"state/vexaro/"_qs).toStdString();
+        const int toDocuments = test::runUnprivileged(
+            [&] { return chooseReportFolder(programDir, documentsDir) == documentsDir + "/" ? 0 : 1; });
+        QFile::setPermissions(documents,
+                              QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+        const int toState = test::runUnprivileged([&] {
+            if (chooseReportFolder(programDir, documentsDir) != state)
+                return 1;
+            struct stat st {};
+            return stat(state.c_str(), &st) == 0 && (st.st_mode & 0777) == 0700 ? 0 : 2;
+        });
+        QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(documents, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (toDocuments == test::kCannotDropRights)
+            QSKIP("cannot run as an unprivileged user here");
+        QCOMPARE(toDocuments, 0);
+        QCOMPARE(toState, 0);
+        qunsetenv("XDG_STATE_HOME");
+    }
+
+    void reporterPath() {
+        QTemporaryDir common;
+        qputenv("VEXARO_COMMON_FILES", common.path().toUtf8());
+        const QByteArray saved = qgetenv("VEXARO_FAULTPOST");
+        qunsetenv("VEXARO_FAULTPOST");
+        const std::string beside = QCoreApplication::applicationDirPath().toStdString() + "/faultpost";
+        QCOMPARE(GetReporterPath(), beside);
+        QDir().mkpath(common.filePath(u"Corvane"_qs));
+        const QString installed = common.filePath(u"Corvane/faultpost"_qs);
+        QFile file(installed);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QFile::setPermissions(installed, QFile::ReadOwner | QFile::ExeOwner);
+        QCOMPARE(GetReporterPath(), installed.toStdString());
+        qputenv("VEXARO_FAULTPOST", "/tests/faultpost");
+        QCOMPARE(GetReporterPath(), std::string("/tests/faultpost"));
+        qputenv("VEXARO_FAULTPOST", saved);
+        qunsetenv("VEXARO_COMMON_FILES");
+    }
+
+    void bugReporterGetsTwoArguments() {
+        sim::desktop().reset();
+        RunBugReporter("Vexaro", "https://example.test/it's");
+        const auto& started = sim::desktop().startedPrograms();
+        QCOMPARE(started.size(), std::size_t(1));
+        QCOMPARE(started[0].target, qgetenv("VEXARO_FAULTPOST").toStdString());
+        const auto words = platform::splitShellWords(started[0].parameters);
+        QVERIFY(words);
+        QCOMPARE(*words, (std::vector<std::string>{"Vexaro", "https://example.test/it's"}));
+    }
+
+    // The roads end to end, in a child: the report names the failing function, the reporter gets the
+    // title, the registry key and the report, and the child ends truthfully.
+    void crashes_data() {
+        QTest::addColumn<int>("road");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("function");
+        QTest::addRow("fatal signal") << 0 << "SIGSEGV"
+                                      << "Segmentation fault: invalid memory reference at address "
+                                         "0x0000000000000000 (address not mapped)"
+                                      << "crashWithNullWrite";
+        QTest::addRow("exception handed over") << 1 << "std::out_of_range"
+                                               << "index 12 of 3"
+                                               << "throwOutOfRange";
+        QTest::addRow("terminate") << 2 << "std::out_of_range"
+                                   << "index 12 of 3"
+                                   << "throwOutOfRange";
+    }
+    void crashes() {
+        QFETCH(int, road);
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        QFETCH(QString, function);
+        const int status = crashInChild(
+            [road] {
+                if (road == 0) {
+                    crashWithNullWrite();
+                } else if (road == 1) {
+                    try {
+                        throwOutOfRange();
+                    } catch (...) {
+                        ReportFatalError(std::current_exception(), "Vexaro", " ");
+                    }
+                } else {
+                    throwThroughNoexcept();
+                }
+            },
+            {u"/HIDE"_qs});
+        if (road == 0) {
+            QVERIFY(WIFSIGNALED(status));
+            QCOMPARE(WTERMSIG(status), SIGSEGV);
+        } else if (road == 1) {
+            QVERIFY(WIFEXITED(status));
+            QCOMPARE(WEXITSTATUS(status), kFatalExitStatus);
+        } else {
+            QVERIFY(WIFSIGNALED(status));
+            QCOMPARE(WTERMSIG(status), SIGABRT);
+        }
+
+        const QStringList arguments = reporterArguments();
+        QCOMPARE(arguments,
+                 (QStringList{u"Vexaro"_qs, u"Software\\Corvane\\Vexaro"_qs, reportPath(), u"END"_qs}));
+        const QStringList lines = readReport(reportPath());
+        QVERIFY2(lines.size() > 15, qPrintable(lines.join(u'\n')));
+        QCOMPARE(lines[0], QCoreApplication::applicationFilePath());
+        QCOMPARE(lines[1], u"/HIDE "_qs);
+        QCOMPARE(lines[10], kind);
+        QCOMPARE(lines[11], message);
+        QCOMPARE(lines[12].size(), 18);
+        // The helper named the frames; the first of them is the function that failed.
+        QVERIFY2(lines[14].contains(function) && lines[14].contains(u"tst_fatal_error.cpp:"_qs),
+                 qPrintable(lines.mid(14).join(u'\n')));
+    }
+
+    void extraArgumentsFollow() {
+        const int status = crashInChild([] {
+            ReportFatalError(std::make_exception_ptr(std::runtime_error("x")), "Other Title", "  x   y ");
+        });
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(reporterArguments(), (QStringList{u"Other Title"_qs, u"Software\\Corvane\\Vexaro"_qs,
+                                                   reportPath(), u"x"_qs, u"y"_qs, u"END"_qs}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFatalError)
+#include "tst_fatal_error.moc"
