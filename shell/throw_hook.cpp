@@ -12,7 +12,7 @@ using ThrowFunction = void (*)(void*, void*, void (*)(void*));
 
 extern "C" [[noreturn]] void __cxa_throw(void* object, void* type, void (*destructor)(void*)) {
     static const auto next = reinterpret_cast<ThrowFunction>(dlsym(RTLD_NEXT, "__cxa_throw"));
-    vx::noteThrowStack();
+    vx::noteThrowStack(__builtin_return_address(0));
     next(object, type, destructor);
     __builtin_unreachable();
 }

@@ -6,21 +6,27 @@ namespace vx {
 namespace {
 
 constexpr int kMaxFrames = 64;
-// The frames of noteThrowStack and of __cxa_throw come first.
-constexpr int kOwnFrames = 2;
 thread_local void* tFrames[kMaxFrames];
 thread_local int tCount = 0;
+thread_local int tFirst = 0;
 
 } // namespace
 
 std::span<void* const> lastThrowStack() {
-    return tCount > kOwnFrames
-               ? std::span<void* const>(tFrames + kOwnFrames, static_cast<std::size_t>(tCount - kOwnFrames))
+    return tCount > tFirst
+               ? std::span<void* const>(tFrames + tFirst, static_cast<std::size_t>(tCount - tFirst))
                : std::span<void* const>();
 }
 
-[[gnu::noinline]] void noteThrowStack() {
+void noteThrowStack(const void* thrower) {
     tCount = backtrace(tFrames, kMaxFrames);
+    // The frames of this function, of __cxa_throw and of whatever stands between (a sanitizer's) go.
+    tFirst = 0;
+    for (int i = 0; i < tCount; ++i)
+        if (tFrames[i] == thrower) {
+            tFirst = i;
+            break;
+        }
 }
 
 } // namespace vx

@@ -10,7 +10,7 @@ namespace vx {
 
 // The frames from the function that threw outwards; empty when nothing was noted.
 std::span<void* const> lastThrowStack();
-// Notes the caller's caller's stack (called from __cxa_throw).
-void noteThrowStack();
+// Notes the stack from the thrower's frame, whose return address __cxa_throw gives.
+void noteThrowStack(const void* thrower);
 
 } // namespace vx

@@ -24,6 +24,13 @@
 
 using namespace vx;
 
+#if defined(__SANITIZE_ADDRESS__)
+// The crashes below are the program's own to handle: the sanitizer must leave fatal signals to it.
+extern "C" const char* __asan_default_options() {
+    return "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_abort=0:allow_user_segv_handler=1";
+}
+#endif
+
 namespace {
 
 QStringList readReport(const QString& path) {
@@ -36,8 +43,10 @@ QStringList readReport(const QString& path) {
     return lines;
 }
 
-[[gnu::noinline]] void crashWithNullWrite() {
-    volatile int* volatile nowhere = nullptr;
+// A write to the first page, never mapped (not null itself, which the undefined-behaviour checks would
+// catch first).
+[[gnu::noinline]] void crashWithWildWrite() {
+    volatile int* volatile nowhere = reinterpret_cast<volatile int*>(16);
     *nowhere = 7;
 }
 
@@ -310,8 +319,8 @@ private slots:
         QTest::addColumn<QString>("function");
         QTest::addRow("fatal signal") << 0 << "SIGSEGV"
                                       << "Segmentation fault: invalid memory reference at address "
-                                         "0x0000000000000000 (address not mapped)"
-                                      << "crashWithNullWrite";
+                                         "0x0000000000000010 (address not mapped)"
+                                      << "crashWithWildWrite";
         QTest::addRow("exception handed over") << 1 << "std::out_of_range"
                                                << "index 12 of 3"
                                                << "throwOutOfRange";
@@ -327,7 +336,7 @@ private slots:
         const int status = crashInChild(
             [road] {
                 if (road == 0) {
-                    crashWithNullWrite();
+                    crashWithWildWrite();
                 } else if (road == 1) {
                     try {
                         throwOutOfRange();
