@@ -1,5 +1,6 @@
 #include "shell/help_window.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -10,7 +11,7 @@ namespace vx {
 
 THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, Qt::Window), m_browser(new QTextBrowser(this)) {
     setObjectName(QStringLiteral("HelpWindow"));
-    setWindowTitle(QStringLiteral("Vexaro Help"));
+    setWindowTitle(QCoreApplication::applicationName() + QStringLiteral(" Help"));
     m_browser->setObjectName(QStringLiteral("HelpBrowser"));
     m_browser->setOpenExternalLinks(true);
     auto* back = new QPushButton(QStringLiteral("&Back"), this);

@@ -56,6 +56,7 @@ void Desktop::reset() {
     m_queue.clear();
     // Message windows are owned by their creators and unregister themselves.
     m_clipboard.clear();
+    m_clipboardBusy = false;
     m_started.clear();
     m_startHook = nullptr;
     m_sounds.clear();

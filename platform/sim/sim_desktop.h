@@ -161,7 +161,12 @@ public:
     void sleep(std::chrono::milliseconds duration) override;
 
     // Clipboard
-    void setText(std::string_view text) override { m_clipboard = std::string(text); }
+    void setText(std::string_view text) override {
+        if (!m_clipboardBusy)
+            m_clipboard = std::string(text);
+    }
+    // While busy (another program holds the clipboard) a new text does not take.
+    void setClipboardBusy(bool busy) { m_clipboardBusy = busy; }
     std::string text() override { return m_clipboard; }
 
     // Launcher
@@ -221,6 +226,7 @@ private:
     std::map<WindowHandle, platform::MessageHandler> m_messageWindows;
 
     std::string m_clipboard;
+    bool m_clipboardBusy = false;
     std::vector<StartedProgram> m_started;
     std::function<bool(const StartedProgram&)> m_startHook;
     std::vector<PlayedSound> m_sounds;

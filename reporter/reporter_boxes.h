@@ -1,0 +1,14 @@
+#pragma once
+// Faultpost's message boxes: its texts are UTF-8 (paths, names), the box seam takes Windows-1252.
+
+#include "platform/win_types.h"
+
+#include <string_view>
+
+class QWidget;
+
+namespace vx::reporter {
+
+int showBox(QWidget* owner, std::string_view text, std::string_view caption, std::uint32_t flags);
+
+} // namespace vx::reporter
