@@ -22,7 +22,11 @@ TfrmErrorSendingReport::TfrmErrorSendingReport(QWidget* parent)
     connect(ui->btnPreferences, &QPushButton::clicked, this, &TfrmErrorSendingReport::btnPreferencesClick);
 }
 
-TfrmErrorSendingReport::~TfrmErrorSendingReport() = default;
+TfrmErrorSendingReport::~TfrmErrorSendingReport() {
+    // Its widgets go after this window's part: none of their signals may reach it then.
+    for (QObject* child : findChildren<QObject*>())
+        child->disconnect(this);
+}
 
 void TfrmErrorSendingReport::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);

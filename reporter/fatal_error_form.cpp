@@ -76,6 +76,11 @@ TfrmFatalError::TfrmFatalError(ReportArguments arguments, QWidget* parent)
 
 TfrmFatalError::~TfrmFatalError() {
     setSaveDialogState(nullptr);
+    // The lists close their drop-downs as they go, after this window's part is gone: no handler of
+    // this window may run then.
+    for (QObject* child : findChildren<QObject*>())
+        child->disconnect(this);
+    ui->mmSteps->removeEventFilter(this);
 }
 
 void TfrmFatalError::FormCreate() {

@@ -62,7 +62,11 @@ TMainWin::TMainWin(const std::vector<std::string>& arguments, QWidget* parent)
     FormCreate(arguments);
 }
 
-TMainWin::~TMainWin() = default;
+TMainWin::~TMainWin() {
+    // Its widgets go after this window's part: none of their signals may reach it then.
+    for (QObject* child : findChildren<QObject*>())
+        child->disconnect(this);
+}
 
 void TMainWin::FormCreate(const std::vector<std::string>& arguments) {
     m_callerName = arguments.size() > 0 ? arguments[0] : std::string();

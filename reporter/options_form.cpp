@@ -47,7 +47,11 @@ TfrmOptions::TfrmOptions(QWidget* parent) : QDialog(parent), ui(std::make_unique
     showPage(3);
 }
 
-TfrmOptions::~TfrmOptions() = default;
+TfrmOptions::~TfrmOptions() {
+    // Its widgets go after this window's part: none of their signals may reach it then.
+    for (QObject* child : findChildren<QObject*>())
+        child->disconnect(this);
+}
 
 void TfrmOptions::loadControls() {
     const ConfigRec& c = Config();

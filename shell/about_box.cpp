@@ -38,7 +38,11 @@ TfrmAboutBox::TfrmAboutBox(const TVersionInfo& version, QWidget* parent)
     connect(ui->lblProductWebSite, &QLabel::linkActivated, this, &TfrmAboutBox::lblProductWebSiteClick);
 }
 
-TfrmAboutBox::~TfrmAboutBox() = default;
+TfrmAboutBox::~TfrmAboutBox() {
+    // Its widgets go after this window's part: none of their signals may reach it then.
+    for (QObject* child : findChildren<QObject*>())
+        child->disconnect(this);
+}
 
 void TfrmAboutBox::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);

@@ -1,0 +1,267 @@
+// The crash hand-off with the real programs, installed side by side in a folder of the test's own,
+// under a private Xvfb with openbox: a fault writes the report beside the program with a stack line that
+// names the failing function, starts the reporter exactly once with its three arguments, and lets a new
+// vexaro start at once; faultpost shows the report, restarts vexaro on its countdown and closes; the
+// Options menu opens faultpost's information window. Prints the time from the fault to the report file
+// and to faultpost's window (medians).
+
+// Qt first: Xlib's macros (Bool, Status) break Qt headers included after it.
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include "platform/registry.h"
+#include "tests/e2e/support/test_macros.h"
+#include "tests/e2e/support/vexaro_desktop.h"
+
+#include <X11/keysym.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+
+using namespace vx;
+using namespace vx::test;
+
+namespace {
+
+// The programs as they are installed: side by side in one folder.
+bool install(const QString& folder) {
+    QDir().mkpath(folder);
+    for (const char* file : {VX_VEXARO, VX_INPUTTAP, VX_CRASH_HELPER, VX_FAULTPOST}) {
+        const QString source = QString::fromUtf8(file);
+        const QString target = folder + u'/' + QFileInfo(source).fileName();
+        // A hard link where the file system allows it: these are large, with their debug information.
+        if (::link(source.toLocal8Bit().constData(), target.toLocal8Bit().constData()) != 0 &&
+            !QFile::copy(source, target))
+            return false;
+    }
+    return true;
+}
+
+QStringList lines(const QString& path, const QString& lineEnd = u"\r\n"_qs) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList out = QString::fromUtf8(file.readAll()).split(lineEnd);
+    if (!out.isEmpty() && out.last().isEmpty())
+        out.removeLast();
+    return out;
+}
+
+double median(QList<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values[values.size() / 2];
+}
+
+} // namespace
+
+class TestCrashHandoff : public QObject {
+    Q_OBJECT
+    std::unique_ptr<VexaroDesktop> desktop;
+    XProbe* probe = nullptr;
+    int installs = 0;
+    QList<qint64> strays; // processes the programs started that the test ends
+
+    struct Setup {
+        std::unique_ptr<VexaroUser> user;
+        QString folder, program, report, macros, recorded;
+    };
+    // A user, the programs installed for him, and his macro file; with `recorder`, faultpost is a script
+    // that writes its arguments down.
+    Setup setUp(bool recorder) {
+        Setup s;
+        s.user = desktop->newUser();
+        s.folder = desktop->tempPath() + u"/install-"_qs + QString::number(++installs);
+        if (!install(s.folder))
+            qWarning("cannot install into %s", qPrintable(s.folder));
+        s.program = s.folder + u"/vexaro"_qs;
+        s.report = s.folder + u"/Error - vexaro.txt"_qs;
+        s.macros = s.user->path(u"macros.vxm"_qs);
+        writeMacroFile(s.macros, {{"Signature", "Ctrl+Alt+Shift+S", "Ann"}});
+        s.user->setVariable(u"VEXARO_COMMON_FILES"_qs, s.user->path(u"common"_qs));
+        if (recorder) {
+            s.recorded = s.user->path(u"reporter.txt"_qs);
+            const QString script = s.user->path(u"reporter.sh"_qs);
+            QFile file(script);
+            file.open(QIODevice::WriteOnly);
+            file.write(u"#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } >> '%1'\n"_qs
+                           .arg(s.recorded)
+                           .toUtf8());
+            file.close();
+            QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            s.user->setVariable(u"VEXARO_FAULTPOST"_qs, script);
+        }
+        return s;
+    }
+    // Faultpost's settings for the user: a restart method and short countdowns.
+    void reporterSettings(const VexaroUser& user, int restartMethod) {
+        qputenv("VEXARO_USER_REGISTRY_DIR", user.path(u"registry/user"_qs).toLocal8Bit());
+        {
+            auto misc = platform::RegKey::open(platform::RootKey::CurrentUser,
+                                               "Software\\Corvane\\Faultpost\\Miscellaneous",
+                                               platform::RegKey::Access::Create);
+            misc->writeInteger("Restart Method", restartMethod);
+            misc->writeString("Name", "Ann Example");
+            auto adv = platform::RegKey::open(platform::RootKey::CurrentUser,
+                                              "Software\\Corvane\\Faultpost\\AdvOptions",
+                                              platform::RegKey::Access::Create);
+            adv->writeInteger("First Wait Delay", 300);
+            adv->writeInteger("Restart Delay", 5);
+            adv->writeInteger("Close Delay", 5);
+        }
+        qunsetenv("VEXARO_USER_REGISTRY_DIR");
+    }
+    std::optional<ClientWindow> windowOf(const QString& title, const QList<qint64>& notPids = {}) const {
+        for (const ClientWindow& w : probe->clientWindows())
+            if (w.title.startsWith(title) && !notPids.contains(w.pid))
+                return w;
+        return std::nullopt;
+    }
+
+private slots:
+    void initTestCase() {
+        desktop = std::make_unique<VexaroDesktop>();
+        QVERIFY2(desktop->ok(), qPrintable(desktop->error()));
+        probe = &desktop->probe();
+    }
+    void cleanup() {
+        for (const qint64 pid : strays)
+            ::kill(static_cast<pid_t>(pid), SIGKILL);
+        strays.clear();
+    }
+    void cleanupTestCase() { desktop.reset(); }
+
+    void faultsHandTheReportOver_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("signal"); // 0: ended with the exception status
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("function");
+        QTest::addRow("fatal signal") << "segv" << int(SIGSEGV) << "SIGSEGV"
+                                      << "vx::testfault::writeThroughNull()";
+        QTest::addRow("exception in an event") << "throw" << 0 << "std::runtime_error"
+                                               << "vx::testfault::throwRuntimeError()";
+        QTest::addRow("terminate") << "terminate" << int(SIGABRT) << "std::runtime_error"
+                                   << "vx::testfault::throwRuntimeError()";
+    }
+    void faultsHandTheReportOver() {
+        QFETCH(QString, fault);
+        QFETCH(int, signal);
+        QFETCH(QString, kind);
+        QFETCH(QString, function);
+        Setup s = setUp(true);
+        s.user->setVariable(u"VEXARO_TEST_FAULT"_qs, fault + u"@300"_qs);
+        {
+            VexaroProcess vexaro(*s.user, {u"/F"_qs + s.macros, u"/HIDE"_qs}, s.program);
+            QVERIFY2(vexaro.waitForExit(20000), qPrintable(vexaro.output()));
+            if (signal) {
+                QVERIFY(vexaro.crashed());
+            } else {
+                QCOMPARE(vexaro.exitCode(), 70);
+            }
+        }
+        // The reporter, once, with the title, the registry key and the report.
+        QVERIFY(waitFor([&] { return QFile::exists(s.recorded); }, 10000));
+        QTest::qWait(300);
+        QCOMPARE(lines(s.recorded, u"\n"_qs).join(u'|'),
+                 (QStringList{u"3"_qs, u"Vexaro"_qs, u"Software\\Corvane\\Vexaro"_qs, s.report}).join(u'|'));
+        const QStringList report = lines(s.report);
+        QVERIFY2(report.size() > 15, qPrintable(report.join(u'\n')));
+        QCOMPARE(report[0], s.program);
+        QCOMPARE(report[1], u"/F"_qs + s.macros + u" /HIDE "_qs);
+        QCOMPARE(report[10], kind);
+        QVERIFY2(report[14].contains(function) && report[14].contains(u"test_fault.cpp:"_qs),
+                 qPrintable(report.mid(14).join(u'\n')));
+        QVERIFY((QFile::permissions(s.report) & (QFile::ReadOther | QFile::ReadGroup)) == 0);
+
+        // The single-instance lock went with the program: a new start is not refused.
+        s.user->setVariable(u"VEXARO_TEST_FAULT"_qs, QString());
+        VexaroProcess again(*s.user, {u"/F"_qs + s.macros, u"/HIDE"_qs}, s.program);
+        QVERIFY2(again.waitUntilReady(), qPrintable(again.output()));
+    }
+
+    // Faultpost shows the report and, with "Restart automatically" and short delays, starts vexaro again
+    // with its parameters and closes after its close countdown.
+    void faultpostRestartsTheProgram() {
+        Setup s = setUp(false);
+        reporterSettings(*s.user, 2);
+        VexaroProcess vexaro(*s.user, {u"/F"_qs + s.macros}, s.program);
+        QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
+        const qint64 crashedPid = vexaro.pid();
+        ::kill(static_cast<pid_t>(crashedPid), SIGSEGV);
+        QVERIFY(vexaro.waitForExit(10000) && vexaro.crashed());
+        std::optional<ClientWindow> reporter;
+        QVERIFY2(waitFor([&] { return (reporter = windowOf(u"Fatal Error: Vexaro"_qs)).has_value(); }, 15000),
+                 qPrintable(probe->describeWindows()));
+        strays << reporter->pid;
+        // The new vexaro, started by faultpost, comes up with the old parameters.
+        std::optional<ClientWindow> restarted;
+        QVERIFY2(
+            waitFor([&] { return (restarted = windowOf(u"Vexaro"_qs, {crashedPid})).has_value(); }, 15000),
+            qPrintable(probe->describeWindows()));
+        strays << restarted->pid;
+        QCOMPARE(QFile::symLinkTarget(u"/proc/%1/exe"_qs.arg(restarted->pid)), s.program);
+        QVERIFY(waitFor([&] { return !windowOf(u"Fatal Error: Vexaro"_qs).has_value(); }, 15000));
+        QVERIFY(waitFor([&] { return ::kill(static_cast<pid_t>(reporter->pid), 0) != 0; }, 5000));
+        // A copy of the report was not asked for; the report itself stays.
+        QVERIFY(QFile::exists(s.report));
+    }
+
+    // Options > Configure Bug Reporter... opens faultpost's information window, which asks to be set up.
+    void theOptionsMenuOpensTheInformationWindow() {
+        Setup s = setUp(false);
+        VexaroProcess vexaro(*s.user, {u"/F"_qs + s.macros}, s.program);
+        QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
+        std::optional<ClientWindow> main;
+        QVERIFY(waitFor([&] { return (main = vexaro.mainWindow()).has_value(); }, 10000));
+        QVERIFY(probe->activate(main->id));
+        probe->press({XK_Alt_L, XK_o});
+        QVERIFY(waitFor([&] { return probe->openMenu(vexaro.pid()) != 0; }, 5000));
+        probe->press({XK_b});
+        std::optional<ClientWindow> question;
+        QVERIFY2(waitFor(
+                     [&] {
+                         question = windowOf(u"Faultpost Warning: Configuration Needed"_qs, {vexaro.pid()});
+                         return question.has_value();
+                     },
+                     15000),
+                 qPrintable(probe->describeWindows()));
+        strays << question->pid;
+        QVERIFY(windowOf(u"Faultpost"_qs, {vexaro.pid()}).has_value());
+        QVERIFY(vexaro.running());
+    }
+
+    void figures() {
+        QList<double> toReport, toWindow;
+        for (int run = 0; run < 5; ++run) {
+            Setup s = setUp(false);
+            reporterSettings(*s.user, 0);
+            VexaroProcess vexaro(*s.user, {u"/F"_qs + s.macros, u"/HIDE"_qs}, s.program);
+            QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
+            QElapsedTimer clock;
+            clock.start();
+            ::kill(static_cast<pid_t>(vexaro.pid()), SIGSEGV);
+            QVERIFY(waitFor([&] { return QFile::exists(s.report); }, 10000, 1));
+            toReport << clock.nsecsElapsed() / 1e6;
+            std::optional<ClientWindow> reporter;
+            QVERIFY(waitFor([&] { return (reporter = windowOf(u"Fatal Error: Vexaro"_qs)).has_value(); },
+                            15000, 2));
+            toWindow << clock.nsecsElapsed() / 1e6;
+            ::kill(static_cast<pid_t>(reporter->pid), SIGKILL);
+            QVERIFY(vexaro.waitForExit(5000));
+            QVERIFY(waitFor([&] { return !windowOf(u"Fatal Error: Vexaro"_qs).has_value(); }, 5000));
+        }
+        qInfo("crash to report file: median %.2f ms of %lld runs", median(toReport),
+              qlonglong(toReport.size()));
+        qInfo("crash to faultpost's window shown: median %.1f ms", median(toWindow));
+        QVERIFY(median(toReport) < 1000);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCrashHandoff)
+#include "tst_crash_handoff.moc"
