@@ -14,6 +14,11 @@
 
 namespace vx::reporter {
 
+namespace {
+// The designed height of the window's client area with the caller's links.
+constexpr int kClientHeight = 285;
+} // namespace
+
 std::string webPage(std::string_view address, std::string_view page) {
     std::string out(address);
     while (!out.empty() && (out.back() == '/' || out.back() == '\\'))
@@ -96,7 +101,7 @@ void TMainWin::EnableDisable() {
     ui->pnlReportBug->setVisible(links);
     // Without the caller's links the band they stand in goes.
     const int band = links ? 0 : ui->pnlReportBug->height();
-    const int clientHeight = static_cast<int>(m_heightRatio * (259 - band));
+    const int clientHeight = static_cast<int>(m_heightRatio * (kClientHeight - band));
     for (QPushButton* button : {ui->btnPreferences, ui->btnOK})
         button->move(button->x(), clientHeight - 37);
     ui->centralWidget->setFixedHeight(clientHeight);

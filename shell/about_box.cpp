@@ -3,6 +3,7 @@
 #include "platform/launcher.h"
 #include "shell/web_addresses.h"
 #include "store/desktop_folders.h"
+#include "store/guide.h"
 #include "store/message_box.h"
 #include "ui_about_box.h"
 
@@ -106,11 +107,11 @@ void TfrmAboutBox::btnOKClick() {
 }
 
 void TfrmAboutBox::lblWebSiteKRVClick() {
-    platform::launcher().shellOpen(kMakerWebSite, {}, {});
+    platform::launcher().shellOpen(kMakerWebSite + GetLinkIdSuffix(), {}, {});
 }
 
 void TfrmAboutBox::lblProductWebSiteClick() {
-    platform::launcher().shellOpen(kProductWebSite, {}, {});
+    platform::launcher().shellOpen(kProductWebSite + GetLinkIdSuffix(), {}, {});
 }
 
 } // namespace vx

@@ -1,11 +1,13 @@
 // The crash helper: started with execve by a program that failed, in a process of its own.
 //   vexaro-crash-helper <wait fd> <report file> <fault time> <first frame is the fault 0|1>
 //                       <faultpost> <faultpost's arguments...>
-// It waits until the failed program has ended (the pipe on <wait fd> closes), gives the report's raw stack
-// frames their names and source lines and its date line the form of the user's locale, and then becomes
-// faultpost with the arguments given.
+// It waits until the failed program has ended (the pipe on <wait fd> closes), puts the keyboard right
+// (keys let up, lent keycodes given back), gives the report's raw stack frames their names and source
+// lines and its date line the form of the user's locale, and then becomes faultpost with the arguments
+// given.
 
 #include "platform/atomic_file.h"
+#include "platform/keyboard_repair.h"
 #include "platform/text_lines.h"
 #include "shell/stack_symbolizer.h"
 
@@ -91,6 +93,9 @@ int main(int argc, char** argv) {
         waitForEnd(waitFd, 10000);
         close(waitFd);
     }
+    // Keys the program held down and keycodes it lent stay so on the X server after it: the user needs
+    // the keyboard as it was while the report is on screen. The program is ending, if it has not ended.
+    vx::platform::repairKeyboard(true);
     completeReport(argv[2], static_cast<std::time_t>(when), std::string_view(argv[4]) == "1");
     execv(argv[5], argv + 5);
     return 127;

@@ -3,7 +3,8 @@
 // std::terminate, or a fatal signal: SEGV, BUS, FPE, ILL, ABRT, TRAP, SYS), it writes the crash report
 // file (fault_report.h), releases its single-instance lock so a new start is not refused, starts the
 // crash helper and ends: by the signal, or with status 70. The helper, a clean process started with
-// execve, waits for the program's end, gives the stack frames their names and lines, and starts faultpost
+// execve, waits for the program's end, puts the keyboard right, gives the stack frames their names and
+// lines, and starts faultpost
 // with three arguments: the caller's title, the registry key of its report counter and the report file.
 //
 // Everything the hand-off needs is prepared by InitFatalError at start, so the signal handler (on an

@@ -101,6 +101,10 @@ void TMainWin::appEventsException(std::exception_ptr error) {
     m_scheduler.MyTimer.stop();
     m_scheduler.Timer2.stop();
     m_scheduler.CaptionTimer.stop();
+    m_network.SyncTimer.stop();
+    m_network.NetTimer.stop();
+    if (m_views)
+        m_views->SwitchTimer.stop();
     ReportFatalError(error, kApplicationTitle, {});
 }
 

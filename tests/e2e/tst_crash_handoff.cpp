@@ -185,6 +185,28 @@ private slots:
         QVERIFY2(again.waitUntilReady(), qPrintable(again.output()));
     }
 
+    // A crash while a macro holds Shift: the helper lets the key up before faultpost starts, so the
+    // keyboard is right while the report is on screen (and before any new start repairs it).
+    void aCrashWhileShiftIsHeldLeavesNoKeyDown() {
+        Setup s = setUp(true);
+        writeMacroFile(s.macros, {{"Held", "Ctrl+Alt+Shift+H", "<SHFD>abc<DELAY:20.00>def<SHFU>"}});
+        VexaroProcess vexaro(*s.user, {u"/F"_qs + s.macros, u"/HIDE"_qs}, s.program);
+        QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
+        const auto target = desktop->activeTarget(u"Letter"_qs);
+        QVERIFY(target);
+        desktop->pressCtrlAltShift(XK_h);
+        QVERIFY(waitFor([&] { return target->text() == u"ABC"_qs; }, 5000));
+        QVERIFY(waitFor([&] { return anyKeyDown(probe->display()); }, 5000));
+        ::kill(static_cast<pid_t>(vexaro.pid()), SIGSEGV);
+        QVERIFY(vexaro.waitForExit(10000) && vexaro.crashed());
+        // The reporter starts after the repair.
+        QVERIFY(waitFor([&] { return QFile::exists(s.recorded); }, 10000));
+        QVERIFY(!anyKeyDown(probe->display()));
+        probe->press({XK_a});
+        probe->press({XK_1});
+        QCOMPARE(target->waitForText(u"ABCa1"_qs), u"ABCa1"_qs);
+    }
+
     // Faultpost shows the report and, with "Restart automatically" and short delays, starts vexaro again
     // with its parameters and closes after its close countdown.
     void faultpostRestartsTheProgram() {
