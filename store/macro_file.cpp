@@ -238,6 +238,9 @@ bool MacroFile::WriteMacro(int record, const MacroRecord& macro) {
     m_share.TopMostOnly[slot] = macro.TopMostOnly;
     m_share.HotKey[slot] = macro.HotKey;
     m_share.Enabled[slot] = macro.Enabled;
+    // A new or copied macro is listed under its own category and at its own place at once.
+    m_share.Category[slot] = static_cast<std::int32_t>(static_cast<std::uint32_t>(macro.CategoryId));
+    m_config.ListPosition[static_cast<std::size_t>(slot - 1)] = static_cast<std::int32_t>(macro.ListPosition);
     return true;
 }
 

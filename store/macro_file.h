@@ -73,7 +73,7 @@ public:
     bool ReadMacro(int record, MacroRecord& macro);
     // Writes record `record`, or with -1 appends at slot HookShare::MacroCount, which the caller has
     // already raised by one (and which is put back when the write fails). Refreshes the slot's
-    // nickname, scope, title, top-most flag, hot key and enabled flag.
+    // nickname, scope, title, top-most flag, hot key, enabled flag, category and list position.
     bool WriteMacro(int record, const MacroRecord& macro);
     // Sets the deletion flags: (0, 1) for good, else (1, 0) (into the recycle bin).
     bool DeleteMacro(int record, bool forGood);

@@ -94,14 +94,15 @@ private slots:
         QCOMPARE(bytes[second + 5094], 'x');
         QCOMPARE(bytes[second + 5095], '\0');
 
-        // The slot is refreshed, the title cut to 20; category and list position wait for a reload.
+        // The slot is refreshed, the title cut to 20, its category and list position too.
         QCOMPARE(env->share->WinTitle[1].view(), std::string_view("A window title of th"));
         QCOMPARE(env->config->Nickname[0], std::string("Greeting"));
         QCOMPARE(int(env->share->HotKey[1]), 721);
         QCOMPARE(int(env->share->Scope[1]), 2);
         QCOMPARE(int(env->share->TopMostOnly[1]), 1);
         QCOMPARE(int(env->share->Enabled[2]), 1);
-        QCOMPARE(int(env->share->Category[1]), 0);
+        QCOMPARE(int(env->share->Category[1]), 2);
+        QCOMPARE(env->config->ListPosition[0], 7);
         QVERIFY(env->file.LoadMacroIndex(p.toStdString()));
         QCOMPARE(int(env->share->Category[1]), 2);
         QCOMPARE(env->config->ListPosition[0], 7);
