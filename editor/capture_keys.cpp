@@ -51,7 +51,6 @@ void TCaptureKeys::btnStartClick() {
     const int slot = static_cast<int>(CaptureSlot);
     if (slot < 1 || slot > kSlotCount)
         return;
-    m_host.beginCapture(!ExistingMacro);
     const std::string nickname = toCp1252(m_ui->edtNickname->text().left(kNicknameLength));
     m_current.Nickname = nickname;
     m_current.Scope = ScopeGlobal;
@@ -74,6 +73,8 @@ void TCaptureKeys::btnStartClick() {
         m_share.Category[slot] = static_cast<std::int32_t>(static_cast<std::uint32_t>(m_current.CategoryId));
         m_config.Nickname[static_cast<std::size_t>(slot - 1)] = nickname;
     }
+    // The buffer is emptied (and a new macro's record handed over) once the record is complete.
+    m_host.beginCapture(!ExistingMacro);
     SetCapture(m_share, true, slot, m_ui->cbxDoubleAlt->isChecked());
     Started = true;
     accept();

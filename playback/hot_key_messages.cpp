@@ -130,13 +130,15 @@ void MacroPlayer::CaptureDoneMessage(WParam wParam) {
         return;
     CaptureEnded = 1;
     CurrentSlot = static_cast<std::int32_t>(wParam);
-    if (!CaptureToNew && !m_host.ReadMacro(CurrentSlot, CurrentMacro))
-        return;
-    CurrentMacro.setText(
-        std::string_view(CaptureBuffer.data(), std::min<std::size_t>(CaptureCount, kMaxMacroText)));
-    m_host.WriteMacro(CaptureToNew ? -1 : CurrentSlot, CurrentMacro);
-    SetHotKeys(m_share);
-    m_host.captureFinished(CurrentSlot);
+    // A record that cannot be read or written (the user was told why) still ends the capture.
+    bool saved = CaptureToNew || m_host.ReadMacro(CurrentSlot, CaptureMacro);
+    if (saved) {
+        CaptureMacro.setText(
+            std::string_view(CaptureBuffer.data(), std::min<std::size_t>(CaptureCount, kMaxMacroText)));
+        saved = m_host.WriteMacro(CaptureToNew ? -1 : CurrentSlot, CaptureMacro);
+        SetHotKeys(m_share);
+    }
+    m_host.captureFinished(CurrentSlot, saved);
     CaptureToNew = 0;
 }
 

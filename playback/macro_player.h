@@ -108,6 +108,10 @@ public:
     std::uint32_t CaptureCount = 0;
     std::uint8_t CaptureEnded = 1;
     std::uint8_t CaptureToNew = 0;
+    // The record a capture writes: for a new macro the one its dialog filled (set before the capture
+    // starts), for an existing macro its record read again when the capture ends. Apart from
+    // CurrentMacro, so a macro that plays during the capture cannot change it.
+    MacroRecord CaptureMacro{};
 
     // The number of interpreter runs on the stack: 1 inside the outermost run.
     int runDepth() const { return m_runDepth; }

@@ -44,9 +44,10 @@ public:
     virtual bool SwapMacroFile(std::string_view fileName) = 0;
     // Tells the pause box on screen to resume its macro.
     virtual void resumePauseBox() = 0;
-    // What the main window does when a capture has been saved into a slot: it comes to the front, ends
-    // the capture state, tells the user and selects the slot's row.
-    virtual void captureFinished(int slot) = 0;
+    // What the main window does when a capture into a slot has ended: it comes to the front, ends the
+    // capture state, gives the claim on a shared file back, tells the user (when saved) and selects the
+    // slot's row. saved: false when the record could not be read or written (the user was told).
+    virtual void captureFinished(int slot, bool saved) = 0;
 };
 
 } // namespace vx

@@ -27,6 +27,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -78,6 +79,7 @@ TMainWin::TMainWin(ConfigRec& config, HookShare& share, const HookLibrary& hooks
                                 findChild<QMenu*>(u"MenuSort"_qs), findChild<QAction*>(u"tbtnExplorer"_qs)});
     m_views->setExplorerWidgets({m_listView});
     m_operations = new MacroOperations(*this);
+    m_operations->addCommands(findChild<QToolBar*>(u"tbrMain"_qs), findChild<QMenu*>(u"MenuHotKey"_qs));
     connect(m_listView->selectionModel(), &QItemSelectionModel::selectionChanged, m_operations,
             &MacroOperations::selectionChanged);
     m_operations->selectionChanged();
@@ -534,6 +536,16 @@ bool TMainWin::eventFilter(QObject* watched, QEvent* event) {
             m_operations->lvwHotKeysDblClick();
             return true;
         }
+        if (event->type() == QEvent::KeyPress && watched == m_listView &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+            m_operations->lvwHotKeysKeyDown(Qt::Key_Delete, static_cast<QKeyEvent*>(event)->modifiers());
+            return true;
+        }
+        // After the press has selected the row under the pointer.
+        if (event->type() == QEvent::ContextMenu && watched == m_listView->viewport()) {
+            m_operations->lvwHotKeysMouseDown(static_cast<QContextMenuEvent*>(event)->pos());
+            return true;
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -702,6 +714,8 @@ bool TMainWin::reopenMacroFile(bool atStartup, bool skipReadOnlyTest) {
 void TMainWin::showMacroFile() {
     SetHotKeys(m_share);
     FillList();
+    m_operations->SetButtons(m_share.MacroCount > 0);
+    m_operations->selectionChanged();
     m_scheduler.CheckAndSetTime();
     updateScreenSaver();
     DoCaption();
@@ -922,13 +936,20 @@ void TMainWin::saveSettings() {
     SaveSettings(m_config);
 }
 
-void TMainWin::captureFinished(int slot) {
-    SetCapture(m_share, false, slot, false);
-    ReleaseSyncFile(1);
+void TMainWin::captureFinished(int slot, bool saved) {
+    // In front first, so the box below is seen; the capture ends and the claim goes back before the user
+    // is told, and the list shows the slot last.
     ActivateMe();
-    ShowMessageBox(mainWindow(),
-                   "Vexaro capture is complete for " + std::string(hotKeyName(m_share.HotKey[slot])) + ".",
-                   "Capture", mb::Ok);
+    SetCapture(m_share, false, slot, false);
+    ReleaseSyncFile(saved ? 1 : 0);
+    if (saved)
+        ShowMessageBox(mainWindow(),
+                       "Vexaro capture is complete for " + std::string(hotKeyName(m_share.HotKey[slot])) +
+                           ".",
+                       "Capture", mb::Ok);
+    ActivateMe();
+    FillList();
+    selectRow(rowOfSlot(slot));
 }
 
 } // namespace vx

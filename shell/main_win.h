@@ -73,6 +73,9 @@ public:
     ConfigRec& config() override { return m_config; }
     // Browse Mode or Browse All Mode: nothing may be changed.
     bool browseMode() const override { return m_browseMode || m_browseAllMode; }
+    bool browseAllMode() const { return m_browseAllMode; }
+    // Selects, focuses and shows a row; the last row when there are fewer, none for -1.
+    void selectRow(int row);
     void SetProgHotKey(int value);
     void ActivateMe();
     void AppDeactivate();
@@ -111,7 +114,7 @@ public:
     bool networkReloadIfChanged() override;
     bool SwapMacroFile(std::string_view fileName) override;
     void resumePauseBox() override;
-    void captureFinished(int slot) override;
+    void captureFinished(int slot, bool saved) override;
 
     // NetworkFileHost
     bool reloadSharedFile() override;
@@ -146,8 +149,6 @@ private:
     // At start: offers to associate the macro file types when they are not and the settings ask it.
     void askFileAssociation();
     int selectedRow() const;
-    // Selects, focuses and shows a row; the last row when there are fewer, none for -1.
-    void selectRow(int row);
     // Shows what the current macro file holds: hot keys, list, schedule, screen saver, caption.
     void showMacroFile();
     // The screen saver is held off while timed macros may run and the settings ask for it.

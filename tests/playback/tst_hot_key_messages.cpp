@@ -166,10 +166,26 @@ private slots:
     void captureIntoANewMacroAppends() {
         share.MacroCount = 3; // raised when the capture started
         SetCapture(share, true, 3, false);
+        player->CaptureMacro.Nickname = "New one"; // the record its dialog filled
         player->beginCapture(true);
         player->CapturedKeyMessage(3, 'q');
+        player->CurrentMacro.Nickname = "Played meanwhile";
         player->CaptureDoneMessage(3);
         QCOMPARE(host.writes, (std::vector<std::pair<int, std::string>>{{-1, "q"}}));
+        QCOMPARE(host.records.rbegin()->second.Nickname.view(), std::string_view("New one"));
+        QCOMPARE(host.capturesSaved, std::vector<bool>{true});
+    }
+
+    // A record that cannot be read writes nothing, and the capture still ends.
+    void unreadableRecordStillEndsTheCapture() {
+        share.MacroCount = 9;
+        SetCapture(share, true, 9, false);
+        player->beginCapture(false);
+        player->CapturedKeyMessage(9, 'q');
+        player->CaptureDoneMessage(9);
+        QVERIFY(host.writes.empty());
+        QCOMPARE(host.capturesFinished, std::vector<int>{9});
+        QCOMPARE(host.capturesSaved, std::vector<bool>{false});
     }
 
     void fiveThousandthKeyEndsTheCapture() {

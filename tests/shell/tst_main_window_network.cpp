@@ -186,7 +186,7 @@ private slots:
         User ann(file, true);
         QVERIFY(ann.addMacro("Captured", 0, ""));
         QVERIFY(!ann.window->FileInUse());
-        ann.window->captureFinished(1);
+        ann.window->captureFinished(1, true);
         const LockRec record = lockRecord();
         QCOMPARE(std::uint16_t(record.State), kLockFree);
         QCOMPARE(std::uint32_t(record.ChangeCounter), 3u);

@@ -36,6 +36,7 @@ public:
     bool reloadOnHotKey = false;
     int pauseResumes = 0;
     std::vector<int> capturesFinished;
+    std::vector<bool> capturesSaved;
 
     bool ShowPauseBox(int top, int left, bool focusSelf, std::string_view message) override;
     bool ReadMacro(int slot, MacroRecord& record) override {
@@ -61,7 +62,10 @@ public:
             onSwap();
         return swapSucceeds;
     }
-    void captureFinished(int slot) override { capturesFinished.push_back(slot); }
+    void captureFinished(int slot, bool saved) override {
+        capturesFinished.push_back(slot);
+        capturesSaved.push_back(saved);
+    }
     bool activationKeyMode() const override { return keyMode; }
     void showMainWindow(bool minimiseApplication) override { mainWindowShows.push_back(minimiseApplication); }
     ScreenSize screenAtStart() const override { return screen; }
