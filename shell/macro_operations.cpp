@@ -143,11 +143,18 @@ void MacroOperations::addCommands(QToolBar* bar, QMenu* hotKeyMenu) {
                                  }},
                            Entry{"MenuQuickOver", "&Quick Info...", [this] {
                                      const std::vector<int> rows = m_main.selectedRows();
-                                     if (!rows.empty())
+                                     if (toExplorer() && !rows.empty())
                                          DoInfo(rows.front());
                                  }}})
         entry(e, nullptr);
     showActivateCaption(true);
+}
+
+bool MacroOperations::toExplorer() {
+    if (!m_main.views().current())
+        return true;
+    m_main.views().btnExplorerClick(); // the editor asks about unsaved changes first
+    return !m_main.views().current();
 }
 
 bool MacroOperations::rowsToWorkOn() {
@@ -173,7 +180,7 @@ void MacroOperations::DoAdd(bool allowEnter, bool allowCapture) {
         ShowMessageBox(m_main.mainWindow(), kMaximum, "Error", mb::Ok);
         return;
     }
-    if (m_main.FileInUse())
+    if (!toExplorer() || m_main.FileInUse())
         return;
     // A new macro starts from nothing: no category, place or flag of the macro edited last.
     MacroRecord& record = m_main.currentMacro();
@@ -263,7 +270,7 @@ void MacroOperations::lvwHotKeysDblClick() {
 }
 
 void MacroOperations::DoClear(bool permanent) {
-    if (m_main.browseMode())
+    if (m_main.browseMode() || !toExplorer())
         return;
     const std::vector<int> rows = m_main.selectedRows();
     if (rows.empty()) {
@@ -318,6 +325,8 @@ void MacroOperations::DoClear(bool permanent) {
 }
 
 void MacroOperations::DoCopy() {
+    if (!toExplorer())
+        return;
     HookShare& share = m_main.share();
     if (m_main.rowCount() == 0 || share.MacroCount >= kSlotCount || m_main.selectedRows().empty()) {
         const char* text = m_main.rowCount() == 0           ? kNoMacros
@@ -356,7 +365,7 @@ void MacroOperations::DoCopy() {
 }
 
 void MacroOperations::DoMove() {
-    if (!rowsToWorkOn() || m_main.FileInUse())
+    if (!toExplorer() || !rowsToWorkOn() || m_main.FileInUse())
         return;
     HookShare& share = m_main.share();
     MacroRecord& record = m_main.currentMacro();
@@ -406,7 +415,7 @@ void MacroOperations::CaptureKeyButtonClick() {
 }
 
 void MacroOperations::DoCapture() {
-    if (!rowsToWorkOn())
+    if (!toExplorer() || !rowsToWorkOn())
         return;
     const int slot = m_main.slotOfRow(m_main.selectedRows().front());
     HookShare& share = m_main.share();
@@ -443,7 +452,7 @@ void MacroOperations::DoCapture() {
 }
 
 void MacroOperations::DoActivate() {
-    if (!rowsToWorkOn() || m_main.FileInUse())
+    if (!toExplorer() || !rowsToWorkOn() || m_main.FileInUse())
         return;
     HookShare& share = m_main.share();
     bool changed = false;

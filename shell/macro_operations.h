@@ -88,6 +88,9 @@ public:
     void FillList() override;
 
 private:
+    // The commands work on the macro list: a docked view (the editor, with its consent) gives way to it
+    // first. False when it stays.
+    bool toExplorer();
     // The two refusals that guard modify, capture and enable/disable; false when one was shown.
     bool rowsToWorkOn();
     void enable(const char* name, bool on);

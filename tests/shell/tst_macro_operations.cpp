@@ -530,6 +530,30 @@ private slots:
         QCOMPARE(bytes(), before);
     }
 
+    // The HotKey menu stays while the editor is docked: a command on the list closes the editor first,
+    // with its consent, and does nothing when the editor stays.
+    void commandsFromTheMenuWhileTheEditorIsOpen() {
+        startWithThree();
+        const QByteArray before = bytes();
+        selectRows({0});
+        action("MenuEnterKey")->trigger();
+        auto* editor = qobject_cast<TModHotKeys*>(window->views().current());
+        QVERIFY(editor);
+        typeText(child<QWidget>(*editor, "NewFormat"), QStringLiteral("!"));
+        boxes->setNextAnswer(IDCANCEL); // keep editing
+        action("MenuClearHot")->trigger();
+        QCOMPARE(boxes->shown().at(0).caption, std::string("Save Changes"));
+        QCOMPARE(window->views().current(), editor);
+        QCOMPARE(bytes(), before);
+        boxes->setNextAnswer(IDNO);  // the changes are dropped
+        boxes->setNextAnswer(IDYES); // and the macro deleted
+        action("MenuClearHot")->trigger();
+        QVERIFY(!window->views().current());
+        QCOMPARE(boxes->shown().back().caption, std::string("Confirm Delete"));
+        QCOMPARE(record(1).InRecycleBin, std::uint8_t(1));
+        QCOMPARE(record(1).text(), std::string_view("Best regards"));
+    }
+
     void pureRules() {
         QCOMPARE(copyNickname(std::string(45, 'n')), "Copy of " + std::string(42, 'n'));
         QCOMPARE(copyNickname("Short"), std::string("Copy of Short"));
