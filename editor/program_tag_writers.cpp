@@ -4,7 +4,6 @@
 #include "store/text_format.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <filesystem>
 #include <system_error>
@@ -18,10 +17,11 @@ namespace fs = std::filesystem;
 constexpr std::size_t kMaxProgramText = 299; // what playback keeps of a program or its parameters
 constexpr std::size_t kMaxWaveName = 255;    // what playback keeps of a wave file's name
 
+// The file system's name of a Windows-1252 file name, relative names taken from the folder.
 fs::path localPath(std::string_view name, std::string_view currentFolder) {
-    fs::path path(QFile::encodeName(fromCp1252(name)).toStdString());
+    fs::path path(localFileName(name));
     if (path.is_relative())
-        path = fs::path(QFile::encodeName(fromCp1252(currentFolder)).toStdString()) / path;
+        path = fs::path(localFileName(currentFolder)) / path;
     return path;
 }
 
@@ -31,10 +31,6 @@ TagResult tooLong(TagField field, std::string_view what, std::size_t limit) {
 }
 
 } // namespace
-
-std::string localFileName(std::string_view name, std::string_view currentFolder) {
-    return localPath(name, currentFolder).string();
-}
 
 std::string absoluteName(std::string_view name, std::string_view currentFolder) {
     if (name.empty() || name.front() == '/' || currentFolder.empty())

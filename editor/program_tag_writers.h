@@ -11,8 +11,6 @@
 
 namespace vx {
 
-// The file system's name of a Windows-1252 file name, relative names taken from the folder.
-std::string localFileName(std::string_view name, std::string_view currentFolder);
 // The Windows-1252 name made absolute against the folder (no change when already absolute or empty).
 std::string absoluteName(std::string_view name, std::string_view currentFolder);
 bool isExistingFile(std::string_view name, std::string_view currentFolder);

@@ -1,5 +1,6 @@
 #include "platform/text_codec.h"
 
+#include <QFile>
 #include <QList>
 #include <QStringDecoder>
 
@@ -63,6 +64,10 @@ QString fromCp1252(std::string_view text) {
     for (char c : text)
         out.append(QChar(static_cast<char16_t>(cp1252ToUnicode(static_cast<std::uint8_t>(c)))));
     return out;
+}
+
+std::string localFileName(std::string_view cp1252Name) {
+    return QFile::encodeName(fromCp1252(cp1252Name)).toStdString();
 }
 
 std::string toCp1252(const QString& text) {

@@ -22,6 +22,8 @@ char32_t cp437ToUnicode(std::uint8_t byte);
 QString fromCp1252(std::string_view text);
 // Characters with no Windows-1252 byte become '?'.
 std::string toCp1252(const QString& text);
+// A file name of macro text (Windows-1252) as the file system spells it (its locale encoding).
+std::string localFileName(std::string_view cp1252Name);
 // Bytes that are valid UTF-8 are converted; anything else is taken as Windows-1252 already.
 std::string utf8OrCp1252ToCp1252(std::string_view bytes);
 

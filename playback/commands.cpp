@@ -105,7 +105,7 @@ bool MacroPlayer::tryCommand(Run& run, MacroTag tag) {
         const auto [folder, next] = textToClose(run, 7);
         // A folder that cannot be made current leaves the current one; the macro goes on.
         std::error_code ec;
-        std::filesystem::current_path(std::filesystem::path(std::string(folder)), ec);
+        std::filesystem::current_path(std::filesystem::path(localFileName(folder)), ec);
         run.p = next;
         return true;
     }
@@ -205,7 +205,8 @@ bool MacroPlayer::WaitActivate(std::string_view title, double limitSeconds) {
 void MacroPlayer::playTextFile(Run& run, const std::string& fileName) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    if (!fs::exists(fs::path(fileName), ec)) {
+    const fs::path local(localFileName(fileName)); // the messages name the file as the macro does
+    if (!fs::exists(local, ec)) {
         AbortRequested = 1;
         ShowMessageBox(m_host.mainWindow(),
                        "The file, \"" + fileName + "\", cannot be located.\r\nThe macro will be halted.",
@@ -221,11 +222,11 @@ void MacroPlayer::playTextFile(Run& run, const std::string& fileName) {
                        "Vexaro", mb::IconError);
         run.p = run.text.size();
     };
-    if (fs::is_directory(fs::path(fileName), ec)) {
+    if (fs::is_directory(local, ec)) {
         fail(std::make_error_code(std::errc::is_a_directory).message());
         return;
     }
-    const std::uintmax_t size = fs::file_size(fs::path(fileName), ec);
+    const std::uintmax_t size = fs::file_size(local, ec);
     if (ec) {
         fail(ec.message());
         return;
@@ -234,7 +235,7 @@ void MacroPlayer::playTextFile(Run& run, const std::string& fileName) {
         fail("The file is too large to play (" + std::to_string(size) + " bytes).");
         return;
     }
-    std::ifstream in(fileName, std::ios::binary);
+    std::ifstream in(local, std::ios::binary);
     std::string bytes(static_cast<std::size_t>(size), '\0');
     if (!in || !in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
         fail(std::make_error_code(std::errc::io_error).message());

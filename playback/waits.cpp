@@ -216,7 +216,7 @@ bool MacroPlayer::tryWait(Run& run, MacroTag tag) {
     case MacroTag::Swap: {
         const std::string_view file = run.fieldTo(6, '>');
         run.p = run.pastNext(6, '>');
-        m_host.SwapMacroFile(file);
+        m_host.SwapMacroFile(localFileName(file));
         return true;
     }
     default:

@@ -36,7 +36,7 @@ constexpr const char* kOpener = "xdg-open";
 
 // Macro text is Windows-1252; file names and arguments go to the system in its own encoding.
 std::string toLocal(std::string_view text) {
-    return QFile::encodeName(fromCp1252(text)).toStdString();
+    return localFileName(text);
 }
 
 bool isExecutableFile(const std::string& path) {

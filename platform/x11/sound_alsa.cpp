@@ -69,8 +69,8 @@ struct WaveFile {
 // Opens the file only when it is a regular file that holds a RIFF/WAVE sound. O_NONBLOCK keeps a
 // named pipe or a device from blocking the open.
 std::optional<WaveFile> openWave(std::string_view path) {
-    const QByteArray local = QFile::encodeName(fromCp1252(path));
-    UniqueFd fd(open(local.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    const std::string local = localFileName(path);
+    UniqueFd fd(open(local.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat info {};
     if (fd.get() < 0 || fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;

@@ -2,6 +2,7 @@
 // desktop: what the user sees happen, and what a bad tag does.
 
 #include "platform/sim/sim_desktop.h"
+#include "platform/text_codec.h"
 #include "playback/macro_player.h"
 #include "tests/support/player_fixture.h"
 #include "tests/support/scripted_message_boxes.h"
@@ -191,6 +192,22 @@ private slots:
         play("<TFILE:" + tempFile("macro.txt", content) + ">!");
         QTEST(desk.typedText(notepad), "typed");
         QVERIFY(boxes->shown().empty());
+    }
+
+    // The macro holds Windows-1252; the file system spells names in its own encoding.
+    void fileNamesOutsideAscii() {
+        const QString folder = temp.filePath(u"D\u00e9p\u00f4t"_qs);
+        QVERIFY(QDir().mkpath(folder));
+        QFile file(folder + u"/r\u00e9sum\u00e9.txt"_qs);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("hi") == 2);
+        file.close();
+        const QString before = QDir::currentPath();
+        const std::string inMacro = toCp1252(folder);
+        play("<CHDIR:" + inMacro + "><TFILE:" + inMacro + "/r\xe9sum\xe9.txt>!");
+        QCOMPARE(desk.typedText(notepad), u"hi!"_qs);
+        QVERIFY(boxes->shown().empty());
+        QCOMPARE(QDir::currentPath(), QDir(folder).canonicalPath());
+        QDir::setCurrent(before);
     }
 
     void missingTextFileHaltsTheMacro() {

@@ -180,6 +180,9 @@ private slots:
         play("a<SWAP:/home/ann/other.vxm>b");
         QCOMPARE(f.host.swaps, std::vector<std::string>{"/home/ann/other.vxm"});
         QCOMPARE(f.desk.typedText(f.notepad), u"ab"_qs);
+        // The file system spells the name in its own encoding.
+        play("<SWAP:/home/ann/\xe9t\xe9.vxm>");
+        QCOMPARE(f.host.swaps.back(), std::string("/home/ann/\xc3\xa9t\xc3\xa9.vxm"));
     }
 
     void tagsCutShort_data() {
