@@ -18,6 +18,9 @@ public:
     virtual QDateTime localNow() = 0;
     // Blocks the thread without pumping messages.
     virtual void sleep(std::chrono::milliseconds duration) = 0;
+    // Blocks the thread until the monotonic clock reaches the deadline, to within the system's timer
+    // slack (tens of microseconds), without pumping messages.
+    virtual void sleepUntil(std::chrono::nanoseconds monotonicDeadline) = 0;
 
     // GetTickCount: milliseconds, wrapping at 2^32.
     std::uint32_t tickCount() { return static_cast<std::uint32_t>(monotonicMs()); }

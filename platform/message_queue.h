@@ -5,6 +5,7 @@
 
 #include "platform/win_types.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -26,6 +27,10 @@ public:
     virtual bool postMessage(WindowHandle target, std::uint32_t message, WParam wParam, LParam lParam) = 0;
     // Application.ProcessMessages: handles everything pending (posted messages, timers, paint) once.
     virtual void processMessages() = 0;
+    // Handles what is pending, then sleeps until a message or another event arrives or the monotonic
+    // clock reaches the deadline, and handles what arrived: a wait that costs nothing while nothing
+    // happens. It may return early, never much later than the deadline.
+    virtual void waitForMessages(std::chrono::nanoseconds monotonicDeadline) = 0;
     virtual std::unique_ptr<MessageWindow> createMessageWindow(MessageHandler handler) = 0;
 };
 

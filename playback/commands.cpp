@@ -164,7 +164,7 @@ bool MacroPlayer::tryCommand(Run& run, MacroTag tag) {
         auto& clock = platform::clock();
         const auto start = clock.monotonic();
         while (m_share.MarkerPending && !AbortRequested && clock.monotonic() - start < kMarkerLimit)
-            platform::messageQueue().processMessages();
+            platform::messageQueue().waitForMessages(clock.monotonic() + std::chrono::milliseconds(1));
         run.p += 8;
         return true;
     }
@@ -195,10 +195,9 @@ bool MacroPlayer::WaitActivate(std::string_view title, double limitSeconds) {
     for (;;) {
         if (ActivateIt(title))
             return true;
-        platform::messageQueue().processMessages();
         if (std::chrono::duration<double>(clock.monotonic() - start).count() > limitSeconds || AbortRequested)
             return false;
-        clock.sleep(std::chrono::milliseconds(1));
+        platform::messageQueue().waitForMessages(clock.monotonic() + std::chrono::milliseconds(1));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "playback/interpreter_run.h"
 #include "playback/own_playback.h"
 
+#include "platform/clock.h"
 #include "platform/key_injector.h"
 #include "platform/message_queue.h"
 #include "platform/window_system.h"
@@ -205,7 +206,7 @@ void MacroPlayer::DoMacro(std::string_view text) {
                     AbortRequested = 1;
                     break;
                 }
-                queue.processMessages();
+                queue.waitForMessages(platform::clock().monotonic() + std::chrono::milliseconds(2));
             }
             if (AbortRequested)
                 return;

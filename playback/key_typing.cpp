@@ -9,6 +9,7 @@
 #include "playback/playback_host.h"
 #include "store/wait.h"
 
+#include <algorithm>
 #include <string>
 
 namespace vx {
@@ -133,39 +134,20 @@ void MacroPlayer::waitForUserKeys() {
             m_userKeysStuck = true;
             return;
         }
-        platform::messageQueue().processMessages();
-        clock.sleep(kUserKeysPoll);
+        platform::messageQueue().waitForMessages(clock.monotonic() + kUserKeysPoll);
     }
 }
 
 void MacroPlayer::WaitKeySpeed(std::int32_t milliseconds) {
-    using std::chrono::duration_cast;
-    auto& clock = platform::clock();
-    auto& queue = platform::messageQueue();
     // The high-speed timer counts the elapsed time exactly; the tick counter in whole milliseconds.
-    const auto start = clock.monotonic();
-    const std::int64_t startTick = clock.monotonicMs();
-    for (;;) {
-        queue.processMessages();
-        const std::int64_t elapsedMs =
-            m_config.HighSpeedTimer
-                ? duration_cast<std::chrono::milliseconds>(clock.monotonic() - start).count()
-                : clock.monotonicMs() - startTick;
-        if (milliseconds <= elapsedMs || AbortRequested)
-            return;
-    }
+    WaitMilliseconds(milliseconds, m_config.HighSpeedTimer, AbortRequested);
 }
 
 void MacroPlayer::WaitSeconds(double seconds) {
-    auto& clock = platform::clock();
-    auto& queue = platform::messageQueue();
-    const auto start = clock.monotonic();
-    for (;;) {
-        queue.processMessages();
-        const double elapsed = std::chrono::duration<double>(clock.monotonic() - start).count();
-        if (elapsed > seconds || AbortRequested)
-            return;
-    }
+    using namespace std::chrono;
+    const auto wait = duration_cast<nanoseconds>(duration<double>(std::max(seconds, 0.0)));
+    // Ends once more than the seconds have passed.
+    PumpUntil(platform::clock().monotonic() + wait + nanoseconds(1), AbortRequested);
 }
 
 void MacroPlayer::TextDelayStep() {

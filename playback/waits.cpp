@@ -58,19 +58,23 @@ bool readLimit(std::string_view minutesText, std::string_view secondsText, long 
            parseDecimal(secondsText, seconds);
 }
 
+// How often a wait looks again at what it waits for when no message wakes it.
+constexpr auto kLookAgain = std::chrono::milliseconds(2);
+
 // Pumps messages until `done` holds, the time limit passes or an abort is asked for; true when it
 // ended by time-out or abort. The expiry is taken before the test of the same pass: a condition that
 // comes true in the very pass in which the time runs out is still too late.
 bool pumpUntil(long long minutes, long long seconds, const std::uint8_t& abortRequested,
                const std::function<bool()>& done) {
-    const auto start = platform::clock().monotonic();
+    auto& clock = platform::clock();
+    const auto start = clock.monotonic();
     const auto limit = std::chrono::seconds(seconds + minutes * 60);
     const bool noLimit = minutes == 0 && seconds == 0;
     for (;;) {
         const bool expired = abortRequested || TimeLimitPassed(limit, noLimit, start);
         if (done())
             return expired;
-        platform::messageQueue().processMessages();
+        platform::messageQueue().waitForMessages(clock.monotonic() + kLookAgain);
         if (expired)
             return true;
     }

@@ -332,6 +332,7 @@ void TMainWin::SetProgHotKey(int value) {
     setSkipTaskbar(value != 0);
     m_share.MainWnd = messageWindow();
     m_share.ProgHotKey = static_cast<std::uint16_t>(value);
+    NotifyHookLibrary(m_share);
     m_progHotKey = value;
     SaveMiscSettings(m_config);
     SetTrayIcon(m_share.PlaybackRunning);
@@ -678,6 +679,7 @@ void TMainWin::ReloadMessage() {
     m_scheduler.setTickInterval();
     m_share.AbortKey = static_cast<std::uint32_t>(m_config.AbortKey);
     m_share.PauseKey = static_cast<std::uint32_t>(m_config.PauseKey);
+    NotifyHookLibrary(m_share);
     SetProgHotKey(m_config.ProgramHotKey);
     show();
     m_mainHidden = false;

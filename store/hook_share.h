@@ -19,10 +19,16 @@ constexpr std::string_view kInstanceMarkerName = "EUKCVT664G"; // the single-ins
 constexpr int kHotKeyCount = 722;
 constexpr int kSlotCount = 500;
 constexpr std::size_t kHookShareSize = 17548;
+// The message to HookWnd that makes the hook read the block anew.
+constexpr std::uint32_t kHookReadBlockMessage = 0x0400 + 100;
 
 struct HookShare {
     U32 MainWnd;
-    std::array<std::uint8_t, 13> Reserved1;
+    std::array<std::uint8_t, 4> Reserved1; // byte 4 is set to 0 at start
+    // The hook library's own window (0 while no hook runs): a message to it makes the hook read the
+    // combinations it grabs anew at once (NotifyHookLibrary, store/hot_keys.h).
+    U32 HookWnd;
+    std::array<std::uint8_t, 5> Reserved1b;
     std::array<std::uint8_t, kHotKeyCount> HotKeyInUse; // indexed by hot-key code 0..721
     std::uint8_t CaptureOn;
     U16 CaptureSlot;
@@ -66,6 +72,8 @@ struct HookShare {
 static_assert(sizeof(HookShare) == kHookShareSize);
 static_assert(offsetof(HookShare, MainWnd) == 0);
 static_assert(offsetof(HookShare, Reserved1) == 4);
+static_assert(offsetof(HookShare, HookWnd) == 8);
+static_assert(offsetof(HookShare, Reserved1b) == 12);
 static_assert(offsetof(HookShare, HotKeyInUse) == 17);
 static_assert(offsetof(HookShare, CaptureOn) == 739);
 static_assert(offsetof(HookShare, CaptureSlot) == 740);

@@ -2,6 +2,8 @@
 
 #include "store/macro_record.h"
 
+#include "platform/message_queue.h"
+
 namespace vx {
 
 // Six names to a line, as the blocks of the code layout run.
@@ -338,9 +340,20 @@ void SetHotKeys(HookShare& share) {
         if (code != kTimedMacroCode && share.Enabled[slot] == 1 && code < kHotKeyCount)
             inUse[code] = 1;
     }
-    for (std::size_t code = 0; code < inUse.size(); ++code)
-        if (share.HotKeyInUse[code] != inUse[code])
+    bool changed = false;
+    for (std::size_t code = 0; code < inUse.size(); ++code) {
+        if (share.HotKeyInUse[code] != inUse[code]) {
             share.HotKeyInUse[code] = inUse[code];
+            changed = true;
+        }
+    }
+    if (changed)
+        NotifyHookLibrary(share);
+}
+
+void NotifyHookLibrary(const HookShare& share) {
+    if (const WindowHandle hook = share.HookWnd)
+        platform::messageQueue().postMessage(hook, kHookReadBlockMessage, 0, 0);
 }
 
 void SetSecWind(HookShare& share, WindowHandle window, bool on) {
@@ -352,6 +365,7 @@ void SetCapture(HookShare& share, bool on, int slot, bool option) {
     share.CaptureAux = 0;
     if (!on) {
         share.CaptureOn = 0;
+        NotifyHookLibrary(share);
         return;
     }
     // A slot outside the index has no hot key: the capture then ends only when the program ends it.
@@ -365,6 +379,7 @@ void SetCapture(HookShare& share, bool on, int slot, bool option) {
     share.CaptureEndMod2 = end.alt;
     share.CaptureEndMod3 = end.shift;
     share.CaptureOption = option ? 1 : 0;
+    NotifyHookLibrary(share);
 }
 
 } // namespace vx

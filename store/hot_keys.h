@@ -54,8 +54,14 @@ HotKeyPress hotKeyPressOf(std::uint16_t code);
 std::optional<std::uint16_t> hotKeyCodeOfKey(std::uint8_t vk, unsigned mods);
 
 // Rebuilds HotKeyInUse from the per-slot index: a code is in use when an enabled slot carries it. The
-// recycle-bin flags are not consulted; the lookup skips deleted macros itself.
+// recycle-bin flags are not consulted; the lookup skips deleted macros itself. Tells the hook library
+// when the table changed.
 void SetHotKeys(HookShare& share);
+
+// Tells the hook library that the combinations it takes changed (the hot keys in use, the activation,
+// abort and pause keys, the capture's end), so it takes them at once: otherwise it looks at the block
+// only now and then while nobody types.
+void NotifyHookLibrary(const HookShare& share);
 
 // Makes a window the one that receives pressed hot keys (WM_USER+1 with the code) instead of the main
 // window, or (off) gives them back. The hot-key picker's entry field takes them while it has the focus.

@@ -574,6 +574,15 @@ void Desktop::sleep(std::chrono::milliseconds duration) {
     }
 }
 
+void Desktop::sleepUntil(std::chrono::nanoseconds deadline) {
+    if (deadline > m_monotonic)
+        m_monotonic = deadline;
+    if (m_sleepHook) {
+        const auto hook = m_sleepHook;
+        hook();
+    }
+}
+
 void Desktop::setLocalNow(const QDateTime& local) {
     m_localBase = local;
     m_monoAtBase = m_monotonic;

@@ -153,12 +153,15 @@ public:
     // MessageQueue
     bool postMessage(WindowHandle target, std::uint32_t message, WParam wParam, LParam lParam) override;
     void processMessages() override;
+    // One pump, as the program's busy waits did: the clock advances by the pump step.
+    void waitForMessages(std::chrono::nanoseconds) override { processMessages(); }
     std::unique_ptr<platform::MessageWindow> createMessageWindow(platform::MessageHandler handler) override;
 
     // Clock
     std::chrono::nanoseconds monotonic() override { return m_monotonic; }
     QDateTime localNow() override;
     void sleep(std::chrono::milliseconds duration) override;
+    void sleepUntil(std::chrono::nanoseconds deadline) override;
 
     // Clipboard
     void setText(std::string_view text) override {

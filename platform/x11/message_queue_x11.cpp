@@ -5,6 +5,7 @@
 // Qt first: Xlib's macros (Bool, Status) break Qt headers included after it.
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include "platform/message_queue.h"
 #include "platform/x11/x11_display.h"
@@ -14,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace vx::platform {
 namespace {
@@ -57,6 +59,27 @@ public:
     void processMessages() override {
         if (QCoreApplication::instance())
             QCoreApplication::processEvents();
+        drain();
+    }
+
+    void waitForMessages(std::chrono::nanoseconds deadline) override {
+        processMessages();
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now().time_since_epoch());
+        if (left.count() <= 0)
+            return;
+        if (!QCoreApplication::instance()) {
+            std::this_thread::sleep_for(left); // no event loop to wake it: posted messages wait for the pump
+            drain();
+            return;
+        }
+        // The event loop sleeps until an event (a message's socket, a timer, the window system) or the
+        // timer at the deadline wakes it.
+        QTimer wake;
+        wake.setSingleShot(true);
+        wake.setTimerType(Qt::PreciseTimer);
+        wake.start(left);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         drain();
     }
 

@@ -524,6 +524,9 @@ private slots:
         QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
         QVERIFY(writeMacroFile(file, {{"Signature", "Ctrl+Alt+Shift+R", "after"}}));
         QVERIFY(platform::messageQueue().postMessage(vexaro.mainWnd(), WM_USER + 0x200, 0, 0));
+        // The window comes up before the file is read again: the new table of hot keys marks the end.
+        QVERIFY(
+            waitFor([&] { return vexaro.share().HotKeyInUse[hotKeyCode("Ctrl+Alt+Shift+R")] == 1; }, 10000));
         // Shown and in front: only then may another window take the focus without a race.
         QVERIFY2(waitFor(
                      [&] {

@@ -341,18 +341,18 @@ private slots:
     void userKeysHeldMeanwhile() {
         QFETCH(int, key);
         const auto held = static_cast<std::uint8_t>(key);
-        int sleeps = 0;
+        long pressedAt = -1;
         desk.setPumpHook([&] {
-            if (desk.typedText(notepad) == u"a"_qs && sleeps == 0)
+            if (pressedAt < 0 && desk.typedText(notepad) == u"a"_qs) {
                 desk.setPhysicalKeyDown(held, true);
-        });
-        desk.setSleepHook([&] {
-            if (++sleeps == 30)
+                pressedAt = desk.pumpCount();
+            }
+            if (pressedAt >= 0 && desk.pumpCount() == pressedAt + 30)
                 desk.setPhysicalKeyDown(held, false);
         });
         play("abc<TAB>d");
         QCOMPARE(desk.typedText(notepad), u"abc\td"_qs);
-        QVERIFY(sleeps >= 30);
+        QVERIFY(desk.pumpCount() > pressedAt + 30);
     }
 
     // A key that stays down (stuck) holds the typing up once, for the hot-key road's ten seconds.

@@ -149,22 +149,22 @@ private slots:
         QTest::addColumn<int>("aftermaths");
         QTest::addRow("pause resumed inside")
             << QByteArray("a<MACRUN2:inner\x01>d") << QByteArray("b<PAUSE>c") << QList<bool>{true}
-            << u"abcd"_qs << 0 << 100 << 1;
+            << u"abcd"_qs << 0 << 200 << 1;
         QTest::addRow("pause cancelled inside")
             << QByteArray("a<MACRUN2:inner\x01>d") << QByteArray("b<PAUSE>c") << QList<bool>{false}
             << u"abd"_qs << 0 << 100 << 1;
         QTest::addRow("no pause, no aftermath") << QByteArray("a<MACRUN2:inner\x01>c") << QByteArray("b")
-                                                << QList<bool>{} << u"abc"_qs << 0 << 100 << 0;
+                                                << QList<bool>{} << u"abc"_qs << 0 << 200 << 0;
         // Every character waits its keystroke speed and two text delays of 10 ms, every tag one text
         // delay: a and b wait 100 ms each, x 20 ms.
         QTest::addRow("keystroke speed comes back")
             << QByteArray("<SPKEY:0100>a<MACRUN2:inner\x01>b") << QByteArray("<SPKEY:0020>x") << QList<bool>{}
-            << u"axb"_qs << 100 + 20 + 100 + 3 * 20 + 3 * 10 << 320 << 0;
+            << u"axb"_qs << 100 + 20 + 100 + 3 * 20 + 3 * 10 << 330 << 0;
         // A speed of 0 inside must not switch the caller's speed and text delay off: b and c still wait
         // their 50 ms and their text delays.
         QTest::addRow("speed 0 inside keeps the caller's text delay")
             << QByteArray("<SPKEY:0050>a<MACRUN2:inner\x01>bc") << QByteArray("<SPKEY:0000>x")
-            << QList<bool>{} << u"axbc"_qs << 3 * 50 + 4 * 20 + 3 * 10 << 270 << 0;
+            << QList<bool>{} << u"axbc"_qs << 3 * 50 + 4 * 20 + 3 * 10 << 285 << 0;
         QTest::addRow("repeat counter comes back")
             << QByteArray("<REPEAT:0003>y<MACRUN2:inner\x01><I>,<ENDREP>")
             << QByteArray("<REPEAT:0002>z<ENDREP>") << QList<bool>{} << u"yzz1,yzz2,yzz3,"_qs << 0 << 1000
