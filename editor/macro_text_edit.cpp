@@ -5,12 +5,36 @@
 
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QSyntaxHighlighter>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
 
 namespace vx {
 
+namespace {
+
+// The pictures that stand for control bytes (the field terminator above all) get a background of their
+// own: many desktops have no font with these glyphs and would show an anonymous box.
+class ControlPictureHighlighter final : public QSyntaxHighlighter {
+public:
+    using QSyntaxHighlighter::QSyntaxHighlighter;
+
+protected:
+    void highlightBlock(const QString& text) override {
+        QTextCharFormat format;
+        format.setBackground(QColor(0xFF, 0xD8, 0x8A));
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = text.at(i).unicode();
+            if ((c > 0x2400 && c < 0x2420) || c == 0x2421)
+                setFormat(static_cast<int>(i), 1, format);
+        }
+    }
+};
+
+} // namespace
+
 MacroTextEdit::MacroTextEdit(QWidget* parent) : QPlainTextEdit(parent) {
+    new ControlPictureHighlighter(document()); // owned by the document
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setTabChangesFocus(false); // the Tab key types a tab, which the save turns into <TAB>
     setWordWrapMode(QTextOption::NoWrap);

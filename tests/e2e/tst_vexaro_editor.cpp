@@ -1,6 +1,7 @@
 // The macro editor in the real program under a private Xvfb with openbox, driven from the keyboard as a
 // user drives it: Space and Enter in the macro list open the editor, which takes the keyboard hook away (the
-// macro's hot key no longer plays); the focus keys reach the text box, typed keys go in, Ctrl+S writes
+// macro's hot key no longer plays); the focus keys reach the text box and the command search, typed keys
+// and a command's dialog insert their text, Ctrl+S writes
 // the macro file; back in the list the hook is installed again and the hot key plays the new text. No key
 // is left down.
 
@@ -79,8 +80,21 @@ private slots:
         for (unsigned long key : {XK_space, XK_w, XK_o, XK_r, XK_l, XK_d})
             probe->press({key});
         probe->press({XK_Tab});
+        // A command through its dialog; when the dialog closes, typing goes on in the text box.
+        probe->press({XK_Alt_L, XK_Down});
+        for (unsigned long key : {XK_d, XK_e, XK_l})
+            probe->press({key});
+        probe->press({XK_Return});
+        // The dialog takes the focus itself, as it does for a user.
+        const auto dialog = probe->waitForWindow(QStringLiteral("Set Delay"), vexaro.pid(), true, 15000);
+        QVERIFY(dialog);
+        QVERIFY(waitFor([&] { return probe->activeWindow() == dialog->id; }, 10000));
+        probe->press({XK_1});
+        probe->press({XK_Return});
+        QVERIFY(desktop->dialogGone(QStringLiteral("Set Delay"), vexaro.pid()));
+        probe->press({XK_Shift_L, XK_exclam});
         probe->press({XK_Control_L, XK_s});
-        QVERIFY2(waitFor([&] { return storedText(file) == "Hello world<TAB>"; }, 10000),
+        QVERIFY2(waitFor([&] { return storedText(file) == "Hello world<TAB><DELAY:01.00>!"; }, 10000),
                  storedText(file).constData());
 
         // Back to the list (View, HotKey Explorer): the hook is back and the hot key plays the new text.
@@ -92,7 +106,7 @@ private slots:
                         10000));
         QVERIFY(target->activate());
         desktop->pressCtrlAltShift(XK_s);
-        QCOMPARE(target->waitForText(QStringLiteral("xHello world\t")), QStringLiteral("xHello world\t"));
+        QCOMPARE(target->waitForText(QStringLiteral("xHello world\t!")), QStringLiteral("xHello world\t!"));
         QVERIFY(waitFor([&] { return vexaro.share().PlaybackRunning == 0; }, 5000));
         QVERIFY(waitFor([&] { return !anyKeyDown(probe->display()); }, 5000));
     }
