@@ -50,12 +50,19 @@ private slots:
         QVERIFY(writeMacroFile(file, {{"Greeting", "Ctrl+Alt+Shift+S", "Hello"}}));
         VexaroProcess vexaro(*user, {QStringLiteral("/F"), file});
         QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
-        const auto target = desktop->newTarget(QStringLiteral("Letter"));
-        QVERIFY(target->ok());
+        // The main window shows and takes the focus; only then may the target take it without a race.
+        std::optional<ClientWindow> main;
+        QVERIFY2(waitFor(
+                     [&] {
+                         main = vexaro.mainWindow();
+                         return main && probe->activeWindow() == main->id;
+                     },
+                     10000),
+                 qPrintable(probe->describeWindows()));
+        const auto target = desktop->activeTarget(QStringLiteral("Letter"));
+        QVERIFY(target);
 
         // Space selects the row the list starts on, Enter opens the editor in the main window.
-        const std::optional<ClientWindow> main = vexaro.mainWindow();
-        QVERIFY2(main, qPrintable(probe->describeWindows()));
         QVERIFY(probe->activate(main->id));
         probe->press({XK_space});
         probe->press({XK_Return});
@@ -92,6 +99,8 @@ private slots:
         probe->press({XK_1});
         probe->press({XK_Return});
         QVERIFY(desktop->dialogGone(QStringLiteral("Set Delay"), vexaro.pid()));
+        QVERIFY2(waitFor([&] { return probe->activeWindow() == main->id; }, 10000),
+                 "the focus did not come back");
         probe->press({XK_Shift_L, XK_exclam});
         probe->press({XK_Control_L, XK_s});
         QVERIFY2(waitFor([&] { return storedText(file) == "Hello world<TAB><DELAY:01.00>!"; }, 10000),
