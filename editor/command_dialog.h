@@ -8,6 +8,7 @@
 #include "platform/win_types.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <string>
 #include <string_view>
@@ -56,6 +57,20 @@ private:
     std::string m_helpTopic;
     std::string m_result;
 };
+
+// Runs a dialog that was created owned by its window (created with new, parent given) and reads it
+// after it closed. The owner may go away while the dialog is open, taking the dialog with it: then
+// the read is skipped and a default result returned.
+template <typename Dialog, typename Read>
+auto execOwned(Dialog* created, Read read) -> decltype(read(*created)) {
+    QPointer<Dialog> dialog(created);
+    created->exec();
+    if (!dialog)
+        return {};
+    auto result = read(*dialog);
+    delete dialog.data(); // still ours: a living owner would free it only with itself
+    return result;
+}
 
 // Activates the window of the dialog's owner, once the dialog has closed.
 void giveOwnerTheKeyboard(QWidget* dialog);

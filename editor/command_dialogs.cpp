@@ -42,9 +42,7 @@ namespace {
 
 template <typename Dialog, typename... Args>
 std::string runDialog(Args&&... args) {
-    Dialog dialog(std::forward<Args>(args)...);
-    dialog.exec();
-    return dialog.Result();
+    return execOwned(new Dialog(std::forward<Args>(args)...), [](const Dialog& d) { return d.Result(); });
 }
 
 } // namespace
@@ -76,10 +74,9 @@ std::string runCommandDialog(int command, QWidget* owner, const CommandDialogCon
     case CmdSpeed:
         return runDialog<TDoSpeed>(owner);
     case CmdKeyUpDown: {
-        TDoKeyUpDown dialog(owner);
-        dialog.FocusFirst = true;
-        dialog.exec();
-        return dialog.Result();
+        auto* dialog = new TDoKeyUpDown(owner);
+        dialog->FocusFirst = true;
+        return execOwned(dialog, [](const TDoKeyUpDown& d) { return d.Result(); });
     }
     case CmdResetHooks:
         return "<DOHOOK>";

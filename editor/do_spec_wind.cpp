@@ -36,11 +36,12 @@ TagResult TDoSpecWind::buildResult() {
 }
 
 std::optional<SpecificWindow> chooseSpecificWindow(QWidget* owner, const SpecificWindow& current) {
-    TDoSpecWind dialog(current, owner);
-    dialog.exec();
-    if (dialog.Result().empty())
-        return std::nullopt;
-    return SpecificWindow{dialog.Result(), dialog.TopMost(), dialog.pauseOnFocusChange()};
+    return execOwned(new TDoSpecWind(current, owner),
+                     [](const TDoSpecWind& d) -> std::optional<SpecificWindow> {
+                         if (d.Result().empty())
+                             return std::nullopt;
+                         return SpecificWindow{d.Result(), d.TopMost(), d.pauseOnFocusChange()};
+                     });
 }
 
 } // namespace vx

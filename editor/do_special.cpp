@@ -60,11 +60,12 @@ void TDoSpecial::showEvent(QShowEvent* event) {
 }
 
 void TDoSpecial::btnAltKeypadClick() {
-    TDoDelay keypad(TDoDelay::AltKeypadMode, this);
-    keypad.exec();
-    if (keypad.Result().empty())
+    QPointer<TDoSpecial> self(this);
+    const std::string code = execOwned(new TDoDelay(TDoDelay::AltKeypadMode, this),
+                                       [](const TDoDelay& keypad) { return keypad.Result(); });
+    if (!self || code.empty())
         return;
-    m_altResult = keypad.Result();
+    m_altResult = code;
     accept();
 }
 
@@ -77,9 +78,7 @@ TagResult TDoSpecial::buildResult() {
 }
 
 std::string runSymbolDialog(QWidget* owner) {
-    TDoSpecial dialog(owner);
-    dialog.exec();
-    return dialog.Result();
+    return execOwned(new TDoSpecial(owner), [](const TDoSpecial& d) { return d.Result(); });
 }
 
 } // namespace vx

@@ -21,9 +21,15 @@ TfrmWebSite::TfrmWebSite(QWidget* parent)
 TfrmWebSite::~TfrmWebSite() = default;
 
 void TfrmWebSite::btnFavoritesClick() {
-    TfrmFavorites favorites(this);
-    if (favorites.exec() == QDialog::Accepted)
-        m_ui->edtWebSite->setText(fromCp1252(favorites.Address()));
+    QPointer<TfrmWebSite> self(this);
+    const std::optional<std::string> address =
+        execOwned(new TfrmFavorites(this), [](const TfrmFavorites& f) -> std::optional<std::string> {
+            if (f.result() != QDialog::Accepted)
+                return std::nullopt;
+            return f.Address();
+        });
+    if (self && address)
+        m_ui->edtWebSite->setText(fromCp1252(*address));
 }
 
 TagResult TfrmWebSite::buildResult() {

@@ -36,6 +36,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -634,6 +635,31 @@ private slots:
         });
         QCOMPARE(runCommandDialog(command, &owner, {config, *share}), std::string());
         QCOMPARE(seen, dialog);
+    }
+
+    // A window that goes away while its dialog is open takes the dialog with it; the command then
+    // inserts nothing.
+    void ownerClosedUnderAnOpenDialog_data() {
+        QTest::addColumn<int>("command");
+        QTest::addRow("remark") << int(CmdRemark);
+        QTest::addRow("macro run") << int(CmdMacroRun);
+        QTest::addRow("symbols") << 0;
+        QTest::addRow("window") << -1;
+    }
+    void ownerClosedUnderAnOpenDialog() {
+        QFETCH(int, command);
+        ConfigRec config;
+        auto share = std::make_unique<HookShare>();
+        QPointer<QWidget> owner = new QWidget; // deleted by the test while the dialog is open
+        owner->show();
+        whenModal([&](QDialog&) { delete owner.data(); });
+        if (command > 0)
+            QCOMPARE(runCommandDialog(command, owner, {config, *share}), std::string());
+        else if (command == 0)
+            QCOMPARE(runSymbolDialog(owner), std::string());
+        else
+            QVERIFY(!chooseSpecificWindow(owner, SpecificWindow{"Old", false, false}));
+        QVERIFY(owner.isNull());
     }
 
     void resetHooksNeedsNoDialog() {
