@@ -12,6 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -35,38 +39,149 @@ bool isMachineWide(RootKey root) {
     return root == RootKey::LocalMachine;
 }
 
-std::string systemError(const std::string& what) {
-    return what + ": " + std::strerror(errno);
+std::string systemError(const std::string& what, int code = errno) {
+    return what + ": " + std::strerror(code);
 }
 
-// The whole file; an absent file is an empty hive. nullopt (with the reason) when it cannot be read.
-std::optional<std::string> readHiveText(const fs::path& file, std::string* error) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+// --- damage reports
+
+struct DamageLog {
+    std::mutex mutex;
+    std::set<fs::path> told;
+    std::vector<HiveDamage> pending;
+};
+
+DamageLog& damageLog() {
+    static DamageLog log;
+    return log;
+}
+
+void reportDamage(const fs::path& file, int badLines, bool notAFile) {
+    DamageLog& log = damageLog();
+    const std::lock_guard lock(log.mutex);
+    if (log.told.insert(file).second)
+        log.pending.push_back({file, badLines, notAFile});
+}
+
+int& writeCount() {
+    static int count = 0;
+    return count;
+}
+
+// --- reading a hive file
+
+// The text of a hive file and what identifies this version of it.
+struct HiveText {
+    std::string text;
+    bool exists = false;
+    struct stat st {};
+};
+
+// The whole file; an absent file is an empty hive. nullopt (with the reason) when it cannot be read or
+// something other than a regular file is in its place (reported as damage).
+std::optional<HiveText> readHiveText(const fs::path& file, std::string* error) {
+    HiveText out;
+    // Non-blocking: a pipe in the file's place must not hang the program until someone writes to it.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         if (errno == ENOENT)
-            return std::string();
+            return out;
+        if (errno == EISDIR || errno == ENXIO)
+            reportDamage(file, 0, true);
         if (error)
             *error = systemError("Cannot read " + file.string());
         return std::nullopt;
     }
-    std::string text;
-    char buffer[65536];
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    if (::fstat(fd, &out.st) != 0) {
+        if (error)
+            *error = systemError("Cannot read " + file.string());
+        return std::nullopt;
+    }
+    if (!S_ISREG(out.st.st_mode)) {
+        reportDamage(file, 0, true);
+        if (error)
+            *error = "Cannot read " + file.string() + ": not a regular file";
+        return std::nullopt;
+    }
+    out.exists = true;
+    out.text.resize(static_cast<std::size_t>(out.st.st_size));
+    std::size_t done = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (done == out.text.size())
+            out.text.resize(done + 65536); // the file grew since the fstat
+        const ssize_t n = ::read(fd, out.text.data() + done, out.text.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
             if (error)
                 *error = systemError("Cannot read " + file.string());
-            ::close(fd);
             return std::nullopt;
         }
         if (n == 0)
             break;
-        text.append(buffer, static_cast<std::size_t>(n));
+        done += static_cast<std::size_t>(n);
     }
-    ::close(fd);
-    return text;
+    out.text.resize(done);
+    return out;
+}
+
+bool sameVersion(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// Parsed hives by file, each kept with the version of the file it came from: a file read again and
+// again (every key the settings open) is parsed once until it changes.
+struct HiveCache {
+    std::mutex mutex;
+    struct Entry {
+        struct stat st {};
+        std::shared_ptr<const ParsedHive> hive;
+    };
+    std::map<fs::path, Entry> entries;
+};
+
+HiveCache& hiveCache() {
+    static HiveCache cache;
+    return cache;
+}
+
+void remember(const fs::path& file, const struct stat& st, std::shared_ptr<const ParsedHive> hive) {
+    HiveCache& cache = hiveCache();
+    const std::lock_guard lock(cache.mutex);
+    cache.entries[file] = {st, std::move(hive)};
+}
+
+void forget(const fs::path& file) {
+    HiveCache& cache = hiveCache();
+    const std::lock_guard lock(cache.mutex);
+    cache.entries.erase(file);
+}
+
+// The hive as stored, without taking the lock: a rename always leaves a whole file to read. An absent
+// or unreadable file is an empty hive.
+std::shared_ptr<const ParsedHive> storedHive(RootKey root) {
+    const fs::path file = hiveFile(root);
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        HiveCache& cache = hiveCache();
+        const std::lock_guard lock(cache.mutex);
+        const auto it = cache.entries.find(file);
+        if (it != cache.entries.end() && sameVersion(it->second.st, st))
+            return it->second.hive;
+    }
+    std::optional<HiveText> text = readHiveText(file, nullptr);
+    if (!text || !text->exists)
+        return std::make_shared<const ParsedHive>();
+    auto hive = std::make_shared<const ParsedHive>(parseHive(text->text));
+    if (hive->badLines > 0)
+        reportDamage(file, hive->badLines, false);
+    remember(file, text->st, hive);
+    return hive;
 }
 
 // Holds an exclusive flock on a folder for as long as it lives.
@@ -118,33 +233,53 @@ bool modifyHive(RootKey root, const std::function<bool(RegNode&)>& change, std::
             *error = systemError("Cannot open " + file.parent_path().string());
         return false;
     }
-    const std::optional<std::string> text = readHiveText(file, error);
+    const std::optional<HiveText> text = readHiveText(file, error);
     if (!text)
-        return false;
-    ParsedHive hive = parseHive(*text);
+        return false; // unreadable, or no file in its place: never replaced by a partial picture
+    ParsedHive hive = parseHive(text->text);
     if (!change(hive.root))
         return true;
     const mode_t mode = isMachineWide(root) ? 0644 : 0600;
     if (hive.badLines > 0) {
         // Lines this version cannot read would be lost by the rewrite: keep the file as it was.
+        reportDamage(file, hive.badLines, false);
         fs::path bad = file;
         bad += ".bad";
-        if (!writeFileAtomically(bad, *text, 0600, error))
+        if (!writeFileAtomically(bad, text->text, 0600, error))
             return false;
     }
-    return writeFileAtomically(file, formatHive(hive.root, rootKeyName(root)), mode, error);
+    if (!writeFileAtomically(file, formatHive(hive.root, rootKeyName(root)), mode, error))
+        return false;
+    ++writeCount();
+    // What was just written is the stored hive: the next read need not parse it again.
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0)
+        remember(file, st, std::make_shared<const ParsedHive>(ParsedHive{std::move(hive.root), 0}));
+    else
+        forget(file);
+    return true;
 }
 
-// The hive as stored, without taking the lock: a rename always leaves a whole file to read.
-std::optional<RegNode> loadKey(RootKey root, const std::vector<std::string>& parts) {
-    const std::optional<std::string> text = readHiveText(hiveFile(root), nullptr);
-    if (!text)
-        return std::nullopt;
-    ParsedHive hive = parseHive(*text);
-    RegNode* node = findKey(hive.root, parts);
+// A key as stored: its values, and its subkeys by name only.
+struct StoredKey {
+    std::vector<RegValue> values;
+    std::vector<std::string> subkeys;
+};
+
+StoredKey storedKeyOf(const RegNode& node) {
+    StoredKey key;
+    key.values = node.values;
+    for (const RegNode& sub : node.subkeys)
+        key.subkeys.push_back(sub.name);
+    return key;
+}
+
+std::optional<StoredKey> loadKey(RootKey root, const std::vector<std::string>& parts) {
+    const std::shared_ptr<const ParsedHive> hive = storedHive(root);
+    const RegNode* node = findKey(hive->root, parts);
     if (!node)
         return std::nullopt;
-    return std::move(*node);
+    return storedKeyOf(*node);
 }
 
 } // namespace
@@ -192,12 +327,45 @@ fs::path hiveFile(RootKey root) {
     return {};
 }
 
+bool hiveWritable(RootKey root) {
+    const fs::path file = hiveFile(root);
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+        return false;
+    // The folder, or where it would be made.
+    fs::path folder = file.parent_path();
+    std::error_code ec;
+    while (!folder.empty() && !fs::exists(folder, ec) && folder != folder.parent_path())
+        folder = folder.parent_path();
+    return ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+std::vector<HiveDamage> takeHiveDamage() {
+    DamageLog& log = damageLog();
+    const std::lock_guard lock(log.mutex);
+    return std::exchange(log.pending, {});
+}
+
+namespace testing {
+int hiveWrites() {
+    return writeCount();
+}
+} // namespace testing
+
 // --- RegKey
 
-RegKey::RegKey(RootKey root, std::string path, std::vector<std::string> parts, RegNode node)
-    : m_root(root), m_path(std::move(path)), m_parts(std::move(parts)), m_values(std::move(node.values)) {
-    for (const RegNode& sub : node.subkeys)
-        m_subkeys.push_back(sub.name);
+RegKey::RegKey(RootKey root, std::string path, std::vector<std::string> parts, std::vector<RegValue> values,
+               std::vector<std::string> subkeys)
+    : m_root(root), m_path(std::move(path)), m_parts(std::move(parts)), m_subkeys(std::move(subkeys)) {
+    setValues(std::move(values));
+}
+
+void RegKey::setValues(std::vector<RegValue> values) {
+    m_values = std::move(values);
+    m_index.clear();
+    m_index.reserve(m_values.size());
+    for (std::size_t i = 0; i < m_values.size(); ++i)
+        m_index.emplace(foldedName(m_values[i].name), i);
 }
 
 std::optional<RegKey> RegKey::open(RootKey root, std::string_view path, Access access, std::string* error) {
@@ -207,31 +375,65 @@ std::optional<RegKey> RegKey::open(RootKey root, std::string_view path, Access a
             *error = "Invalid key name: " + std::string(path);
         return std::nullopt;
     }
-    if (std::optional<RegNode> node = loadKey(root, *parts))
-        return RegKey(root, std::string(path), std::move(*parts), std::move(*node));
+    if (std::optional<StoredKey> stored = loadKey(root, *parts))
+        return RegKey(root, std::string(path), std::move(*parts), std::move(stored->values),
+                      std::move(stored->subkeys));
     if (access == Access::Read) {
         if (error)
             *error =
                 "The key " + std::string(rootKeyName(root)) + "\\" + std::string(path) + " does not exist";
         return std::nullopt;
     }
-    RegNode created;
+    if (access == Access::CreateOnFlush)
+        return RegKey(root, std::string(path), std::move(*parts), {}, {});
+    StoredKey created;
     const bool ok = modifyHive(
         root,
         [&](RegNode& hive) {
             bool added = false;
-            created = ensureKey(hive, *parts, &added);
+            created = storedKeyOf(ensureKey(hive, *parts, &added));
             return added;
         },
         error);
     if (!ok)
         return std::nullopt;
-    return RegKey(root, std::string(path), std::move(*parts), std::move(created));
+    return RegKey(root, std::string(path), std::move(*parts), std::move(created.values),
+                  std::move(created.subkeys));
 }
 
 bool RegKey::exists(RootKey root, std::string_view path) {
     const std::optional<std::vector<std::string>> parts = splitKeyPath(path);
-    return parts && loadKey(root, *parts).has_value();
+    return parts && findKey(storedHive(root)->root, *parts) != nullptr;
+}
+
+std::optional<RegNode> RegKey::readTree(RootKey root, std::string_view path) {
+    const std::optional<std::vector<std::string>> parts = splitKeyPath(path);
+    if (!parts)
+        return std::nullopt;
+    const std::shared_ptr<const ParsedHive> hive = storedHive(root);
+    const RegNode* node = findKey(hive->root, *parts);
+    return node ? std::optional<RegNode>(*node) : std::nullopt;
+}
+
+bool RegKey::updateTree(RootKey root, std::string_view path, const std::function<void(RegNode&)>& change,
+                        std::string* error) {
+    const std::optional<std::vector<std::string>> parts = splitKeyPath(path);
+    if (!parts || parts->empty()) {
+        if (error)
+            *error = "Invalid key name: " + std::string(path);
+        return false;
+    }
+    return modifyHive(
+        root,
+        [&](RegNode& hive) {
+            bool created = false;
+            RegNode& key = ensureKey(hive, *parts, &created);
+            const RegNode before = key;
+            change(key);
+            key.name = before.name;
+            return created || !(key == before);
+        },
+        error);
 }
 
 bool RegKey::remove(RootKey root, std::string_view path, std::string* error) {
@@ -249,27 +451,27 @@ bool RegKey::remove(RootKey root, std::string_view path, std::string* error) {
     return ok && removed;
 }
 
-std::optional<RegNode> RegKey::readTree(RootKey root, std::string_view path) {
-    const std::optional<std::vector<std::string>> parts = splitKeyPath(path);
-    return parts ? loadKey(root, *parts) : std::nullopt;
-}
-
-bool RegKey::updateTree(RootKey root, std::string_view path, const std::function<void(RegNode&)>& change,
-                        std::string* error) {
-    const std::optional<std::vector<std::string>> parts = splitKeyPath(path);
-    if (!parts || parts->empty()) {
-        if (error)
-            *error = "Invalid key name: " + std::string(path);
-        return false;
+bool RegKey::createAll(RootKey root, std::span<const std::string> paths, std::string* error) {
+    std::vector<std::vector<std::string>> parts;
+    for (const std::string& path : paths) {
+        std::optional<std::vector<std::string>> split = splitKeyPath(path);
+        if (!split) {
+            if (error)
+                *error = "Invalid key name: " + path;
+            return false;
+        }
+        if (!exists(root, path))
+            parts.push_back(std::move(*split));
     }
+    if (parts.empty())
+        return true;
     return modifyHive(
         root,
         [&](RegNode& hive) {
-            RegNode& key = ensureKey(hive, *parts);
-            const std::string name = key.name;
-            change(key);
-            key.name = name;
-            return true;
+            bool added = false;
+            for (const auto& p : parts)
+                ensureKey(hive, p, &added);
+            return added;
         },
         error);
 }
@@ -285,6 +487,7 @@ RegKey& RegKey::operator=(RegKey&& other) noexcept {
         m_path = std::move(other.m_path);
         m_parts = std::move(other.m_parts);
         m_values = std::move(other.m_values);
+        m_index = std::move(other.m_index);
         m_subkeys = std::move(other.m_subkeys);
         m_pending = std::exchange(other.m_pending, {});
     }
@@ -296,10 +499,8 @@ RegKey::~RegKey() {
 }
 
 const RegValue* RegKey::find(std::string_view name) const {
-    for (const RegValue& v : m_values)
-        if (sameName(v.name, name))
-            return &v;
-    return nullptr;
+    const auto it = m_index.find(foldedName(name));
+    return it == m_index.end() ? nullptr : &m_values[it->second];
 }
 
 bool RegKey::valueExists(std::string_view name) const {
@@ -349,9 +550,13 @@ bool RegKey::readBool(std::string_view name, bool fallback) const {
 }
 
 void RegKey::put(RegValue value) {
-    RegNode view{{}, std::move(m_values), {}};
-    view.setValue(value);
-    m_values = std::move(view.values);
+    auto [it, added] = m_index.try_emplace(foldedName(value.name), m_values.size());
+    if (added) {
+        m_values.push_back(value);
+    } else {
+        value.name = m_values[it->second].name; // the case it was created with stays
+        m_values[it->second] = value;
+    }
     m_pending.push_back({false, std::move(value)});
 }
 
@@ -368,34 +573,64 @@ void RegKey::writeBinary(std::string_view name, std::span<const std::uint8_t> by
 }
 
 void RegKey::deleteValue(std::string_view name) {
-    RegNode view{{}, std::move(m_values), {}};
-    view.removeValue(name);
-    m_values = std::move(view.values);
+    if (const RegValue* found = find(name)) {
+        m_values.erase(m_values.begin() + (found - m_values.data()));
+        setValues(std::move(m_values));
+    }
     m_pending.push_back({true, RegValue{std::string(name), ValueType::String, {}, 0, {}}});
+}
+
+bool RegKey::applyPending(RegNode& hive) {
+    // A key removed meanwhile by someone else comes back with these values, as a write to an open key
+    // would bring it back.
+    bool changed = false;
+    ValueIndex node(ensureKey(hive, m_parts, &changed));
+    for (Pending& p : std::exchange(m_pending, {})) {
+        if (p.remove)
+            changed = node.remove(p.value.name) || changed;
+        else
+            changed = node.set(std::move(p.value)) || changed;
+    }
+    return changed;
+}
+
+void RegKey::reloadStored() {
+    std::optional<StoredKey> stored = loadKey(m_root, m_parts);
+    setValues(stored ? std::move(stored->values) : std::vector<RegValue>{});
 }
 
 bool RegKey::flush(std::string* error) {
     if (m_pending.empty())
         return true;
-    const std::vector<Pending> pending = std::exchange(m_pending, {});
-    const bool ok = modifyHive(
-        m_root,
-        [&](RegNode& hive) {
-            // A key removed meanwhile by someone else comes back with these values, as a write to an open
-            // key would bring it back.
-            RegNode& node = ensureKey(hive, m_parts);
-            for (const Pending& p : pending) {
-                if (p.remove)
-                    node.removeValue(p.value.name);
-                else
-                    node.setValue(p.value);
+    RegKey* self = this;
+    return flushAll(std::span<RegKey* const>(&self, 1), error);
+}
+
+bool RegKey::flushAll(std::span<RegKey* const> keys, std::string* error) {
+    bool ok = true;
+    for (RootKey root : {RootKey::ClassesRoot, RootKey::CurrentUser, RootKey::LocalMachine}) {
+        std::vector<RegKey*> mine;
+        for (RegKey* key : keys)
+            if (key && key->m_root == root && !key->m_pending.empty())
+                mine.push_back(key);
+        if (mine.empty())
+            continue;
+        const bool stored = modifyHive(
+            root,
+            [&](RegNode& hive) {
+                bool changed = false;
+                for (RegKey* key : mine)
+                    changed = key->applyPending(hive) || changed;
+                return changed;
+            },
+            error);
+        if (!stored) {
+            for (RegKey* key : mine) {
+                key->m_pending.clear();
+                key->reloadStored();
             }
-            return true;
-        },
-        error);
-    if (!ok) {
-        std::optional<RegNode> stored = loadKey(m_root, m_parts);
-        m_values = stored ? std::move(stored->values) : std::vector<RegValue>{};
+            ok = false;
+        }
     }
     return ok;
 }

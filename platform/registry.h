@@ -12,12 +12,17 @@
 //   HKEY_CLASSES_ROOT   $VEXARO_CLASSES_REGISTRY_DIR/classes_root.reg,
 //                       default the HKEY_CURRENT_USER folder: file associations are made per user here
 //
-// Every change is written at once as a whole new file beside the old one (fsync, then rename), under an
-// flock on the hive's folder, so readers always see a complete hive and writers never lose each other's
-// changes. A hive that cannot be written reports it: writes fail with the system's reason (a folder the
-// process cannot write, a read-only file system), never silently. The file format is text, one line per
-// key ("[Software\Corvane]") and per value ("integer<TAB>name<TAB>1"); a line that cannot be read is
-// skipped, and before such a hive is written again the file is kept as "<file>.bad".
+// A change is written as a whole new file beside the old one (fsync, then rename), under an flock on the
+// hive's folder, so readers always see a complete hive and writers never lose each other's changes; a
+// write that changes nothing writes nothing, and keys flushed together are written together. A hive
+// that cannot be written reports it: writes fail with the system's reason (a folder the process cannot
+// write, a read-only file system), never silently. A hive file is parsed once per version of it, in
+// time linear in its size, and an open key finds its values in constant time. The file format is text,
+// one line per key ("[Software\Corvane]") and per value ("integer<TAB>name<TAB>1"); a line that cannot
+// be read is skipped, and before such a hive is written again the file is kept as "<file>.bad".
+// Something other than a regular file in a hive's place (a pipe, a folder) is never read or replaced:
+// the hive reads as empty and writes to it fail. Both kinds of damage are reported once per file
+// through takeHiveDamage().
 
 #include <cstdint>
 #include <filesystem>
@@ -26,6 +31,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vx::platform {
@@ -39,6 +45,18 @@ std::optional<RootKey> rootKeyFromName(std::string_view name);
 
 std::filesystem::path registryFolder(RootKey root);
 std::filesystem::path hiveFile(RootKey root);
+// Whether changes to the hive can be stored: its folder can be written (or made) and nothing but a
+// regular file is in the hive's place. Nothing is written to find out.
+bool hiveWritable(RootKey root);
+
+// A hive file found damaged.
+struct HiveDamage {
+    std::filesystem::path file;
+    int badLines = 0;      // lines that could not be read (kept in "<file>.bad" at the next write)
+    bool notAFile = false; // something other than a regular file is in its place
+};
+// The damage found since the last call; each file is reported once per process.
+std::vector<HiveDamage> takeHiveDamage();
 
 enum class ValueType { String, Integer, Binary };
 
@@ -58,27 +76,34 @@ std::string formatHexBytes(std::span<const std::uint8_t> bytes);
 // last blank may be missing). nullopt for anything else.
 std::optional<std::vector<std::uint8_t>> parseHexBytes(std::string_view text);
 
-// A key with its values and everything below it.
+// A key with its values and everything below it. Its finders look through the lists in order; bulk work
+// on large keys goes through an index (registry_tree.h).
 struct RegNode {
     std::string name;
     std::vector<RegValue> values;
     std::vector<RegNode> subkeys;
 
     RegValue* findValue(std::string_view valueName);
+    const RegValue* findValue(std::string_view valueName) const;
     RegNode* findSubkey(std::string_view keyName);
-    // Sets a value, keeping the place of one that exists.
-    void setValue(RegValue value);
+    const RegNode* findSubkey(std::string_view keyName) const;
+    // Sets a value, keeping the place and the stored name of one that exists; false when the value was
+    // already so.
+    bool setValue(RegValue value);
     bool removeValue(std::string_view valueName);
+    friend bool operator==(const RegNode&, const RegNode&) = default;
 };
 
 // An open key. Reads come from the key as it was when opened, with this object's own writes on top;
 // writes are kept until flush() (or the destructor) stores them together.
 class RegKey {
 public:
-    enum class Access { Read, Create };
+    // Read: the key must exist. Create: missing keys on the path are created and stored at once.
+    // CreateOnFlush: a missing key opens empty and is created by the flush that stores into it.
+    enum class Access { Read, Create, CreateOnFlush };
 
-    // Opens a key. With Create, missing keys on the path are created and stored at once; nullopt (and
-    // the reason in error) when the key does not exist and cannot be created, or the path is invalid.
+    // Opens a key; nullopt (and the reason in error) when the key does not exist and cannot be created,
+    // or the path is invalid.
     static std::optional<RegKey> open(RootKey root, std::string_view path, Access access,
                                       std::string* error = nullptr);
     static bool exists(RootKey root, std::string_view path);
@@ -88,8 +113,9 @@ public:
     // The key with all its subkeys as stored, read at once; nullopt when it does not exist.
     static std::optional<RegNode> readTree(RootKey root, std::string_view path);
     // Lets change alter the key (created when missing) and everything below it, and stores the result in
-    // one write of the hive under its lock, so that readers see the whole key either as it was or as
-    // changed. false (reason in error) when the path is invalid or the hive could not be written.
+    // one write of the hive under its lock (none when nothing changed), so that readers see the whole key
+    // either as it was or as changed. false (reason in error) when the path is invalid or the hive could
+    // not be written.
     static bool updateTree(RootKey root, std::string_view path, const std::function<void(RegNode&)>& change,
                            std::string* error = nullptr);
 
@@ -126,13 +152,22 @@ public:
     void deleteValue(std::string_view name);
 
     // Stores the pending writes; false (reason in error) when the hive could not be written, after
-    // which the key reads as stored.
+    // which the key reads as stored. Writes nothing when the stored key already holds them.
     bool flush(std::string* error = nullptr);
+    // Flushes several keys with one write per hive; false when any hive could not be written.
+    static bool flushAll(std::span<RegKey* const> keys, std::string* error = nullptr);
+    // Creates the keys that are missing, with one write; false when the hive could not be written.
+    static bool createAll(RootKey root, std::span<const std::string> paths, std::string* error = nullptr);
 
 private:
-    RegKey(RootKey root, std::string path, std::vector<std::string> parts, RegNode node);
+    RegKey(RootKey root, std::string path, std::vector<std::string> parts, std::vector<RegValue> values,
+           std::vector<std::string> subkeys);
     void put(RegValue value);
     const RegValue* find(std::string_view name) const;
+    void setValues(std::vector<RegValue> values);
+    // Applies the pending writes to the key as stored in the hive; true when anything changed.
+    bool applyPending(RegNode& hive);
+    void reloadStored();
 
     struct Pending {
         bool remove = false;
@@ -142,8 +177,14 @@ private:
     std::string m_path;
     std::vector<std::string> m_parts;
     std::vector<RegValue> m_values;
+    std::unordered_map<std::string, std::size_t> m_index; // value positions by folded name
     std::vector<std::string> m_subkeys;
     std::vector<Pending> m_pending;
 };
+
+namespace testing {
+// How many times a hive file has been written by this process.
+int hiveWrites();
+} // namespace testing
 
 } // namespace vx::platform

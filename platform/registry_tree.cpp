@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <memory>
+#include <unordered_map>
+#include <utility>
 
 namespace vx::platform {
 namespace {
@@ -187,25 +190,43 @@ bool sameName(std::string_view a, std::string_view b) {
            });
 }
 
-RegValue* RegNode::findValue(std::string_view valueName) {
+std::string foldedName(std::string_view name) {
+    std::string out(name.size(), '\0');
+    std::transform(name.begin(), name.end(), out.begin(),
+                   [](char c) { return static_cast<char>(upperCp1252(static_cast<std::uint8_t>(c))); });
+    return out;
+}
+
+const RegValue* RegNode::findValue(std::string_view valueName) const {
     const auto it = std::find_if(values.begin(), values.end(),
                                  [&](const RegValue& v) { return sameName(v.name, valueName); });
     return it == values.end() ? nullptr : &*it;
 }
 
-RegNode* RegNode::findSubkey(std::string_view keyName) {
+RegValue* RegNode::findValue(std::string_view valueName) {
+    return const_cast<RegValue*>(std::as_const(*this).findValue(valueName));
+}
+
+const RegNode* RegNode::findSubkey(std::string_view keyName) const {
     const auto it = std::find_if(subkeys.begin(), subkeys.end(),
                                  [&](const RegNode& k) { return sameName(k.name, keyName); });
     return it == subkeys.end() ? nullptr : &*it;
 }
 
-void RegNode::setValue(RegValue value) {
+RegNode* RegNode::findSubkey(std::string_view keyName) {
+    return const_cast<RegNode*>(std::as_const(*this).findSubkey(keyName));
+}
+
+bool RegNode::setValue(RegValue value) {
     if (RegValue* existing = findValue(value.name)) {
         value.name = existing->name; // the case it was created with stays
+        if (*existing == value)
+            return false;
         *existing = std::move(value);
     } else {
         values.push_back(std::move(value));
     }
+    return true;
 }
 
 bool RegNode::removeValue(std::string_view valueName) {
@@ -214,6 +235,44 @@ bool RegNode::removeValue(std::string_view valueName) {
     if (it == values.end())
         return false;
     values.erase(it);
+    return true;
+}
+
+ValueIndex::ValueIndex(RegNode& node) : m_node(node) {
+    reindex();
+}
+
+void ValueIndex::reindex() {
+    m_positions.clear();
+    m_positions.reserve(m_node.values.size());
+    for (std::size_t i = 0; i < m_node.values.size(); ++i)
+        m_positions.emplace(foldedName(m_node.values[i].name), i);
+}
+
+RegValue* ValueIndex::find(std::string_view name) {
+    const auto it = m_positions.find(foldedName(name));
+    return it == m_positions.end() ? nullptr : &m_node.values[it->second];
+}
+
+bool ValueIndex::set(RegValue value) {
+    if (RegValue* existing = find(value.name)) {
+        value.name = existing->name;
+        if (*existing == value)
+            return false;
+        *existing = std::move(value);
+        return true;
+    }
+    m_positions.emplace(foldedName(value.name), m_node.values.size());
+    m_node.values.push_back(std::move(value));
+    return true;
+}
+
+bool ValueIndex::remove(std::string_view name) {
+    const RegValue* found = find(name);
+    if (!found)
+        return false;
+    m_node.values.erase(m_node.values.begin() + (found - m_node.values.data()));
+    reindex(); // the values behind it moved
     return true;
 }
 
@@ -234,14 +293,18 @@ std::optional<std::vector<std::string>> splitKeyPath(std::string_view path) {
     return parts;
 }
 
-RegNode* findKey(RegNode& root, const std::vector<std::string>& parts) {
-    RegNode* node = &root;
+const RegNode* findKey(const RegNode& root, const std::vector<std::string>& parts) {
+    const RegNode* node = &root;
     for (const std::string& part : parts) {
         node = node->findSubkey(part);
         if (!node)
             return nullptr;
     }
     return node;
+}
+
+RegNode* findKey(RegNode& root, const std::vector<std::string>& parts) {
+    return const_cast<RegNode*>(findKey(std::as_const(root), parts));
 }
 
 RegNode& ensureKey(RegNode& root, const std::vector<std::string>& parts, bool* created) {
@@ -273,18 +336,64 @@ bool removeKey(RegNode& root, const std::vector<std::string>& parts) {
     return true;
 }
 
+namespace {
+
+// A key while a hive is read: its values and subkeys found by name in constant time, at addresses that
+// stay put as the tree grows.
+struct KeyBuilder {
+    std::string name;
+    std::vector<RegValue> values;
+    std::unordered_map<std::string, std::size_t> valueAt;
+    std::vector<std::unique_ptr<KeyBuilder>> subkeys;
+    std::unordered_map<std::string, KeyBuilder*> subkeyAt;
+
+    KeyBuilder& subkey(const std::string& keyName) {
+        auto [it, added] = subkeyAt.try_emplace(foldedName(keyName), nullptr);
+        if (added) {
+            subkeys.push_back(std::make_unique<KeyBuilder>());
+            subkeys.back()->name = keyName;
+            it->second = subkeys.back().get();
+        }
+        return *it->second;
+    }
+    void setValue(RegValue value) {
+        auto [it, added] = valueAt.try_emplace(foldedName(value.name), values.size());
+        if (added) {
+            values.push_back(std::move(value));
+        } else {
+            value.name = values[it->second].name;
+            values[it->second] = std::move(value);
+        }
+    }
+    RegNode take() {
+        RegNode node{std::move(name), std::move(values), {}};
+        node.subkeys.reserve(subkeys.size());
+        for (auto& sub : subkeys)
+            node.subkeys.push_back(sub->take());
+        return node;
+    }
+};
+
+} // namespace
+
 ParsedHive parseHive(std::string_view text) {
     ParsedHive hive;
-    RegNode* current = nullptr;
+    KeyBuilder root;
+    KeyBuilder* current = nullptr;
     for (std::string_view line : splitLines(text)) {
         if (line.empty() || line.front() == ';')
             continue;
         if (line.front() == '[' && line.back() == ']' && line.size() >= 2) {
             const std::optional<std::vector<std::string>> parts =
                 splitKeyPath(line.substr(1, line.size() - 2));
-            current = parts ? &ensureKey(hive.root, *parts) : nullptr;
-            if (!parts)
+            current = nullptr;
+            if (parts) {
+                current = &root;
+                for (const std::string& part : *parts)
+                    current = &current->subkey(part);
+            } else {
                 ++hive.badLines;
+            }
             continue;
         }
         std::optional<RegValue> value = parseValueLine(line);
@@ -293,6 +402,7 @@ ParsedHive parseHive(std::string_view text) {
         else
             ++hive.badLines;
     }
+    hive.root = root.take();
     return hive;
 }
 

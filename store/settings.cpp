@@ -1,5 +1,6 @@
 #include "store/settings.h"
 
+#include "platform/text_codec.h"
 #include "store/desktop_folders.h"
 #include "store/message_box.h"
 #include "store/old_settings.h"
@@ -58,30 +59,66 @@ private:
     RegKey& m_key;
 };
 
-void readSubkey(Subkey subkey, std::optional<RootKey> root, ConfigRec& config, const ConfigRec& defaults) {
-    std::optional<RegKey> key;
-    if (root) {
-        // AdvOptions is only ever set up by hand, so it is not created just by reading it.
-        const auto access = subkey == Subkey::AdvOptions ? RegKey::Access::Read : RegKey::Access::Create;
-        key = RegKey::open(*root, subkeyPath(subkey), access);
+// Each subkey is read from the key as stored; the missing ones (but AdvOptions, which is only ever set up
+// by hand) are created together afterwards.
+void readSubkeys(std::initializer_list<Subkey> subkeys, std::optional<RootKey> root, ConfigRec& config,
+                 const ConfigRec& defaults) {
+    std::vector<std::string> missing;
+    for (const Subkey subkey : subkeys) {
+        std::optional<RegKey> key;
+        if (root) {
+            key = RegKey::open(*root, subkeyPath(subkey), RegKey::Access::Read);
+            if (!key && subkey != Subkey::AdvOptions)
+                missing.push_back(subkeyPath(subkey));
+        }
+        Reader reader(key ? &*key : nullptr);
+        settings_fields::visit(subkey, reader, config, defaults);
     }
-    Reader reader(key ? &*key : nullptr);
-    settings_fields::visit(subkey, reader, config, defaults);
+    if (root && !missing.empty())
+        RegKey::createAll(*root, missing);
 }
 
-bool writeSubkey(Subkey subkey, std::optional<RootKey> root, const ConfigRec& config) {
+// Writes the subkeys together: one write of the hive, and none when it holds these values already.
+bool writeSubkeys(std::initializer_list<Subkey> subkeys, std::optional<RootKey> root, const ConfigRec& config,
+                  std::vector<RegKey>& alongWith) {
     if (!root)
         return false;
-    std::optional<RegKey> key = RegKey::open(*root, subkeyPath(subkey), RegKey::Access::Create);
-    if (!key)
-        return false;
-    Writer writer(*key);
-    settings_fields::visit(subkey, writer, config, config);
-    return key->flush();
+    std::vector<RegKey> keys = std::move(alongWith);
+    for (const Subkey subkey : subkeys) {
+        std::optional<RegKey> key = RegKey::open(*root, subkeyPath(subkey), RegKey::Access::CreateOnFlush);
+        if (!key)
+            return false;
+        Writer writer(*key);
+        settings_fields::visit(subkey, writer, config, config);
+        keys.push_back(std::move(*key));
+    }
+    std::vector<RegKey*> all;
+    for (RegKey& key : keys)
+        all.push_back(&key);
+    return RegKey::flushAll(all);
 }
 
 bool saveOne(Subkey subkey, const ConfigRec& config) {
-    return writeSubkey(subkey, GetSettingsRoot(kSettingsKey, config.AllUsersSame), config);
+    std::vector<RegKey> none;
+    return writeSubkeys({subkey}, GetSettingsRoot(kSettingsKey, config.AllUsersSame), config, none);
+}
+
+// Tells the user, once per file, of settings files that could not be read whole.
+void tellDamagedHives() {
+    for (const platform::HiveDamage& damage : platform::takeHiveDamage()) {
+        const std::string file = utf8OrCp1252ToCp1252(damage.file.string());
+        std::string text;
+        if (damage.notAFile) {
+            text = "The settings file, \"" + file + "\", is not a regular file.\n\r";
+            text += "Vexaro uses its default settings and cannot save them there.";
+        } else {
+            text = "The settings file, \"" + file + "\", holds " + std::to_string(damage.badLines) +
+                   (damage.badLines == 1 ? " line" : " lines") + " that cannot be read.\n\r";
+            text += "Vexaro leaves them out and keeps the file as it was in \"" + file +
+                    ".bad\" when it next saves the settings.";
+        }
+        ShowMessageBox(0, text, "Vexaro", mb::Ok | mb::IconWarning);
+    }
 }
 
 // "defprefs.vxc" beside the program, or in the share folder of an installed copy.
@@ -163,25 +200,33 @@ void LoadSettings(ConfigRec& config, const SettingsSources& sources) {
 
     const std::optional<RootKey> root = GetSettingsRoot(kSettingsKey, config.AllUsersSame);
     if (!migrated)
-        for (Subkey s :
-             {Subkey::Dialogs, Subkey::Misc, Subkey::Network, Subkey::PrintListFont, Subkey::Scheduler})
-            readSubkey(s, root, config, defaults);
-    for (Subkey s : {Subkey::AdvOptions, Subkey::Appearance, Subkey::Editor, Subkey::MainWindow})
-        readSubkey(s, root, config, defaults);
+        readSubkeys(
+            {Subkey::Dialogs, Subkey::Misc, Subkey::Network, Subkey::PrintListFont, Subkey::Scheduler}, root,
+            config, defaults);
+    readSubkeys({Subkey::AdvOptions, Subkey::Appearance, Subkey::Editor, Subkey::MainWindow}, root, config,
+                defaults);
     settings_fields::applyCorrections(config);
+    tellDamagedHives();
 }
 
 void SaveSettings(ConfigRec& config) {
     const bool machineWritable = CanWriteRegKey(kSettingsKey, RootKey::LocalMachine);
     config.AllUsersSame = config.AllUsersSame && machineWritable;
+    std::vector<RegKey> alongWith;
     if (machineWritable) {
-        if (auto machine = RegKey::open(RootKey::LocalMachine, kSettingsKey, RegKey::Access::Create))
+        if (auto machine = RegKey::open(RootKey::LocalMachine, kSettingsKey, RegKey::Access::CreateOnFlush)) {
             machine->writeBool("All Users Same", config.AllUsersSame);
+            alongWith.push_back(std::move(*machine));
+        }
     }
     const std::optional<RootKey> root = GetSettingsRoot(kSettingsKey, config.AllUsersSame);
-    for (Subkey s : {Subkey::Appearance, Subkey::Dialogs, Subkey::MainWindow, Subkey::Misc, Subkey::Network,
-                     Subkey::PrintListFont, Subkey::Editor, Subkey::Scheduler})
-        writeSubkey(s, root, config);
+    if (!writeSubkeys({Subkey::Appearance, Subkey::Dialogs, Subkey::MainWindow, Subkey::Misc, Subkey::Network,
+                       Subkey::PrintListFont, Subkey::Editor, Subkey::Scheduler},
+                      root, config, alongWith)) {
+        for (RegKey& key : alongWith)
+            key.flush();
+    }
+    tellDamagedHives();
 }
 
 bool SaveAppearanceSettings(const ConfigRec& config) {

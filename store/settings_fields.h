@@ -57,6 +57,11 @@ constexpr std::int64_t kDateFormatCount = 40;
 constexpr std::int64_t kTimeFormatCount = 21;
 constexpr std::int64_t kBreakKeyChoices = 4; // "Abort Key" and "Pause Key"
 
+// Places and sizes of windows: what a window system can show at all. The main window also keeps to the
+// screen it is on.
+constexpr std::int64_t kLowestCoordinate = -32768;
+constexpr std::int64_t kHighestCoordinate = 32767;
+
 template <typename T>
 constexpr std::int64_t lowest = std::numeric_limits<T>::min();
 template <typename T>
@@ -77,15 +82,15 @@ void visit(Subkey subkey, Visitor& v, Config& c, const ConfigRec& d) {
         v.boolean("Ask Macro Nickname", c.AskMacroNickname, d.AskMacroNickname);
         break;
     case Subkey::MainWindow:
-        v.number("Left", c.WindowLeft, d.WindowLeft, lowest<I32>, highest<I32>);
-        v.number("Top", c.WindowTop, d.WindowTop, lowest<I32>, highest<I32>);
-        v.number("Width", c.WindowWidth, d.WindowWidth, lowest<I32>, highest<I32>);
-        v.number("Height", c.WindowHeight, d.WindowHeight, lowest<I32>, highest<I32>);
+        v.number("Left", c.WindowLeft, d.WindowLeft, kLowestCoordinate, kHighestCoordinate);
+        v.number("Top", c.WindowTop, d.WindowTop, kLowestCoordinate, kHighestCoordinate);
+        v.number("Width", c.WindowWidth, d.WindowWidth, 0, kHighestCoordinate);
+        v.number("Height", c.WindowHeight, d.WindowHeight, 0, kHighestCoordinate);
         v.boolean("Maximized", c.Maximized, d.Maximized);
-        v.number("Col 1", c.Col1Width, d.Col1Width, lowest<I32>, highest<I32>);
-        v.number("Col 2", c.Col2Width, d.Col2Width, lowest<I32>, highest<I32>);
-        v.number("Col 3", c.Col3Width, d.Col3Width, lowest<I32>, highest<I32>);
-        v.number("Categories", c.CategoriesWidth, d.CategoriesWidth, lowest<I32>, highest<I32>);
+        v.number("Col 1", c.Col1Width, d.Col1Width, 0, kHighestCoordinate);
+        v.number("Col 2", c.Col2Width, d.Col2Width, 0, kHighestCoordinate);
+        v.number("Col 3", c.Col3Width, d.Col3Width, 0, kHighestCoordinate);
+        v.number("Categories", c.CategoriesWidth, d.CategoriesWidth, 0, kHighestCoordinate);
         v.number("Last Category", c.LastCategory, d.LastCategory, lowest<I32>, highest<I32>);
         break;
     case Subkey::Misc:
@@ -125,8 +130,8 @@ void visit(Subkey subkey, Visitor& v, Config& c, const ConfigRec& d) {
         v.boolean("Strikeout", c.PrintListFont.Strikeout, d.PrintListFont.Strikeout);
         break;
     case Subkey::Editor:
-        v.number("Commands Width", c.CommandsWidth, d.CommandsWidth, lowest<I32>, highest<I32>);
-        v.number("Key Height", c.KeyHeight, d.KeyHeight, lowest<I32>, highest<I32>);
+        v.number("Commands Width", c.CommandsWidth, d.CommandsWidth, 0, kHighestCoordinate);
+        v.number("Key Height", c.KeyHeight, d.KeyHeight, 0, kHighestCoordinate);
         break;
     case Subkey::Scheduler:
         v.boolean("Use Wave File", c.UseWaveFile, d.UseWaveFile);

@@ -14,21 +14,9 @@ using platform::RegKey;
 bool CanWriteRegKey(std::string_view keyPath, platform::RootKey root) {
     if (!RegKey::exists(root, keyPath))
         return RegKey::open(root, keyPath, RegKey::Access::Create).has_value();
-    constexpr std::string_view kProbe = "amdk328wlskdjf";
-    {
-        std::optional<RegKey> key = RegKey::open(root, keyPath, RegKey::Access::Read);
-        if (!key)
-            return false;
-        key->writeInteger(kProbe, 0);
-        if (!key->flush())
-            return false;
-    }
-    std::optional<RegKey> check = RegKey::open(root, keyPath, RegKey::Access::Read);
-    if (!check || !check->valueExists(kProbe))
-        return false;
-    check->deleteValue(kProbe);
-    check->flush();
-    return true;
+    // Whether a value could be stored is whether the hive's file can be replaced; storing and removing
+    // a probe value would tell no more and rewrite the hive twice at every probe.
+    return platform::hiveWritable(root);
 }
 
 bool CanWriteDir(std::string_view folder) {

@@ -1,6 +1,6 @@
 #pragma once
-// Probes that tell whether the program may write somewhere, by trying it: a registry key (through the
-// registry store, so a read-only hive folder or file system answers no) and a folder.
+// Probes that tell whether the program may write somewhere: a registry key (through the registry store,
+// so a read-only hive folder or file system answers no) and a folder (by trying it).
 
 #include "platform/registry.h"
 
@@ -9,7 +9,7 @@
 namespace vx {
 
 // A key that does not exist yet is created, and the answer is whether that worked (the key stays).
-// An existing key answers whether a probe value could be stored in it; the value is removed again.
+// An existing key answers whether a value could be stored in it, without storing one.
 bool CanWriteRegKey(std::string_view keyPath, platform::RootKey root);
 
 // Creates a probe file with a new random name of 40 hexadecimal digits (never one that exists, so a

@@ -2,6 +2,7 @@
 // loading the index, rewriting one record and purging. Prints the median of repeated runs.
 // Usage: bench_store [folder]   (default: a temporary folder; pass one on the disk you care about)
 
+#include "bench/store/median_time.h"
 #include "store/macro_file.h"
 
 #include <QCoreApplication>
@@ -34,20 +35,6 @@ MacroRecord sampleMacro(int i) {
 }
 
 // Runs `prepare` (untimed) then `work` (timed) `runs` times; the median in milliseconds.
-double medianMs(int runs, const std::function<void()>& prepare, const std::function<void()>& work) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        if (prepare)
-            prepare();
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        times.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 void require(bool ok, const char* what) {
     if (!ok) {
         std::fprintf(stderr, "bench_store: %s failed\n", what);
@@ -69,8 +56,8 @@ int main(int argc, char** argv) {
     MacroFile file(*share, *config);
 
     const double create = medianMs(
-        3, [&] { require(file.CreateMacroFile(path) && file.LoadMacroIndex(path), "creating"); },
-        [&] {
+        3, [&](int) { require(file.CreateMacroFile(path) && file.LoadMacroIndex(path), "creating"); },
+        [&](int) {
             for (int i = 1; i <= kMaxMacros; ++i) {
                 share->MacroCount = share->MacroCount + 1;
                 require(file.WriteMacro(-1, sampleMacro(i)), "appending");
@@ -79,18 +66,19 @@ int main(int argc, char** argv) {
     fs::copy_file(path, full, fs::copy_options::overwrite_existing);
     const auto size = fs::file_size(path);
 
-    const double load = medianMs(21, {}, [&] { require(file.LoadMacroIndex(path), "loading the index"); });
+    const double load =
+        medianMs(21, {}, [&](int) { require(file.LoadMacroIndex(path), "loading the index"); });
     const double write =
-        medianMs(21, {}, [&] { require(file.WriteMacro(250, sampleMacro(9999)), "writing a record"); });
+        medianMs(21, {}, [&](int) { require(file.WriteMacro(250, sampleMacro(9999)), "writing a record"); });
     const double purge = medianMs(
         11,
-        [&] {
+        [&](int) {
             fs::copy_file(full, path, fs::copy_options::overwrite_existing);
             require(file.LoadMacroIndex(path), "reloading");
             for (int slot = 10; slot <= kMaxMacros; slot += 50)
                 require(file.DeleteMacro(slot, true), "deleting for good");
         },
-        [&] { require(file.PurgeMacroFile(), "purging"); });
+        [&](int) { require(file.PurgeMacroFile(), "purging"); });
 
     std::printf("macro file of %d macros, %.2f MB, in %s\n", kMaxMacros, static_cast<double>(size) / 1e6,
                 temp.path().toLocal8Bit().constData());

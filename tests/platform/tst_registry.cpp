@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <climits>
 
 using namespace vx::platform;
@@ -55,6 +56,7 @@ private slots:
     void init() {
         registry = std::make_unique<TempRegistry>();
         QVERIFY(registry->isValid());
+        takeHiveDamage(); // what earlier tests found
     }
     void cleanup() { registry.reset(); }
 
@@ -277,6 +279,102 @@ private slots:
         bad += ".bad";
         QCOMPARE(fileText(bad), damaged);
         QVERIFY(!fileText(hiveFile(RootKey::CurrentUser)).contains("five"));
+    }
+
+    // A flush that changes nothing leaves the file alone; keys flushed together are one write per hive;
+    // a key opened to be made by its flush is not made when nothing is stored in it.
+    void onlyChangesAreWrittenAndTogether() {
+        {
+            RegKey key = openOrFail(RootKey::CurrentUser, "Software\\Corvane");
+            key.writeInteger("Kept", 1);
+            key.writeString("Text", "same");
+        }
+        const int writes = testing::hiveWrites();
+        const QByteArray before = fileText(hiveFile(RootKey::CurrentUser));
+        {
+            RegKey key = openOrFail(RootKey::CurrentUser, "software\\corvane");
+            key.writeInteger("KEPT", 1);
+            key.writeString("text", "same");
+            key.deleteValue("Never There");
+            QVERIFY(key.flush());
+            auto later = RegKey::open(RootKey::CurrentUser, "Software\\Later", RegKey::Access::CreateOnFlush);
+            QVERIFY(later);
+        }
+        QCOMPARE(testing::hiveWrites(), writes);
+        QCOMPARE(fileText(hiveFile(RootKey::CurrentUser)), before);
+        QVERIFY(!RegKey::exists(RootKey::CurrentUser, "Software\\Later"));
+
+        auto a = RegKey::open(RootKey::CurrentUser, "Software\\A", RegKey::Access::CreateOnFlush);
+        auto b = RegKey::open(RootKey::CurrentUser, "Software\\Corvane", RegKey::Access::Read);
+        auto c = RegKey::open(RootKey::LocalMachine, "Software\\C", RegKey::Access::CreateOnFlush);
+        QVERIFY(a && b && c);
+        a->writeInteger("One", 1);
+        b->writeInteger("Kept", 2);
+        c->writeString("Three", "3");
+        const std::array<RegKey*, 3> keys{&*a, &*b, &*c};
+        QVERIFY(RegKey::flushAll(keys));
+        QCOMPARE(testing::hiveWrites(), writes + 2); // the user's hive and the machine's, once each
+        QCOMPARE(
+            RegKey::open(RootKey::CurrentUser, "Software\\A", RegKey::Access::Read)->readInteger("One", 0),
+            1);
+        QCOMPARE(
+            RegKey::open(RootKey::LocalMachine, "Software\\C", RegKey::Access::Read)->readString("Three", ""),
+            std::string("3"));
+        const std::array<std::string, 3> made{"X\\1", "X\\2", "Software\\A"};
+        QVERIFY(RegKey::createAll(RootKey::CurrentUser, made));
+        QCOMPARE(testing::hiveWrites(), writes + 3);
+        QVERIFY(RegKey::exists(RootKey::CurrentUser, "x\\2"));
+    }
+
+    // Many values and keys: every one found by name in any case, the order kept, one removed.
+    void aKeyOfManyValues() {
+        constexpr int kValues = 20000, kKeys = 2000;
+        {
+            RegKey key = openOrFail(RootKey::CurrentUser, "Big");
+            for (int i = 0; i < kValues; ++i)
+                key.writeInteger("Value " + std::to_string(i), i);
+            QVERIFY(key.flush());
+        }
+        QVERIFY(RegKey::createAll(RootKey::CurrentUser, [&] {
+            std::vector<std::string> paths;
+            for (int i = 0; i < kKeys; ++i)
+                paths.push_back("Big\\Sub " + std::to_string(i));
+            return paths;
+        }()));
+        std::optional<RegKey> key = RegKey::open(RootKey::CurrentUser, "BIG", RegKey::Access::Read);
+        QVERIFY(key);
+        QCOMPARE(key->values().size(), std::size_t(kValues));
+        QCOMPARE(key->values()[1234].name, std::string("Value 1234"));
+        QCOMPARE(key->subkeyNames().size(), std::size_t(kKeys));
+        for (int i = 0; i < kValues; i += 997)
+            QCOMPARE(key->readInteger("VALUE " + std::to_string(i), -1), i);
+        QVERIFY(RegKey::exists(RootKey::CurrentUser, "big\\sub 1999"));
+        key->deleteValue("value 0");
+        QVERIFY(key->flush());
+        key = RegKey::open(RootKey::CurrentUser, "Big", RegKey::Access::Read);
+        QVERIFY(!key->valueExists("Value 0"));
+        QCOMPARE(key->readInteger("Value 19999", -1), 19999);
+        QCOMPARE(key->values().front().name, std::string("Value 1"));
+    }
+
+    // Something other than a file in a hive's place is never waited on or replaced, and reported once.
+    void aHiveThatIsNoFileIsRefused() {
+        QVERIFY(QDir().mkpath(QString::fromStdString(registryFolder(RootKey::CurrentUser).string())));
+        const std::filesystem::path file = hiveFile(RootKey::CurrentUser);
+        QCOMPARE(mkfifo(file.c_str(), 0600), 0);
+        QVERIFY(!RegKey::exists(RootKey::CurrentUser, "Software"));
+        std::string error;
+        QVERIFY(!RegKey::open(RootKey::CurrentUser, "Software", RegKey::Access::Create, &error));
+        QVERIFY(error.find("not a regular file") != std::string::npos);
+        QVERIFY(!hiveWritable(RootKey::CurrentUser));
+        struct stat st {};
+        QCOMPARE(lstat(file.c_str(), &st), 0);
+        QVERIFY(S_ISFIFO(st.st_mode));
+        const std::vector<HiveDamage> damage = takeHiveDamage();
+        QCOMPARE(damage.size(), std::size_t(1));
+        QCOMPARE(damage[0].file, file);
+        QVERIFY(damage[0].notAFile);
+        QVERIFY(takeHiveDamage().empty());
     }
 
     void formatRoundTripsAWholeHive() {

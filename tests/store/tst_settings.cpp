@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -213,6 +214,8 @@ private slots:
         row("text where a number belongs", "Main Window", "Width", QStringLiteral("wide"), 701);
         row("boolean stored as 2", "Misc", "Show Date", 2, 1);
         row("negative position", "Main Window", "Left", -1200, -1200);
+        row("width beyond any screen", "Main Window", "Width", 2147483647, 701);
+        row("place beyond any screen", "Main Window", "Left", -2147483647, 0);
     }
     void outOfRangeValuesTakeTheirDefaults() {
         QFETCH(QString, subkey);
@@ -508,6 +511,101 @@ private slots:
         QCOMPARE(vxe.size(), 364 * 73);
         QCOMPARE(vxe.mid(0, 6), QByteArray("\x05"
                                            "First"));
+    }
+
+    // A start and a close that change nothing write no settings file (probes included); a save that
+    // changes several parts writes each file once.
+    void settingsFilesAreWrittenOnlyWhenChangedAndOnceASave() {
+        ConfigRec first;
+        LoadSettings(first, sources);
+        SaveSettings(first); // the first start makes the files
+        const auto version = [](RootKey root) {
+            struct stat st {};
+            stat(platform::hiveFile(root).c_str(), &st);
+            return std::pair(st.st_ino, st.st_mtim.tv_nsec + st.st_mtim.tv_sec * 1'000'000'000LL);
+        };
+        const auto machine = version(RootKey::LocalMachine), user = version(RootKey::CurrentUser);
+        const int writes = platform::testing::hiveWrites();
+
+        ConfigRec config;
+        LoadSettings(config, sources);
+        QVERIFY(SaveMiscSettings(config)); // as every open of a macro file does
+        SaveSettings(config);
+        QCOMPARE(platform::testing::hiveWrites(), writes);
+        QVERIFY(version(RootKey::LocalMachine) == machine);
+        QVERIFY(version(RootKey::CurrentUser) == user);
+
+        config.SortMethod = 4;
+        config.WindowWidth = 800;
+        config.TimerSeconds = 20;
+        config.ShowActions = false;
+        SaveSettings(config);
+        QCOMPARE(platform::testing::hiveWrites(), writes + 1);
+        ConfigRec back;
+        LoadSettings(back, sources);
+        QCOMPARE(back.SortMethod, std::uint16_t(4));
+        QCOMPARE(back.WindowWidth, 800);
+        QCOMPARE(back.TimerSeconds, std::uint16_t(20));
+        QCOMPARE(back.ShowActions, false);
+    }
+
+    // A settings file that cannot be read whole is told once, naming the file, and the program goes on
+    // with what could be read; unreadable lines are kept aside at the next save, and something other
+    // than a file in a settings file's place is neither waited on nor replaced.
+    void damagedSettingsFilesAreToldOnce_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("text"); // %1 is the file
+        QTest::addRow("unreadable lines")
+            << u"lines"_qs
+            << u"The settings file, \"%1\", holds 2 lines that cannot be read.\n\rVexaro leaves them out "
+               u"and keeps the file as it was in \"%1.bad\" when it next saves the settings."_qs;
+        QTest::addRow("a pipe") << u"pipe"_qs
+                                << u"The settings file, \"%1\", is not a regular file.\n\rVexaro uses its "
+                                   u"default settings and cannot save them there."_qs;
+        QTest::addRow("a folder") << u"folder"_qs
+                                  << u"The settings file, \"%1\", is not a regular file.\n\rVexaro uses its "
+                                     u"default settings and cannot save them there."_qs;
+    }
+    void damagedSettingsFilesAreToldOnce() {
+        QFETCH(QString, damage);
+        QFETCH(QString, text);
+        setInteger(RootKey::LocalMachine, "", "All Users Same", 0); // the user's own settings
+        const QString file = QString::fromStdString(platform::hiveFile(RootKey::CurrentUser).string());
+        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+        const QByteArray damaged = "; Vexaro registry hive HKEY_CURRENT_USER\n"
+                                   "[Software\\Corvane\\Vexaro\\Misc]\n"
+                                   "integer\tSort Method\t4\n"
+                                   "integer\tShow Date\tyes\n"
+                                   "garbage\n";
+        if (damage == QLatin1String("lines"))
+            writeText(file, damaged);
+        else if (damage == QLatin1String("pipe"))
+            QCOMPARE(mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        else
+            QVERIFY(QDir().mkpath(file));
+
+        ConfigRec config;
+        LoadSettings(config, sources);
+        QCOMPARE(boxes->shown().size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(boxes->shown()[0].text), text.arg(file));
+        QCOMPARE(QString::fromStdString(boxes->shown()[0].caption), u"Vexaro"_qs);
+        QCOMPARE(config.SortMethod, std::uint16_t(damage == QLatin1String("lines") ? 4 : 1));
+        ConfigRec again;
+        LoadSettings(again, sources);
+        config.ShowDate = true;
+        SaveSettings(config);
+        QCOMPARE(boxes->shown().size(), std::size_t(1)); // once
+
+        if (damage == QLatin1String("lines")) {
+            QCOMPARE(test::readWholeFile(file + QStringLiteral(".bad")), damaged);
+            QVERIFY(!test::readWholeFile(file).contains("garbage"));
+            QCOMPARE(storedInteger(RootKey::CurrentUser, "Misc", "Show Date"),
+                     std::optional<std::int32_t>(1));
+        } else {
+            struct stat st {};
+            QCOMPARE(lstat(QFile::encodeName(file).constData(), &st), 0);
+            QCOMPARE(damage == QLatin1String("pipe") ? S_ISFIFO(st.st_mode) : S_ISDIR(st.st_mode), true);
+        }
     }
 
     void existingSettingsAreNeverMigratedAgain() {
