@@ -284,16 +284,10 @@ DueVerdict isTime(const ScheduleEntry& entry, const DueWindow& window, std::int3
     return verdict;
 }
 
-qint64 passWindowStart(const TickHistory& history, qint64 nowMs, std::chrono::nanoseconds nowMonotonic,
+qint64 passWindowStart(const TickHistory& history, qint64 nowMs, std::chrono::nanoseconds,
                        milliseconds tick) {
     if (nowMs < history.lastPassMs)
         return nowMs; // the wall clock was set back: what ran before runs again only when it comes again
-    const auto monoGap = std::chrono::duration_cast<milliseconds>(nowMonotonic - history.lastTickMonotonic);
-    const qint64 wallGap = nowMs - history.lastTickMs;
-    const bool regular = monoGap.count() >= 0 && monoGap <= tick + kTickSlack &&
-                         std::abs(wallGap - monoGap.count()) <= kTickSlack.count();
-    if (regular)
-        return history.lastPassMs;
     return std::max(history.lastPassMs, nowMs - (tick + kTickSlack).count());
 }
 

@@ -54,11 +54,10 @@ struct TickHistory {
 // How late a tick may be and still count as the next one.
 constexpr std::chrono::milliseconds kTickSlack{5000};
 
-// The start of the window that a tick at now tests. While the timer ticks regularly the window reaches
-// back to the last tested pass, so a run that fell into a skipped tick (a playback was running) is
-// played by the next tested one. When the ticks were not regular (the computer slept, the wall clock
-// was set forward) it reaches back one tick and the slack only, so missed runs are not made up; when
-// the wall clock was set back it is empty, so nothing runs twice.
+// The start of the window that a tick at now tests: the last tested pass, but never more than one tick
+// and the slack back, so a run that fell into ticks skipped while a playback ran, the computer slept or
+// the wall clock was set forward is not made up hours late; when the wall clock was set back it is
+// empty, so nothing runs twice.
 qint64 passWindowStart(const TickHistory& history, qint64 nowMs, std::chrono::nanoseconds nowMonotonic,
                        std::chrono::milliseconds tick);
 

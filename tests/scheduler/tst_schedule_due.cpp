@@ -439,8 +439,11 @@ private slots:
             << steady << qint64(1'010'000) << qint64(1'010'000) << qint64(1'000'000);
         QTest::addRow("a little late")
             << steady << qint64(1'014'000) << qint64(1'014'000) << qint64(1'000'000);
-        QTest::addRow("after skipped ticks") << TickHistory{980'000, 1'000'000, 1'000'000ms}
-                                             << qint64(1'010'000) << qint64(1'010'000) << qint64(980'000);
+        QTest::addRow("after a skipped tick") << TickHistory{995'000, 1'000'000, 1'000'000ms}
+                                              << qint64(1'010'000) << qint64(1'010'000) << qint64(995'000);
+        QTest::addRow("after many skipped ticks: one tick and the slack")
+            << TickHistory{980'000, 1'000'000, 1'000'000ms} << qint64(1'010'000) << qint64(1'010'000)
+            << qint64(995'000);
         QTest::addRow("computer slept")
             << steady << qint64(5'000'000) << qint64(1'010'000) << qint64(4'985'000);
         QTest::addRow("timer starved")

@@ -146,21 +146,33 @@ private slots:
     }
 
     void passWaitsForAHotKeyPlayback() {
-        addMacro(1, "timed", dailyAt(QTime(9, 0)));
+        addMacro(1, "timed", dailyAt(QTime(9, 0, 3)));
         scheduler->CheckAndSetTime();
         fx.share.PlaybackRunning = 1;
         tick(); // 09:00:05: the run time passes during the playback
         QCOMPARE(typed(), QString());
         fx.share.PlaybackRunning = 0;
-        tick(); // the next tick's window reaches back to the last pass
+        tick(); // 09:00:15: the window reaches back one tick and the slack, past the run time
         QCOMPARE(typed(), u"timed"_qs);
         tick();
         QCOMPARE(typed(), u"timed"_qs);
     }
 
+    // A run time that passed during a long playback is not made up when it ends.
+    void aRunMissedDuringALongPlaybackIsNotMadeUp() {
+        addMacro(1, "timed", dailyAt(QTime(9, 0)));
+        scheduler->CheckAndSetTime();
+        fx.share.PlaybackRunning = 1;
+        for (int i = 0; i < 720; ++i)
+            tick(); // two hours of ticks, every one skipped
+        fx.share.PlaybackRunning = 0;
+        tick(); // 11:00:05
+        QCOMPARE(typed(), QString());
+    }
+
     void ticksDuringATimedMacroAreDropped() {
         addMacro(1, "aaaa", dailyAt(QTime(9, 0)));
-        addMacro(2, "bbbb", dailyAt(QTime(9, 0, 8)));
+        addMacro(2, "bbbb", dailyAt(QTime(9, 0, 12)));
         scheduler->CheckAndSetTime();
         bool ticked = false;
         fx.desk.setPumpHook([&] {
@@ -173,7 +185,7 @@ private slots:
         QVERIFY(ticked);
         QCOMPARE(typed(), u"aaaa"_qs);
         fx.desk.setPumpHook(nullptr);
-        tick();
+        tick(); // 09:00:25: 09:00:12 lies within one tick and the slack
         QCOMPARE(typed(), u"aaaabbbb"_qs);
     }
 
