@@ -3,6 +3,8 @@
 #include "scheduler/day_value.h"
 #include "scheduler/schedule_block.h"
 
+#include <QRegularExpression>
+
 #include <array>
 
 namespace vx {
@@ -27,6 +29,13 @@ QString longTimeFormat(const QLocale& locale) {
         out += c;
     }
     return out.trimmed();
+}
+
+// The locale's short time format without seconds: some locales (C among them) write seconds in it, and
+// the caption's clock is to change once a minute.
+QString shortTimeFormat(const QLocale& locale) {
+    static const QRegularExpression seconds(QStringLiteral("[^A-Za-z']*s+(\\.z+)?"));
+    return locale.timeFormat(QLocale::ShortFormat).remove(seconds);
 }
 
 QString timeText(double value, const QLocale& locale) {
@@ -158,7 +167,7 @@ QString captionText(const CaptionState& state, const QLocale& locale) {
     QString caption = u"Vexaro"_qs + suffix;
     if (state.showDate)
         caption += u"     ["_qs + locale.toString(state.now.date(), QLocale::ShortFormat) + u' ' +
-                   locale.toString(state.now.time(), QLocale::ShortFormat) + u']';
+                   locale.toString(state.now.time(), shortTimeFormat(locale)) + u']';
     if (state.browseAllMode)
         caption += u"    (Browse All Mode)"_qs;
     else if (state.browseMode)

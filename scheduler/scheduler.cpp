@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "platform/sound.h"
 #include "playback/playback_host.h"
+#include "scheduler/schedule_text.h"
 
 #include <algorithm>
 #include <limits>
@@ -55,6 +56,18 @@ void Scheduler::CheckAndSetTime() {
         restartHistory();
         MyTimer.start();
     }
+}
+
+QString Scheduler::describe(int slot) const {
+    for (const ScheduleEntry& e : ScheduleTable) {
+        if (static_cast<int>(e.Slot) == slot) {
+            MacroRecord record{};
+            record.ScheduleKind = static_cast<std::uint8_t>(e.Kind);
+            record.KindData = e.Schedule.KindData;
+            return GetSched(record);
+        }
+    }
+    return {};
 }
 
 void Scheduler::AddToSchedule(int slot) {

@@ -32,6 +32,8 @@ public:
     int ScheduleCount() const { return static_cast<int>(ScheduleTable.size()); }
     // Entry i, 1 to ScheduleCount.
     const ScheduleEntry& entry(int i) const { return ScheduleTable.at(static_cast<std::size_t>(i - 1)); }
+    // When the timed macro of the slot runs, in words; empty for a slot without a timed macro.
+    QString describe(int slot) const;
 
     // --- the timers
     // Called once when the main window has been created: the startup pass in five seconds, and the caption

@@ -3,9 +3,15 @@
 #include "platform/text_codec.h"
 #include "store/hot_keys.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QBrush>
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
+#include <QHelpEvent>
+#include <QStyle>
+#include <QToolTip>
 
 #include <string>
 #include <vector>
@@ -100,6 +106,15 @@ QString macroCountText(int rows) {
     return rows == 1 ? QStringLiteral("1 Macro") : QString::number(rows) + QStringLiteral(" Macros");
 }
 
+int hotKeyColumnWidth(const QFontMetrics& metrics) {
+    int widest = metrics.horizontalAdvance(fromCp1252(hotKeyName(kTimedMacroCode)));
+    for (const std::string_view name : HotKeyNames)
+        widest = std::max(widest, metrics.horizontalAdvance(fromCp1252(name)));
+    // The cell's margins on both sides, as the view's style draws them.
+    const int margin = QApplication::style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1;
+    return widest + 2 * margin + 8;
+}
+
 MacroListModel::MacroListModel(const HookShare& share, const ConfigRec& config, QObject* parent)
     : QAbstractTableModel(parent), m_share(share), m_config(config) {}
 
@@ -148,6 +163,10 @@ QVariant MacroListModel::data(const QModelIndex& index, int role) const {
     }
     case Qt::ForegroundRole:
         return enabled ? QVariant() : QVariant(QBrush(QColor(128, 128, 128)));
+    case Qt::ToolTipRole:
+        if (m_share.HotKey[slot] == kTimedMacroCode && m_describe)
+            return m_describe(slot);
+        return {};
     default:
         return {};
     }
@@ -164,6 +183,34 @@ Qt::ItemFlags MacroListModel::flags(const QModelIndex& index) const {
     // Rows can be selected and dragged, never edited in place.
     return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled
                            : Qt::NoItemFlags;
+}
+
+QString MacroListDelegate::toolTipFor(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QStyleOptionViewItem item(option);
+    initStyleOption(&item, index);
+    const QStyle* style = item.widget ? item.widget->style() : QApplication::style();
+    const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &item, item.widget);
+    // The style keeps a margin inside the text rectangle on both sides.
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, item.widget) + 1;
+    QStringList lines;
+    if (QFontMetrics(item.font).horizontalAdvance(item.text) > textRect.width() - 2 * margin)
+        lines << item.text;
+    const QString schedule = index.data(Qt::ToolTipRole).toString();
+    if (!schedule.isEmpty())
+        lines << schedule;
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool MacroListDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                  const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (event->type() != QEvent::ToolTip || !index.isValid())
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const QString tip = toolTipFor(option, index);
+    if (tip.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(event->globalPos(), tip, view, option.rect);
+    return true;
 }
 
 } // namespace vx

@@ -8,9 +8,11 @@
 #include "store/macro_record.h"
 
 #include <QAbstractTableModel>
+#include <QStyledItemDelegate>
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 namespace vx {
 
@@ -29,11 +31,17 @@ FillResult FillRowTable(const HookShare& share, const ConfigRec& config, RowTabl
 // The status-bar text for a number of listed macros.
 QString macroCountText(int rows);
 
+// A width of the HotKey column in which every hot-key name (and "Timed Macro") fits whole.
+int hotKeyColumnWidth(const QFontMetrics& metrics);
+
 class MacroListModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
     MacroListModel(const HookShare& share, const ConfigRec& config, QObject* parent = nullptr);
+
+    // The description of a timed macro's schedule, by slot; the tool tip of its row.
+    void setScheduleDescriber(std::function<QString(int slot)> describe) { m_describe = std::move(describe); }
 
     // Refills the row table and tells the view.
     FillResult FillList();
@@ -50,6 +58,20 @@ private:
     const ConfigRec& m_config;
     RowTable m_rows{};
     int m_count = 0;
+    std::function<QString(int)> m_describe;
+};
+
+// Draws the list's cells as usual and gives each one its tool tip: the whole text of a cell too narrow
+// for it, and a timed macro's schedule.
+class MacroListDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    // The tool tip of a cell drawn with the option; empty when it has none.
+    QString toolTipFor(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 };
 
 } // namespace vx

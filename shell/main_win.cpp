@@ -17,6 +17,7 @@
 #include "shell/hook_library.h"
 #include "shell/macro_list.h"
 #include "shell/macro_operations.h"
+#include "shell/saved_geometry.h"
 #include "shell/vexaro_application.h"
 #include "store/file_association.h"
 #include "store/guide.h"
@@ -33,6 +34,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
@@ -66,6 +68,7 @@ TMainWin::TMainWin(ConfigRec& config, HookShare& share, const HookLibrary& hooks
     setObjectName(QStringLiteral("MainWin"));
     setWindowTitle(QStringLiteral("Vexaro"));
     buildClientArea();
+    m_geometry = new SavedGeometry(this);
     m_file.setWriteGuard([this] { return m_network.writeAllowed(); });
     m_scheduler.DoCaption = [this] {
         DoCaption();
@@ -156,6 +159,8 @@ void TMainWin::buildClientArea() {
     m_listView->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_listView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_listView->setDragEnabled(true);
+    m_listView->setItemDelegate(new MacroListDelegate(m_listView));
+    m_list->setScheduleDescriber([this](int slot) { return m_scheduler.describe(slot); });
     m_listView->installEventFilter(this);
     m_listView->viewport()->installEventFilter(this);
     viewsLayout->addWidget(m_listView);
@@ -212,6 +217,9 @@ void TMainWin::FormCreate() {
                        mb::IconError);
         return;
     }
+    // Before anything makes the native window: placed before it exists, the place is the frame's, and
+    // a window manager puts the title bar there.
+    restoreGeometry(m_config.Maximized);
     m_progHotKey = m_config.ProgramHotKey;
     m_share.AbortKey = static_cast<std::uint32_t>(m_config.AbortKey);
     m_share.PauseKey = static_cast<std::uint32_t>(m_config.PauseKey);
@@ -257,17 +265,12 @@ void TMainWin::FormCreate() {
     askFileAssociation();
 
     m_scheduler.setTickInterval();
+    applyBrowseModes();
     const ScreenSize screen = platform::windowSystem().screenSize();
     m_screen = screen;
     m_activationKeyMode = m_config.ProgramHotKey != 0;
-    setGeometry(m_config.WindowLeft, m_config.WindowTop, m_config.WindowWidth, m_config.WindowHeight);
-    if (auto* list = findChild<QTreeView*>(QStringLiteral("lvwHotKeys"))) {
-        list->setColumnWidth(0, m_config.Col1Width);
-        list->setColumnWidth(1, m_config.Col2Width);
-        list->setColumnWidth(2, m_config.Col3Width);
-    }
-    if (m_config.Maximized)
-        setWindowState(windowState() | Qt::WindowMaximized);
+    m_mainHidden = !m_options.showAtStart;
+    setColumnWidths(0);
 
     // The getting-started guide, unless the command line declined it or the editor is to show instead.
     const bool guideWanted = LoadShowGuide(kGuideProduct);
@@ -328,7 +331,7 @@ void TMainWin::SetProgHotKey(int value) {
         return;
     m_activationKeyMode = value != 0;
     if (auto* hide = findChild<QAction*>(QStringLiteral("MenuHide")))
-        hide->setEnabled(value != 0);
+        hide->setEnabled(value != 0 && !m_browseAllMode);
     setSkipTaskbar(value != 0);
     m_share.MainWnd = messageWindow();
     m_share.ProgHotKey = static_cast<std::uint16_t>(value);
@@ -488,6 +491,48 @@ void TMainWin::sortBy(int method, bool saveAtOnce) {
         saveSettings();
 }
 
+void TMainWin::restoreGeometry(bool maximized) {
+    m_geometry->restore(
+        {QPoint(m_config.WindowLeft, m_config.WindowTop), QSize(m_config.WindowWidth, m_config.WindowHeight)},
+        maximized);
+}
+
+void TMainWin::setColumnWidths(int less) {
+    if (auto* list = findChild<QTreeView*>(QStringLiteral("lvwHotKeys"))) {
+        // The HotKey column as first set up is as wide as its longest name in the list's font.
+        const int hotKeys = m_config.Col1Width == ConfigRec{}.Col1Width
+                                ? hotKeyColumnWidth(list->fontMetrics())
+                                : m_config.Col1Width;
+        list->setColumnWidth(0, std::max(0, hotKeys - less));
+        list->setColumnWidth(1, std::max(0, m_config.Col2Width - less));
+        list->setColumnWidth(2, std::max(0, m_config.Col3Width - less));
+    }
+}
+
+void TMainWin::applyBrowseModes() {
+    // Browse All Mode switches off, beyond what Browse Mode's commands refuse, what opens other files,
+    // prints, sorts, hides the window or changes the preferences. Entries not in this window yet are
+    // passed over.
+    static constexpr const char* kBrowseAll[] = {
+        "OpenFile1",     "MenuLastFile1",   "MenuLastFile2",   "MenuLastFile3",     "MenuLastFile4",
+        "MenuLastFile5", "mnuPRecent",      "mnuRecent",       "mnuOptsPrefs",      "OutputHotKeyList1",
+        "MenuPrint",     "PrinterSetup1",   "MenuPrinterFont", "MenuHide",          "MenuQuickOver",
+        "MenuSort",      "mnuToolsDefault", "mnuToolsImport",  "pmnuToolsDefaults", "btnOpen"};
+    if (!m_browseAllMode)
+        return;
+    for (const char* name : kBrowseAll) {
+        const QString objectName = QString::fromLatin1(name);
+        for (QAction* action : findChildren<QAction*>(objectName))
+            action->setEnabled(false);
+        for (QWidget* widget : findChildren<QWidget*>(objectName)) {
+            if (auto* menu = qobject_cast<QMenu*>(widget))
+                menu->menuAction()->setEnabled(false);
+            else
+                widget->setEnabled(false);
+        }
+    }
+}
+
 void TMainWin::hideToActivationKey() {
     if (!m_activationKeyMode)
         return;
@@ -558,19 +603,20 @@ void TMainWin::changeEvent(QEvent* event) {
 }
 
 void TMainWin::closeEvent(QCloseEvent* event) {
+    // With "Use Close" closing only hides or minimises the window, and a macro that plays goes on.
+    if (!m_closing && m_config.UseClose) {
+        event->ignore();
+        if (m_activationKeyMode && !QApplication::activeModalWidget() && !anySecondaryWindowOpen())
+            hideToActivationKey();
+        else
+            showMinimized();
+        return;
+    }
     // Closing under a playing macro would free what it plays with: stop it, then close.
     if (m_player.runDepth() > 0 || m_share.PlaybackRunning) {
         m_player.AbortRequested = 1;
         m_closeAfterPlayback = true;
         event->ignore();
-        return;
-    }
-    if (!m_closing && m_config.UseClose) {
-        event->ignore();
-        if (m_activationKeyMode && !QApplication::activeModalWidget())
-            hideToActivationKey();
-        else
-            showMinimized();
         return;
     }
     // A docked view with unsaved changes asks first, and may keep the program open.
@@ -592,14 +638,13 @@ void TMainWin::FormClose() {
         m_config.Col2Width = list->columnWidth(1);
         m_config.Col3Width = list->columnWidth(2);
     }
+    // The size the window comes back to, not the maximised one, and a place on the screen.
     m_config.Maximized = isMaximized();
-    if (m_config.Maximized)
-        showNormal();
-    const QRect bounds = geometry();
-    m_config.WindowLeft = bounds.left();
-    m_config.WindowTop = bounds.top();
-    m_config.WindowWidth = bounds.width();
-    m_config.WindowHeight = bounds.height();
+    const WindowPlace place = m_geometry->normalPlace();
+    m_config.WindowLeft = place.frame.x();
+    m_config.WindowTop = place.frame.y();
+    m_config.WindowWidth = place.client.width();
+    m_config.WindowHeight = place.client.height();
     m_scheduler.MyTimer.stop();
     m_scheduler.Timer2.stop();
     m_scheduler.CaptionTimer.stop();
@@ -675,7 +720,8 @@ void TMainWin::onMessage(std::uint32_t message, WParam wParam, LParam lParam) {
 void TMainWin::ReloadMessage() {
     closeSecondaryWindows();
     LoadSettings(m_config);
-    setGeometry(m_config.WindowLeft, m_config.WindowTop, m_config.WindowWidth, m_config.WindowHeight);
+    if (!isMaximized())
+        restoreGeometry(false);
     m_scheduler.setTickInterval();
     m_share.AbortKey = static_cast<std::uint32_t>(m_config.AbortKey);
     m_share.PauseKey = static_cast<std::uint32_t>(m_config.PauseKey);
@@ -683,6 +729,7 @@ void TMainWin::ReloadMessage() {
     SetProgHotKey(m_config.ProgramHotKey);
     show();
     m_mainHidden = false;
+    setColumnWidths(2);
     raise();
     ForceForeground(mainWindow()); // in front, so it does not take the focus later from under the user
     reopenMacroFile(false);

@@ -26,6 +26,7 @@ class DockedViews;
 class HookLibrary;
 class MacroListModel;
 class MacroOperations;
+class SavedGeometry;
 class TPauseMacro;
 
 class TMainWin : public QMainWindow, public PlaybackHost, public NetworkFileHost, public EditorHost {
@@ -154,6 +155,12 @@ private:
     // The screen saver is held off while timed macros may run and the settings ask for it.
     void updateScreenSaver();
     void hideToActivationKey();
+    // The window's place and size from the settings, kept inside the screen.
+    void restoreGeometry(bool maximized);
+    // The list's columns as the settings say, each `less` pixels narrower.
+    void setColumnWidths(int less);
+    // The entries Browse All Mode switches off.
+    void applyBrowseModes();
     void setSkipTaskbar(bool skip);
     void finishDeferredClose();
     void buildClientArea();
@@ -177,6 +184,7 @@ private:
     DockedViews* m_views = nullptr;
     MacroOperations* m_operations = nullptr;
     MacroRecord m_currentMacro{};
+    SavedGeometry* m_geometry = nullptr;
 
     bool m_created = false;
     bool m_windowUp = false;

@@ -99,13 +99,24 @@ private slots:
         QCOMPARE(captionText(state, kUs), expected);
     }
 
+    // Also where the locale's short time has seconds (C does).
+    void captionClockChangesOncePerMinute_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("clock");
+        QTest::addRow("US English") << kUs << u"[2/29/24 9:05 AM]"_qs;
+        QTest::addRow("C") << QLocale::c() << u"[29 Feb 2024 09:05]"_qs;
+        QTest::addRow("Finnish") << QLocale(QLocale::Finnish) << u"[29.2.2024 9.05]"_qs;
+    }
     void captionClockChangesOncePerMinute() {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, clock);
         CaptionState state{DockedView::None, {}, true, QDateTime(QDate(2024, 2, 29), QTime(9, 5, 0))};
-        const QString first = captionText(state, kUs);
+        const QString first = captionText(state, locale);
+        QVERIFY2(first.endsWith(clock), qPrintable(first));
         state.now = state.now.addSecs(59);
-        QCOMPARE(captionText(state, kUs), first);
+        QCOMPARE(captionText(state, locale), first);
         state.now = state.now.addSecs(1);
-        QVERIFY(captionText(state, kUs) != first);
+        QVERIFY(captionText(state, locale) != first);
     }
 };
 

@@ -3,8 +3,10 @@
 // through by hand for this fixture.
 
 #include "shell/macro_list.h"
+#include "store/hot_keys.h"
 
 #include <QTest>
+#include <QTreeView>
 
 using namespace vx;
 
@@ -111,6 +113,45 @@ private slots:
         QVERIFY(model.data(model.index(2, 0), Qt::FontRole).value<QFont>().italic());
         QVERIFY(!(model.flags(model.index(0, 0)) & Qt::ItemIsEditable));
         QVERIFY(!model.data(model.index(7, 0), Qt::DisplayRole).isValid());
+    }
+
+    // A cell too narrow for its text has the whole text as its tool tip; a timed macro's row has its
+    // schedule. As first set up, the HotKey column fits every name whole.
+    void cellToolTips() {
+        Fixture f;
+        f.share->HotKey[1] = *hotKeyCodeOf("Ctrl+Alt+Shift+A"); // the longest kind of name
+        MacroListModel model(*f.share, *f.config);
+        model.setScheduleDescriber(
+            [](int slot) { return u"Run at 9:00:00 AM every %1 day(s)"_qs.arg(slot); });
+        model.FillList();
+        QTreeView view; // as the main window sets it up
+        view.setModel(&model);
+        view.setRootIsDecorated(false);
+        MacroListDelegate delegate;
+        view.setItemDelegate(&delegate);
+        view.resize(600, 300);
+        view.setColumnWidth(0, 100);
+        view.setColumnWidth(1, 150);
+        const auto tipOf = [&](int row, int column) {
+            QStyleOptionViewItem option;
+            option.initFrom(&view);
+            option.rect = view.visualRect(model.index(row, column));
+            return delegate.toolTipFor(option, model.index(row, column));
+        };
+        const QString name = model.data(model.index(0, 0), Qt::DisplayRole).toString();
+        QCOMPARE(name, u"Ctrl+Alt+Shift+A"_qs);
+        QCOMPARE(tipOf(0, 0), name);                                   // cut
+        QCOMPARE(tipOf(0, 1), QString());                              // "beta" fits
+        QCOMPARE(tipOf(1, 1), u"Run at 9:00:00 AM every 2 day(s)"_qs); // a timed macro
+        view.setColumnWidth(0, hotKeyColumnWidth(view.fontMetrics()));
+        QCOMPARE(tipOf(0, 0), QString());
+        for (std::uint16_t code = 0; code < kHotKeyCount; ++code) {
+            f.share->HotKey[1] = code;
+            QVERIFY2(tipOf(0, 0).isEmpty(),
+                     qPrintable(model.data(model.index(0, 0), Qt::DisplayRole).toString()));
+        }
+        view.setColumnWidth(1, 20);
+        QCOMPARE(tipOf(1, 1), u"Alpha\nRun at 9:00:00 AM every 2 day(s)"_qs);
     }
 };
 

@@ -4,19 +4,27 @@
 #include "editor/on_top_message.h"
 #include "editor/pause_macro.h"
 #include "platform/sim/sim_desktop.h"
+#include "shell/command_line.h"
 #include "shell/hook_library.h"
 #include "shell/main_win.h"
+#include "shell/saved_geometry.h"
 #include "store/macro_file.h"
+#include "store/settings.h"
 #include "tests/support/fake_hook_library.h"
 #include "tests/support/scripted_message_boxes.h"
 #include "tests/support/temp_registry.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 using namespace vx;
 
@@ -49,6 +57,7 @@ class TestMainWindow : public QObject {
 private slots:
     void init() {
         desk.reset();
+        hooks.installs = hooks.removals = 0;
         registry = std::make_unique<test::TempRegistry>();
         boxes = std::make_unique<test::ScriptedMessageBoxes>();
         share = std::make_unique<HookShare>();
@@ -63,6 +72,18 @@ private slots:
         window.reset();
         boxes.reset();
         registry.reset();
+    }
+
+    // A second window over the same settings, started with the arguments.
+    std::unique_ptr<TMainWin> startWith(std::vector<std::string> args, bool show = true) {
+        window.reset();
+        TMainWin::StartOptions options;
+        options.commandLine = ParseCommandLine(args);
+        options.showAtStart = show;
+        auto started = std::make_unique<TMainWin>(config, *share, hooks, options);
+        if (!started->created())
+            qWarning("the window did not come up");
+        return started;
     }
 
     void creationFillsTheSharedBlockAndInstallsTheHooks() {
@@ -163,6 +184,140 @@ private slots:
             box->findChild<QPushButton*>(u"AbortButton"_qs)->click();
         });
         QVERIFY(!window->ShowPauseBox(10, 10, true, {}));
+    }
+
+    // With "Use Close" (the default) closing only hides the window (or, without an activation key,
+    // minimises it), also while a macro plays: the macro goes on and the program runs.
+    void closeWithUseCloseHidesAlsoDuringAPlayback_data() {
+        QTest::addColumn<int>("activationKey");
+        QTest::addRow("activation key: hidden") << 1;
+        QTest::addRow("no activation key: minimised") << 0;
+    }
+    void closeWithUseCloseHidesAlsoDuringAPlayback() {
+        QFETCH(int, activationKey);
+        config.ProgramHotKey = static_cast<std::uint16_t>(activationKey);
+        window = startWith({});
+        window->show();
+        share->PlaybackRunning = 1;
+        window->close();
+        QCOMPARE(window->isVisible(), activationKey == 0);
+        QCOMPARE(window->isMinimized(), activationKey == 0);
+        QCOMPARE(window->player().AbortRequested, std::uint8_t(0));
+        share->PlaybackRunning = 0;
+        desk.postMessage(window->messageWindow(), WM_USER + 6, 0, 0);
+        desk.processMessages();
+        QCOMPARE(hooks.removals, 0); // still running
+    }
+
+    // Browse All Mode also switches off the sort orders and the hiding of the window.
+    void browseAllModeSwitchesOffSortAndHide_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("switchedOff");
+        QTest::addRow("browse mode") << u"/B"_qs << false;
+        QTest::addRow("browse all mode") << u"/BA"_qs << true;
+    }
+    void browseAllModeSwitchesOffSortAndHide() {
+        QFETCH(QString, mode);
+        QFETCH(bool, switchedOff);
+        window = startWith({mode.toStdString()});
+        QCOMPARE(window->findChild<QMenu*>(u"MenuSort"_qs)->menuAction()->isEnabled(), !switchedOff);
+        QCOMPARE(window->findChild<QAction*>(u"MenuHide"_qs)->isEnabled(), !switchedOff);
+        QVERIFY(window->findChild<QAction*>(u"MenuTerminate"_qs)->isEnabled());
+        window->SetProgHotKey(3); // choosing another key does not bring it back
+        QCOMPARE(window->findChild<QAction*>(u"MenuHide"_qs)->isEnabled(), !switchedOff);
+    }
+
+    // The reload takes the columns' stored widths less two pixels each; the current file is in the
+    // status bar's third panel.
+    void reloadTakesTheStoredColumnWidthsLessTwo() {
+        config.Col1Width = 180;
+        config.Col2Width = 90;
+        config.Col3Width = 70;
+        SaveSettings(config);
+        window->show();
+        desk.postMessage(window->messageWindow(), WM_USER + 0x200, 0, 0);
+        desk.processMessages();
+        auto* list = window->findChild<QTreeView*>(u"lvwHotKeys"_qs);
+        QCOMPARE(list->columnWidth(0), 178);
+        QCOMPARE(list->columnWidth(1), 88);
+        QCOMPARE(list->header()->sectionSize(2) >= 68, true); // the last column stretches
+        QList<QLabel*> panels = window->statusBar()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+        std::sort(panels.begin(), panels.end(), [](QLabel* a, QLabel* b) { return a->x() < b->x(); });
+        QCOMPARE(panels.size(), 3);
+        QCOMPARE(panels[2]->text(), QString::fromStdString(config.CurrentFile));
+        QCOMPARE(panels[0]->text(), u"0 Macros"_qs);
+    }
+
+    // A start with /HIDE counts as hidden: a pause box does not give the focus to the macro's window
+    // as it does when it took the place of a shown main window.
+    void hiddenStartCountsAsHidden() {
+        window = startWith({"/HIDE"}, false);
+        share->MacroCount = 1;
+        window->player().CurrentSlot = 1;
+        const WindowHandle target = desk.createWindow("Target");
+        const WindowHandle other = desk.createWindow("Other");
+        desk.setForeground(other);
+        window->player().TargetWindow = target;
+        whenModal([&](QWidget* box) { box->findChild<QPushButton*>(u"ResumeButton"_qs)->click(); });
+        window->ShowPauseBox(10, 10, false, "paused");
+        QCOMPARE(desk.foregroundWindow(), other);
+        QVERIFY(!window->isVisible());
+    }
+
+    // The window's place and size are kept inside the screen, whatever the settings hold; a maximised
+    // window saves the size it comes back to.
+    void placesStayInsideTheScreen_data() {
+        QTest::addColumn<QRect>("stored"); // frame left, top; client width, height
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<QRect>("placed");
+        const QRect area(0, 0, 1024, 768);
+        const QMargins frame = SavedGeometry::assumedFrame(); // 4, 32, 4, 4
+        QTest::addRow("inside") << QRect(10, 20, 700, 500) << area << QRect(10, 20, 700, 500);
+        QTest::addRow("at 0, 0: the frame there") << QRect(0, 0, 701, 531) << area << QRect(0, 0, 701, 531);
+        QTest::addRow("huge") << QRect(0, 0, 32767, 32767) << area
+                              << QRect(0, 0, 1024 - frame.left() - frame.right(),
+                                       768 - frame.top() - frame.bottom());
+        QTest::addRow("off the right and bottom")
+            << QRect(3000, 2000, 400, 300) << area << QRect(1024 - 408, 768 - 336, 400, 300);
+        QTest::addRow("off the left and top") << QRect(-900, -50, 400, 300) << area << QRect(0, 0, 400, 300);
+        QTest::addRow("second screen")
+            << QRect(1100, 10, 400, 300) << QRect(1024, 0, 800, 600) << QRect(1100, 10, 400, 300);
+    }
+    void placesStayInsideTheScreen() {
+        QFETCH(QRect, stored);
+        QFETCH(QRect, area);
+        QFETCH(QRect, placed);
+        const WindowPlace place =
+            placeInside({stored.topLeft(), stored.size()}, area, SavedGeometry::assumedFrame());
+        QCOMPARE(QRect(place.frame, place.client), placed);
+    }
+    void hugeStoredGeometryGivesAWindowInsideTheScreen() {
+        config.WindowLeft = 30000;
+        config.WindowTop = -30000;
+        config.WindowWidth = 32767;
+        config.WindowHeight = 32767;
+        window = startWith({});
+        window->show();
+        const QRect screen = window->screen()->availableGeometry();
+        QVERIFY2(screen.contains(window->frameGeometry()), qPrintable(u"%1,%2 %3x%4"_qs.arg(window->x())
+                                                                          .arg(window->y())
+                                                                          .arg(window->width())
+                                                                          .arg(window->height())));
+    }
+    void closingMaximisedSavesTheNormalPlace() {
+        config.UseClose = false;
+        config.WindowLeft = 50;
+        config.WindowTop = 40;
+        config.WindowWidth = 400;
+        config.WindowHeight = 300;
+        window = startWith({});
+        window->show();
+        window->showMaximized();
+        QTRY_VERIFY(window->isMaximized());
+        window->close();
+        QCOMPARE(config.Maximized, true);
+        QCOMPARE(QRect(config.WindowLeft, config.WindowTop, config.WindowWidth, config.WindowHeight),
+                 QRect(50, 40, 400, 300));
     }
 
     void closeDuringAPlaybackAbortsItFirst() {
