@@ -114,8 +114,8 @@ void tellDamagedHives() {
         } else {
             text = "The settings file, \"" + file + "\", holds " + std::to_string(damage.badLines) +
                    (damage.badLines == 1 ? " line" : " lines") + " that cannot be read.\n\r";
-            text += "Vexaro leaves them out and keeps the file as it was in \"" + file +
-                    ".bad\" when it next saves the settings.";
+            text += std::string(damage.badLines == 1 ? "Vexaro leaves it out" : "Vexaro leaves them out") +
+                    " and keeps the file as it was in \"" + file + ".bad\" when it next saves the settings.";
         }
         ShowMessageBox(0, text, "Vexaro", mb::Ok | mb::IconWarning);
     }
