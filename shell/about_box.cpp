@@ -11,6 +11,7 @@
 #include <QFontMetrics>
 #include <QPixmap>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vx {
@@ -100,6 +101,9 @@ void TfrmAboutBox::fitProductName() {
     name->resize(name->width(), QFontMetrics(font).height());
     const double top = (ui->Panel2->height() - ui->lblTitleVersion->height() - 40) / 2.0;
     name->move(name->x(), static_cast<int>(std::lround(top)));
+    // The sign stands at the name's top right, where its end is.
+    const int end = name->x() + std::min(QFontMetrics(font).horizontalAdvance(name->text()), name->width());
+    ui->lblTradeMark->move(std::min(end + 2, ui->Panel2->width() - ui->lblTradeMark->width()), name->y());
 }
 
 void TfrmAboutBox::btnOKClick() {

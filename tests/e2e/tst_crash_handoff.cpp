@@ -2,8 +2,8 @@
 // under a private Xvfb with openbox: a fault writes the report beside the program with a stack line that
 // names the failing function, starts the reporter exactly once with its three arguments, and lets a new
 // vexaro start at once; faultpost shows the report, restarts vexaro on its countdown and closes; the
-// Options menu opens faultpost's information window. Prints the time from the fault to the report file
-// and to faultpost's window (medians).
+// Options menu opens faultpost's information window; a crash while a macro holds Shift leaves no key
+// down. bench_crash_handoff times the hand-off.
 
 // Qt first: Xlib's macros (Bool, Status) break Qt headers included after it.
 #include <QDateTime>
@@ -32,16 +32,8 @@ namespace {
 
 // The programs as they are installed: side by side in one folder.
 bool install(const QString& folder) {
-    QDir().mkpath(folder);
-    for (const char* file : {VX_VEXARO, VX_INPUTTAP, VX_CRASH_HELPER, VX_FAULTPOST}) {
-        const QString source = QString::fromUtf8(file);
-        const QString target = folder + u'/' + QFileInfo(source).fileName();
-        // A hard link where the file system allows it: these are large, with their debug information.
-        if (::link(source.toLocal8Bit().constData(), target.toLocal8Bit().constData()) != 0 &&
-            !QFile::copy(source, target))
-            return false;
-    }
-    return true;
+    return installSideBySide(folder, {QStringLiteral(VX_VEXARO), QStringLiteral(VX_INPUTTAP),
+                                      QStringLiteral(VX_CRASH_HELPER), QStringLiteral(VX_FAULTPOST)});
 }
 
 QStringList lines(const QString& path, const QString& lineEnd = u"\r\n"_qs) {
@@ -52,11 +44,6 @@ QStringList lines(const QString& path, const QString& lineEnd = u"\r\n"_qs) {
     if (!out.isEmpty() && out.last().isEmpty())
         out.removeLast();
     return out;
-}
-
-double median(QList<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values[values.size() / 2];
 }
 
 } // namespace
@@ -256,32 +243,6 @@ private slots:
         strays << question->pid;
         QVERIFY(windowOf(u"Faultpost"_qs, {vexaro.pid()}).has_value());
         QVERIFY(vexaro.running());
-    }
-
-    void figures() {
-        QList<double> toReport, toWindow;
-        for (int run = 0; run < 5; ++run) {
-            Setup s = setUp(false);
-            reporterSettings(*s.user, 0);
-            VexaroProcess vexaro(*s.user, {u"/F"_qs + s.macros, u"/HIDE"_qs}, s.program);
-            QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
-            QElapsedTimer clock;
-            clock.start();
-            ::kill(static_cast<pid_t>(vexaro.pid()), SIGSEGV);
-            QVERIFY(waitFor([&] { return QFile::exists(s.report); }, 10000, 1));
-            toReport << clock.nsecsElapsed() / 1e6;
-            std::optional<ClientWindow> reporter;
-            QVERIFY(waitFor([&] { return (reporter = windowOf(u"Fatal Error: Vexaro"_qs)).has_value(); },
-                            15000, 2));
-            toWindow << clock.nsecsElapsed() / 1e6;
-            ::kill(static_cast<pid_t>(reporter->pid), SIGKILL);
-            QVERIFY(vexaro.waitForExit(5000));
-            QVERIFY(waitFor([&] { return !windowOf(u"Fatal Error: Vexaro"_qs).has_value(); }, 5000));
-        }
-        qInfo("crash to report file: median %.2f ms of %lld runs", median(toReport),
-              qlonglong(toReport.size()));
-        qInfo("crash to faultpost's window shown: median %.1f ms", median(toWindow));
-        QVERIFY(median(toReport) < 1000);
     }
 };
 

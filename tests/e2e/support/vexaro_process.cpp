@@ -6,9 +6,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <semaphore.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace vx::test {
 
@@ -164,6 +166,18 @@ void VexaroProcess::killHard() {
 QString VexaroProcess::output() const {
     QFile file(m_outputPath);
     return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+}
+
+bool installSideBySide(const QString& folder, const QStringList& files) {
+    QDir().mkpath(folder);
+    for (const QString& source : files) {
+        const QString target = folder + QLatin1Char('/') + QFileInfo(source).fileName();
+        // Programs with their debug information are large: a link costs nothing.
+        if (::link(source.toLocal8Bit().constData(), target.toLocal8Bit().constData()) != 0 &&
+            !QFile::copy(source, target))
+            return false;
+    }
+    return true;
 }
 
 void removeLeftSessionObjects() {

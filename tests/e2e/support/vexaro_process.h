@@ -88,6 +88,10 @@ private:
     QString m_outputPath;
 };
 
+// Puts the files into the folder (made when missing) side by side, as an installation has them: hard
+// links where the file system allows, else copies. False when one could not be put there.
+bool installSideBySide(const QString& folder, const QStringList& files);
+
 // Removes the shared block and the mutex a program killed on this display left behind, so the test's
 // display leaves nothing in the system's shared memory. Only when no vexaro runs on the display.
 void removeLeftSessionObjects();
