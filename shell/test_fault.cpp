@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace vx::testfault {
@@ -31,7 +32,10 @@ void scheduleTestFault() {
     const char* value = std::getenv("VEXARO_TEST_FAULT");
     if (!value || !*value)
         return;
-    std::string_view spec(value);
+    // Only this run faults: a program it starts (the reporter's restart among them) does not inherit it.
+    const std::string spec_text(value);
+    unsetenv("VEXARO_TEST_FAULT");
+    std::string_view spec(spec_text);
     int delay = 0;
     if (const std::size_t at = spec.find('@'); at != std::string_view::npos) {
         const std::string_view ms = spec.substr(at + 1);
