@@ -30,8 +30,8 @@ void DockedViews::SwitchTimerTimer() {
 
 void DockedViews::dock(DockableView* view) {
     m_view = view;
-    view->setParent(m_parts.clientArea);
-    view->setWindowFlags(Qt::Widget); // a borderless child filling the client area
+    if (view->parentWidget() != m_parts.clientArea || view->isWindow())
+        view->setParent(m_parts.clientArea, Qt::Widget); // a borderless child filling the client area
     m_parts.clientArea->layout()->addWidget(view);
     for (QWidget* w : m_explorer)
         w->hide();

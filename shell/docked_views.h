@@ -40,6 +40,8 @@ public:
     void setExplorerWidgets(QList<QWidget*> widgets) { m_explorer = std::move(widgets); }
 
     DockableView* current() const { return m_view; }
+    // The parent of a docked view: create a view there, so it never becomes a window of its own.
+    QWidget* clientArea() const { return m_parts.clientArea; }
     // Docks a new view (taking it over) in place of the explorer; the current view must be closed.
     void dock(DockableView* view);
     // Closes the current view after its consent (unless it was asked already); false (and nothing

@@ -225,7 +225,7 @@ void MacroOperations::DoModify(bool isNew) {
                 !share.InRecycleBin[other] && !share.DeletedForGood[other])
                 opening.globalTaken = true;
     }
-    auto* editor = new TModHotKeys(m_main, opening);
+    auto* editor = new TModHotKeys(m_main, opening, m_main.views().clientArea());
     m_main.views().dock(editor);
     if (QMenu* sort = m_main.findChild<QMenu*>(QStringLiteral("MenuSort")))
         sort->menuAction()->setVisible(false);

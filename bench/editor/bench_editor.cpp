@@ -63,8 +63,11 @@ void require(bool ok, const char* what) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    if (qgetenv("QT_LOGGING_RULES").isEmpty())
-        qputenv("QT_LOGGING_RULES", "qt.qpa.*=false");
+    // The offscreen platform warns on every change of a window's size limits; the figures are what counts.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type != QtWarningMsg || !message.contains(QLatin1String("propagateSizeHints")))
+            std::fprintf(stderr, "%s\n", qPrintable(message));
+    });
     QApplication app(argc, argv);
     QTemporaryDir temp(argc > 1 ? QString::fromLocal8Bit(argv[1]) + QStringLiteral("/bench_editor-XXXXXX")
                                 : QString());
