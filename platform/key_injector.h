@@ -6,6 +6,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <string_view>
 
 namespace vx::platform {
 
@@ -44,6 +45,17 @@ public:
     virtual HeldKeys heldKeys() = 0;
     // Releases every key and button held now that was not held in `before`.
     virtual void releaseKeysNotIn(const HeldKeys& before) = 0;
+
+    // A playback types from now on (calls nest): keycodes lent for characters without a key stay lent
+    // while it may need them again, and go back together once it ends and the target has read them.
+    virtual void beginPlayback() = 0;
+    virtual void endPlayback() = 0;
+    // The characters a run of macro text is about to type, in order (a hint, and runs nest): keycodes
+    // are lent for several upcoming characters in one change of the keymap, so that every program on
+    // the desktop reads the keymap a few times, not once per character. endExpected goes back to the
+    // text of the run before.
+    virtual void expectText(std::u32string_view upcoming) = 0;
+    virtual void endExpected() = 0;
 
     // A key is down that this injector did not press: the user holds it (a modifier that would change
     // what a typed key means, or a hot key whose grab would take the typed keys).

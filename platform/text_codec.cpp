@@ -89,6 +89,23 @@ std::string utf8OrCp1252ToCp1252(std::string_view bytes) {
     return toCp1252(decoded);
 }
 
+std::u32string decodeUtf8OrCp1252(std::string_view bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded =
+        decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    if (!decoder.hasError()) {
+        std::u32string chars = decoded.toStdU32String();
+        if (!chars.empty() && chars.front() == U'\uFEFF')
+            chars.erase(0, 1);
+        return chars;
+    }
+    std::u32string chars;
+    chars.reserve(bytes.size());
+    for (const char byte : bytes)
+        chars += cp1252ToUnicode(static_cast<std::uint8_t>(byte));
+    return chars;
+}
+
 std::uint8_t upperCp1252(std::uint8_t byte) {
     if (byte >= 'a' && byte <= 'z')
         return static_cast<std::uint8_t>(byte - 0x20);

@@ -26,6 +26,9 @@ std::string toCp1252(const QString& text);
 std::string localFileName(std::string_view cp1252Name);
 // Bytes that are valid UTF-8 are converted; anything else is taken as Windows-1252 already.
 std::string utf8OrCp1252ToCp1252(std::string_view bytes);
+// The characters of bytes that are valid UTF-8 (a byte-order mark in front left out), else of
+// Windows-1252 bytes.
+std::u32string decodeUtf8OrCp1252(std::string_view bytes);
 
 // Upper case of Windows-1252 text, letters with accents included.
 std::uint8_t upperCp1252(std::uint8_t byte);

@@ -242,13 +242,25 @@ void MacroPlayer::playTextFile(Run& run, const std::string& fileName) {
     }
     if (!bytes.empty() && bytes.back() == '\x1A')
         bytes.pop_back(); // the end-of-file mark of old editors is not text
-    const std::string text = utf8OrCp1252ToCp1252(bytes);
+    // A text file is not bound to the record's bytes: what Windows-1252 lacks is typed as itself, and
+    // stands in the text the tags are read from as '?'.
+    std::string text;
+    std::vector<WideChar> wide;
+    for (const char32_t c : decodeUtf8OrCp1252(bytes)) {
+        const int byte = unicodeToCp1252(c);
+        if (byte < 0) {
+            wide.push_back({text.size(), c});
+            text += '?';
+        } else {
+            text += static_cast<char>(byte);
+        }
+    }
     ++m_nestedMacros;
     struct Leave {
         int& depth;
         ~Leave() { --depth; }
     } leave{m_nestedMacros};
-    DoMacro(text);
+    DoMacro(text, wide);
 }
 
 } // namespace vx

@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/key_injector.h"
 #include "platform/message_queue.h"
+#include "platform/text_codec.h"
 #include "platform/window_system.h"
 #include "playback/playback_host.h"
 
@@ -186,13 +187,31 @@ private:
 } // namespace
 
 void MacroPlayer::DoMacro(std::string_view text) {
+    DoMacro(text, {});
+}
+
+void MacroPlayer::DoMacro(std::string_view text, std::span<const WideChar> wide) {
     // A text played with no playback around it is a playback of its own: its end lets up the keys it
     // left down, switches caps lock on again and follows up a pause.
     std::optional<OwnPlayback> own;
     if (m_ownBase < 0)
         own.emplace(*this);
     RunDepth depth(m_runDepth);
-    Run run{text, 0, {}};
+    Run run{text, 0, {}, wide};
+    // The characters of the text, so the desktop can lend keys for several coming ones at once.
+    std::u32string characters;
+    characters.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char32_t codePoint = run.wideAt(i);
+        characters += codePoint ? codePoint : cp1252ToUnicode(static_cast<std::uint8_t>(text[i]));
+    }
+    run.nextWide = 0;
+    auto& keys = platform::keyInjector();
+    keys.expectText(characters);
+    struct EndExpected {
+        platform::KeyInjector& keys;
+        ~EndExpected() { keys.endExpected(); }
+    } endExpected{keys};
     auto& windows = platform::windowSystem();
     auto& queue = platform::messageQueue();
 
@@ -214,7 +233,10 @@ void MacroPlayer::DoMacro(std::string_view text) {
 
         const auto ch = static_cast<std::uint8_t>(text[run.p]);
         if (ch != '<') {
-            TypeChar(run.held, ch);
+            if (const char32_t codePoint = run.wideAt(run.p))
+                TypeUnicode(run.held, codePoint);
+            else
+                TypeChar(run.held, ch);
             ++run.p;
             if (run.p < text.size() && text[run.p] == '\n' && text[run.p - 1] == '\r')
                 ++run.p;
@@ -441,6 +463,7 @@ bool MacroPlayer::tryRepeat(Run& run) {
         return true; // no end: the rest plays once as ordinary text
     // Each repeat plays its own copy of its body, so a repeat inside a nested run cannot overwrite it.
     const std::string body(run.text.substr(bodyStart, bodyEnd - bodyStart));
+    const std::vector<WideChar> bodyWide = run.wideIn(bodyStart, bodyEnd);
     const std::size_t kept = std::min(body.size(), kMaxMacroText);
     std::copy_n(body.data(), kept, RepeatBody.data());
     RepeatBody[kept] = '\0';
@@ -449,7 +472,7 @@ bool MacroPlayer::tryRepeat(Run& run) {
     CountersOn = 0;
     for (int pass = 1; pass < count; ++pass) {
         ++RepeatCounter;
-        DoMacro(body);
+        DoMacro(body, bodyWide);
     }
     RepeatPassActive = 0;
     ++RepeatCounter;

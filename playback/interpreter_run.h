@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <vector>
 
 namespace vx {
 
@@ -13,6 +14,23 @@ struct MacroPlayer::Run {
     std::string_view text;
     std::size_t p = 0;
     HeldKeys held;
+    std::span<const WideChar> wide{}; // in the order of their places
+    std::size_t nextWide = 0;
+
+    // The character beyond Windows-1252 that stands at the position, or 0.
+    char32_t wideAt(std::size_t at) {
+        while (nextWide < wide.size() && wide[nextWide].at < at)
+            ++nextWide;
+        return nextWide < wide.size() && wide[nextWide].at == at ? wide[nextWide].codePoint : 0;
+    }
+    // Those of a part of the text, placed in that part.
+    std::vector<WideChar> wideIn(std::size_t from, std::size_t to) const {
+        std::vector<WideChar> part;
+        for (const WideChar& w : wide)
+            if (w.at >= from && w.at < to)
+                part.push_back({w.at - from, w.codePoint});
+        return part;
+    }
 
     // The literal stands at the position, wholly inside the text.
     bool at(std::string_view literal) const {

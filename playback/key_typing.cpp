@@ -77,6 +77,16 @@ void MacroPlayer::TypeChar(HeldKeys& held, std::uint8_t ch) {
     ReleaseHeldKeys(held);
 }
 
+void MacroPlayer::TypeUnicode(HeldKeys& held, char32_t codePoint) {
+    if (KeySpeedOn)
+        WaitKeySpeed(KeySpeed);
+    waitForUserKeys();
+    if (!platform::keyInjector().typeCharacter(codePoint))
+        reportLeftOut();
+    TextDelayStep();
+    ReleaseHeldKeys(held);
+}
+
 void MacroPlayer::TypeAltCode(std::string_view digits) {
     waitForUserKeys();
     PostAltVKey(vk::Menu, false);

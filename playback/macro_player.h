@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,13 @@ public:
     // --- the interpreter
     // Plays one run of macro text: plain characters are typed, tags carried out, left to right.
     void DoMacro(std::string_view text);
+    // A character of a played text beyond Windows-1252 (a text file's), standing in the text as '?'.
+    struct WideChar {
+        std::size_t at = 0;
+        char32_t codePoint = 0;
+    };
+    // The same for a text with such characters, in the order of their places.
+    void DoMacro(std::string_view text, std::span<const WideChar> wide);
 
     // --- the hook library's messages
     void HotKeyMessage(WParam wParam, LParam lParam);
@@ -126,6 +134,8 @@ public:
              AltHeld = false;
     };
     void TypeChar(HeldKeys& held, std::uint8_t ch);
+    // Types a character of Unicode as itself, with the waits and the release of TypeChar.
+    void TypeUnicode(HeldKeys& held, char32_t codePoint);
     void TypeAltCode(std::string_view digits);
     void ReleaseHeldKeys(HeldKeys& held);
     // Tells the user, once in the program's life, that characters were left out for want of a key.

@@ -58,6 +58,7 @@ MacroPlayer::OwnPlayback::OwnPlayback(MacroPlayer& player)
       m_minimise(player.m_aftermathMinimise), m_held(platform::keyInjector().heldKeys()) {
     player.m_ownBase = player.m_runDepth;
     player.m_aftermathMinimise = true;
+    platform::keyInjector().beginPlayback();
 }
 
 void MacroPlayer::OwnPlayback::switchCapsLockOff() {
@@ -83,6 +84,7 @@ MacroPlayer::OwnPlayback::~OwnPlayback() {
     p.m_ownBase = m_base;
     p.CapsLockWasOn = m_capsWasOn;
     p.m_aftermathMinimise = m_minimise;
+    keys.endPlayback();
 }
 
 void MacroPlayer::IntoProgram() {

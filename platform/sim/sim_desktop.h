@@ -127,6 +127,11 @@ public:
     HeldKeys heldKeys() override;
     void releaseKeysNotIn(const HeldKeys& before) override;
     bool userKeyDown() override;
+    // The simulated desktop types every character at once: there is nothing to lend ahead.
+    void beginPlayback() override {}
+    void endPlayback() override {}
+    void expectText(std::u32string_view) override {}
+    void endExpected() override {}
     void flush() override {}
 
     // WindowSystem

@@ -25,7 +25,10 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include <array>
+#include <span>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -208,6 +211,30 @@ public:
                 sendButton(button, true);
     }
 
+    void beginPlayback() override { ++m_playbacks; }
+    void endPlayback() override {
+        if (m_playbacks > 0 && --m_playbacks == 0 && m_display && m_pool.anyBound())
+            scheduleRestore();
+    }
+
+    void expectText(std::u32string_view upcoming) override {
+        Expected expected;
+        if (m_display) {
+            for (const char32_t cp : upcoming) {
+                if (cp < 0x20 || cp == 0x7F || keymap().placeOfChar(cp).keycode)
+                    continue; // typed with a key of its own
+                if (const xkb_keysym_t sym = xkb_utf32_to_keysym(cp))
+                    expected.keysyms.push_back(sym);
+            }
+        }
+        m_expected.push_back(std::move(expected));
+    }
+
+    void endExpected() override {
+        if (!m_expected.empty())
+            m_expected.pop_back();
+    }
+
     // The server's key state after every request of ours: a key of ours let up is up in it.
     bool userKeyDown() override {
         if (!m_display)
@@ -270,7 +297,8 @@ private:
                 m_keymapStale = true;
             }
         }
-        if (m_pool.anyBound() && !m_pool.restoreIfDue())
+        // While a playback runs, what it lent stays lent: it may need it again.
+        if (m_playbacks == 0 && m_pool.anyBound() && !m_pool.restoreIfDue())
             m_keymapStale = true; // the spares are free again and may be counted anew
     }
 
@@ -384,7 +412,7 @@ private:
             return true;
         }
         const xkb_keysym_t sym = xkb_utf32_to_keysym(cp);
-        const KeyCode lent = sym == XKB_KEY_NoSymbol ? 0 : m_pool.bind(sym);
+        const KeyCode lent = sym == XKB_KEY_NoSymbol ? 0 : m_pool.bind(sym, upcomingAfter(sym));
         if (!lent) {
             if (!m_leftOut)
                 m_leftOut = cp;
@@ -394,6 +422,22 @@ private:
         sendKeycode(lent, true);
         scheduleRestore();
         return true;
+    }
+
+    // The keysyms the running text wants after this one, soonest first (the text's place moves past it).
+    std::span<const KeySym> upcomingAfter(KeySym sym) {
+        if (m_expected.empty())
+            return {};
+        Expected& e = m_expected.back();
+        constexpr std::size_t kLookFor = 64; // how far ahead the character is looked for in the hint
+        const std::size_t end = std::min(e.keysyms.size(), e.place + kLookFor);
+        for (std::size_t i = e.place; i < end; ++i) {
+            if (e.keysyms[i] == sym) {
+                e.place = i + 1;
+                break;
+            }
+        }
+        return std::span<const KeySym>(e.keysyms).subspan(std::min(e.place, e.keysyms.size()));
     }
 
     // Returns once the target has read the keys typed with lent keycodes: it answers the probe key, or
@@ -418,6 +462,8 @@ private:
             m_restoreTimer = new QTimer(QCoreApplication::instance());
             m_restoreTimer->setSingleShot(true);
             QObject::connect(m_restoreTimer, &QTimer::timeout, m_restoreTimer, [this] {
+                if (m_playbacks > 0)
+                    return; // the playback's end schedules it again
                 if (m_pool.restoreIfDue())
                     scheduleRestore();
                 else
@@ -445,6 +491,13 @@ private:
     std::array<bool, 256> m_keyDown{};
     std::array<bool, 6> m_buttonDown{};
     char32_t m_leftOut = 0;
+    int m_playbacks = 0;
+    // The keysyms without a key of each run's text, and how far its typing has come.
+    struct Expected {
+        std::vector<KeySym> keysyms;
+        std::size_t place = 0;
+    };
+    std::vector<Expected> m_expected;
     QPointer<QTimer> m_restoreTimer;
 };
 

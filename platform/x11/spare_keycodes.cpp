@@ -89,34 +89,49 @@ void SpareKeycodePool::write(const std::vector<std::pair<Slot*, KeySym>>& change
     }
 }
 
-KeyCode SpareKeycodePool::bind(KeySym keysym) {
+KeyCode SpareKeycodePool::bind(KeySym keysym, std::span<const KeySym> next) {
     m_lastUse = Clock::now();
-    for (const Slot& s : m_slots)
-        if (s.keysym == keysym)
-            return s.keycode;
-    auto free =
-        std::find_if(m_slots.begin(), m_slots.end(), [](const Slot& s) { return s.keysym == NoSymbol; });
-    if (free != m_slots.end()) {
-        write({{&*free, keysym}});
-        return free->keycode;
+    const auto slotOf = [this](KeySym sym) {
+        return std::find_if(m_slots.begin(), m_slots.end(), [sym](const Slot& s) { return s.keysym == sym; });
+    };
+    if (const auto bound = slotOf(keysym); bound != m_slots.end())
+        return bound->keycode;
+    // The keysyms wanted soonest, this one first, as many as there are spares.
+    std::vector<KeySym> wanted{keysym};
+    for (const KeySym sym : next) {
+        if (wanted.size() >= m_slots.size())
+            break;
+        if (sym != NoSymbol && std::find(wanted.begin(), wanted.end(), sym) == wanted.end())
+            wanted.push_back(sym);
     }
-    // Every spare carries another keysym that the target may still be reading keys with: once it has
-    // read them, all are given back and one takes the new keysym, in the same request.
-    settle();
+    const auto isWanted = [&wanted](KeySym sym) {
+        return std::find(wanted.begin(), wanted.end(), sym) != wanted.end();
+    };
+    const bool anyFree =
+        std::any_of(m_slots.begin(), m_slots.end(), [](const Slot& s) { return s.keysym == NoSymbol; });
+    if (!anyFree) {
+        // A spare that is given another keysym may still be read by the target with its old one: once it
+        // has read the keys typed so far, the spares not wanted soon are all rebound together.
+        settle();
+    }
     std::vector<std::pair<Slot*, KeySym>> changes;
-    Slot* chosen = nullptr;
+    auto take = wanted.begin();
     for (Slot& s : m_slots) {
-        if (s.down)
+        const bool free = s.keysym == NoSymbol;
+        if (s.down || (!free && (anyFree || isWanted(s.keysym))))
             continue;
-        changes.emplace_back(&s, chosen ? NoSymbol : keysym);
-        if (!chosen)
-            chosen = &s;
+        while (take != wanted.end() && slotOf(*take) != m_slots.end())
+            ++take; // bound already
+        if (take == wanted.end())
+            break;
+        changes.emplace_back(&s, *take++);
     }
-    if (!chosen)
-        return 0; // every spare is held down
     write(changes);
+    const auto bound = slotOf(keysym);
+    if (bound == m_slots.end())
+        return 0; // no spare, or every spare held down
     m_lastUse = Clock::now();
-    return chosen->keycode;
+    return bound->keycode;
 }
 
 void SpareKeycodePool::settle() {

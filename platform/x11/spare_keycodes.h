@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <functional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -41,10 +42,11 @@ public:
     bool isSpare(KeyCode keycode) const;
     std::vector<KeyCode> spares() const;
 
-    // The keycode that carries the keysym, bound now when none does. When every spare is bound to
-    // another keysym, settles and takes them all back first.
-    // 0 when there are no spares.
-    KeyCode bind(KeySym keysym);
+    // The keycode that carries the keysym, bound now when none does, together with as many of `next`
+    // (the keysyms wanted after it, soonest first) as free spares allow, in one change of the keymap.
+    // When every spare is bound, settles first, then rebinds in one change every spare whose keysym is
+    // not among the soonest wanted. 0 when there is no spare to bind.
+    KeyCode bind(KeySym keysym, std::span<const KeySym> next = {});
     // A bound key went down or up; a key that is down keeps its keysym.
     void pressed(KeyCode keycode, bool down);
 

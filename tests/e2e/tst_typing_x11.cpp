@@ -10,9 +10,11 @@
 #include "tests/support/fake_playback_host.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QTest>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
@@ -97,6 +99,52 @@ private slots:
         play(macro);
         QCOMPARE(target.waitForText(expected), expected);
         QVERIFY(settle([&] { return test::emptyKeycodeCount(display) == emptyAtStart; }));
+    }
+
+    // A text file's characters come as themselves, Windows-1252 or not, also with more distinct ones
+    // than there are spare keycodes; the keycodes are lent for many at once, so every program on the
+    // desktop reads the keymap a few dozen times for the whole text, not once per character.
+    void textFileBeyondWindows1252() {
+        const QString alphabet = u"\u00E1\u00E9\u00ED\u00F3\u00FA\u00F1\u00E7\u00FC\u00F6\u00E4\u00DF"
+                                 u"\u00E0\u00E8\u00EC\u00F2\u00F9\u03B1\u03B2\u03B3\u03B4\u03B5\u03B6"
+                                 u"\u03B7\u03B8\u03B9\u03BA\u03BB\u03BC\u0436\u0437\u0438\u0439\u043A"
+                                 u"\u043B\u043C\u043D\u043F\u0440\u2190\u2191\u2192\u2193\u2713\u2605"_qs;
+        QCOMPARE(alphabet.size(), 44);
+        QString text;
+        std::uint32_t seed = 20240229;
+        for (int i = 0; i < 500; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            text += alphabet.at(static_cast<int>((seed >> 8) % 44));
+        }
+        QFile file(session->tempPath() + QStringLiteral("/beyond.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+        file.close();
+        test::TextTarget target(session->tempPath(), QStringLiteral("Typing Target"));
+        QVERIFY2(target.ok(), qPrintable(target.error()));
+        QVERIFY(target.activate());
+        // Every program on the desktop hears of each change of the keymap, as this watcher does (a
+        // client of the core protocol: one notice per change, where XKB sends one per keyboard device).
+        XkbIgnoreExtension(True);
+        Display* watcher = XOpenDisplay(nullptr);
+        XkbIgnoreExtension(False);
+        QVERIFY(watcher);
+        XSync(watcher, False);
+        play((QStringLiteral("<TFILE:") + file.fileName() + QStringLiteral(">")).toUtf8());
+        QCOMPARE(target.waitForText(text), text);
+        QVERIFY(settle([&] { return test::emptyKeycodeCount(display) == emptyAtStart; }));
+        XSync(watcher, False);
+        int changes = 0;
+        while (XPending(watcher) > 0) {
+            XEvent event;
+            XNextEvent(watcher, &event);
+            if (event.type == MappingNotify && event.xmapping.request == MappingKeyboard)
+                ++changes;
+        }
+        XCloseDisplay(watcher);
+        // Xvfb tells a core client twice of each change (for the keyboard and its XTest device): some
+        // two dozen changes, where lending a keycode per character made hundreds.
+        QVERIFY2(changes > 0 && changes <= 80, qPrintable(QString::number(changes)));
     }
 
     // Alt is held back until the next event shows whether a code follows; any other key sends it first.

@@ -185,6 +185,13 @@ private slots:
         QTest::addRow("utf-8 text") << QByteArray("caf\xC3\xA9") << u"caf\u00E9!"_qs;
         QTest::addRow("windows-1252 text") << QByteArray("caf\xE9") << u"caf\u00E9!"_qs;
         QTest::addRow("empty file") << QByteArray() << u"!"_qs;
+        // Characters beyond Windows-1252 come as themselves, tags around them still work.
+        const QString beyond = u"\u010D \u2192 \u0436 \u0151 \u0142 \u03BB \u2713"_qs;
+        QTest::addRow("utf-8 beyond windows-1252")
+            << (beyond + u"<TAB>\u00E9?"_qs).toUtf8() << beyond + u"\t\u00E9?!"_qs;
+        QTest::addRow("in a repeat") << u"<REPEAT:0002>\u03BB<I><ENDREP>"_qs.toUtf8()
+                                     << u"\u03BB1\u03BB2!"_qs;
+        QTest::addRow("byte-order mark left out") << QByteArray("\xEF\xBB\xBF\xE2\x9C\x93") << u"\u2713!"_qs;
     }
 
     void textFiles() {
