@@ -122,8 +122,16 @@ GrabTable wantedGrabs(const GrabInputs& in, const TapKeymap& keymap) {
     return table;
 }
 
+namespace {
+constexpr auto kRetryRefused = std::chrono::seconds(1);
+} // namespace
+
+bool KeyGrabs::retryDue() const {
+    return !m_refused.empty() && std::chrono::steady_clock::now() - m_refusedAt >= kRetryRefused;
+}
+
 void KeyGrabs::apply(const GrabTable& wanted, const TapKeymap& keymap) {
-    if (wanted != m_lastWanted) {
+    if (wanted != m_lastWanted || retryDue()) {
         m_refused.clear();
         m_lastWanted = wanted;
     }
@@ -142,10 +150,12 @@ void KeyGrabs::apply(const GrabTable& wanted, const TapKeymap& keymap) {
         }
         if (m_refused.contains(id))
             continue;
-        if (grab(id, keymap))
+        if (grab(id, keymap)) {
             m_held[id] = entry;
-        else
+        } else {
             m_refused.insert(id);
+            m_refusedAt = std::chrono::steady_clock::now();
+        }
     }
 }
 

@@ -150,24 +150,7 @@ class TestInputTap : public QObject {
     }
 
     // Whether another program could take the combination now, that is whether the hook does not hold it.
-    bool rivalCanGrab(KeySym keysym, unsigned mods) {
-        static bool failed = false;
-        failed = false;
-        XSync(rival, False);
-        const auto previous = XSetErrorHandler([](Display*, XErrorEvent*) {
-            failed = true;
-            return 0;
-        });
-        const KeyCode kc = XKeysymToKeycode(rival, keysym);
-        XGrabKey(rival, kc, mods, DefaultRootWindow(rival), False, GrabModeAsync, GrabModeAsync);
-        XSync(rival, False);
-        const bool ok = !failed;
-        if (ok)
-            XUngrabKey(rival, kc, mods, DefaultRootWindow(rival));
-        XSync(rival, False);
-        XSetErrorHandler(previous);
-        return ok;
-    }
+    bool rivalCanGrab(KeySym keysym, unsigned mods) { return test::combinationFree(rival, keysym, mods); }
 
 private slots:
     void initTestCase() {
@@ -396,14 +379,14 @@ private slots:
     void captureRecordsKeysUntilItsHotKey() {
         HookShare& s = share();
         const unsigned all = ControlMask | Mod1Mask | ShiftMask;
-        QVERIFY(!rivalCanGrab(XK_KP_Divide, 0)); // a hot key in use
         s.CaptureSlot = 7;
         s.CaptureEndVK = 121; // Ctrl+Alt+Shift+F10, code 285
         s.CaptureEndMod1 = s.CaptureEndMod2 = s.CaptureEndMod3 = 1;
         s.CaptureOn = 1;
-        // Only the end combination is held: the hot keys in use reach the program in front.
+        // Only the end combination is held: the hot keys in use reach the program in front. (A probe that
+        // meets the hook's grab half-way only delays it: the hook tries a refused combination again.)
         QVERIFY(test::waitFor([&] { return !rivalCanGrab(XK_F10, all); }, 5000));
-        QVERIFY(rivalCanGrab(XK_KP_Divide, 0));
+        QVERIFY(test::waitFor([&] { return rivalCanGrab(XK_KP_Divide, 0); }, 5000));
         press({XK_Shift_L, XK_h});
         press({XK_i});
         // This program's own typing reaches the window but is not recorded.
@@ -439,7 +422,7 @@ private slots:
         typeSentinel();
         // Once the capture is over no key stays held, and the hot keys are held again.
         QVERIFY(test::waitFor([&] { return rivalCanGrab(XK_F10, all); }, 5000));
-        QVERIFY(!rivalCanGrab(XK_KP_Divide, 0));
+        QVERIFY(test::waitFor([&] { return !rivalCanGrab(XK_KP_Divide, 0); }, 5000));
     }
 
     void markerKeyClearsMarkerPending() {

@@ -135,4 +135,24 @@ bool anyKeyDown(Display* display) {
     return false;
 }
 
+bool combinationFree(Display* display, unsigned long keysym, unsigned modifiers) {
+    static bool refused = false; // the error handler has no context of its own
+    refused = false;
+    XSync(display, False);
+    const auto previous = XSetErrorHandler([](Display*, XErrorEvent*) {
+        refused = true;
+        return 0;
+    });
+    const KeyCode kc = XKeysymToKeycode(display, keysym);
+    const Window root = DefaultRootWindow(display);
+    XGrabKey(display, kc, modifiers, root, False, GrabModeAsync, GrabModeAsync);
+    XSync(display, False);
+    const bool free = !refused;
+    if (free)
+        XUngrabKey(display, kc, modifiers, root);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return free;
+}
+
 } // namespace vx::test
