@@ -63,6 +63,7 @@ void TCopyOrMove::OkButtonClick() {
             return;
         if (globalConflict(m_current.Scope, GlobalKeyUsed[static_cast<std::size_t>(code)])) {
             ShowMessageBox(0, globalConflictText(MoveMode), "Error", mb::Ok);
+            m_ui->HotKeyEntry->setFocus(); // ready for another key
             return;
         }
         m_current.HotKey = static_cast<std::uint16_t>(code);

@@ -67,10 +67,8 @@ HotKeyPicker::HotKeyPicker(HookShare& share, ConfigRec& config, MacroRecord& cur
     // has the focus.
     m_messages =
         platform::messageQueue().createMessageWindow([this](std::uint32_t message, WParam wParam, LParam) {
-            if (message != WM_USER + 1)
-                return;
-            m_hookReports = true;
-            pressedKey(static_cast<int>(wParam));
+            if (message == WM_USER + 1)
+                pressedKey(static_cast<int>(wParam));
         });
 }
 
@@ -182,14 +180,23 @@ bool HotKeyPicker::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::FocusOut:
         setSecondaryWindow(false);
         break;
+    case QEvent::ShortcutOverride: {
+        // A combination the field takes is no shortcut of the dialog: Alt+C chooses Alt+C here.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (hotKeyCodeOfQtKey(key->key(), key->modifiers())) {
+            key->accept();
+            return true;
+        }
+        return false;
+    }
     case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(event);
         const auto code = hotKeyCodeOfQtKey(key->key(), key->modifiers());
         if (!code)
             return false;
-        // Where the hook reports keys its code is the exact one (it knows the keyboard's layout).
-        if (!m_hookReports)
-            pressedKey(*code);
+        // Chosen at once, so a button pressed right after takes this key. Where the hook reports keys
+        // too, its report follows and has the last word (it reads the keyboard's own layout).
+        pressedKey(*code);
         return true; // Ctrl+Enter, Escape, Shift+Tab are hot keys here, not the dialog's keys
     }
     case QEvent::MouseButtonPress:

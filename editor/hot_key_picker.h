@@ -81,7 +81,6 @@ private:
     void setSecondaryWindow(bool on);
 
     std::unique_ptr<platform::MessageWindow> m_messages;
-    bool m_hookReports = false; // the hook has reported a pressed key: the field's own events are not needed
     bool m_choosing = false;
 };
 

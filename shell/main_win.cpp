@@ -190,7 +190,7 @@ void TMainWin::buildMenus() {
     terminate->setObjectName(u"MenuTerminate"_qs);
     connect(terminate, &QAction::triggered, this, &TMainWin::terminate);
 
-    auto* hotKeyMenu = menuBar()->addMenu(u"&HotKey"_qs);
+    auto* hotKeyMenu = menuBar()->addMenu(u"Hot&Key"_qs);
     hotKeyMenu->setObjectName(u"MenuHotKey"_qs);
     auto* modify = hotKeyMenu->addAction(u"&Modify HotKey..."_qs);
     modify->setObjectName(u"MenuEnterKey"_qs);
