@@ -53,11 +53,13 @@ void TCaptureKeys::btnStartClick() {
         return;
     const std::string nickname = toCp1252(m_ui->edtNickname->text().left(kNicknameLength));
     m_current.Nickname = nickname;
-    m_current.Scope = ScopeGlobal;
-    m_current.ClipboardMode = 0;
-    m_current.WindowTitle = std::string_view();
-    m_current.TopMostOnly = 0;
     if (!ExistingMacro) {
+        // A recorded macro is a plain global one. A recapture records the text anew and keeps what the
+        // macro is bound to (its window, clipboard mode): only its keys and nickname change.
+        m_current.Scope = ScopeGlobal;
+        m_current.ClipboardMode = 0;
+        m_current.WindowTitle = std::string_view();
+        m_current.TopMostOnly = 0;
         m_share.MacroCount = m_share.MacroCount + 1;
         m_current.Enabled = 1;
         CountRaised = true;

@@ -519,6 +519,9 @@ void MacroOperations::SetButtons(bool macrosExist) {
                                                    "ButtonActivate", "tbtnRecapture", "LaunchProgram"};
     const bool browse = m_main.browseMode();
     const bool browseAll = m_main.browseAllMode();
+    // Nothing can be added in a browse mode, macros or not.
+    enable("AddHotKey", !browse);
+    enable("MenuAddHotKey", !browse);
     if (!macrosExist) {
         for (const char* name : kToolButtons)
             enable(name, false);

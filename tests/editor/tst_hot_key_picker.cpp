@@ -438,6 +438,10 @@ private slots:
         QFETCH(QString, shown);
         setSlot(*share, 1, kCtrlA, ScopeWindow);
         current.Nickname = stored.toStdString();
+        current.Scope = ScopeWindow;
+        current.WindowTitle = "Notepad";
+        current.TopMostOnly = 1;
+        current.ClipboardMode = 1;
         TCaptureKeys dialog(*share, config, current, host);
         dialog.setWindowTitle(QStringLiteral("Recapture HotKey"));
         dialog.ExistingMacro = true;
@@ -450,6 +454,11 @@ private slots:
         QCOMPARE(host.toNew, 0);
         QCOMPARE(current.Nickname.view(), shown.toStdString());
         QVERIFY(host.releases.empty());
+        // What the macro is bound to stays.
+        QCOMPARE(int(current.Scope), int(ScopeWindow));
+        QCOMPARE(current.WindowTitle.view(), std::string_view("Notepad"));
+        QCOMPARE(current.TopMostOnly, std::uint8_t(1));
+        QCOMPARE(current.ClipboardMode, std::uint8_t(1));
     }
 
     // ------------------------------------------------------------------ the copy and move dialog
