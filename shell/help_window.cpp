@@ -43,7 +43,11 @@ THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, Qt::Window), m_brows
 }
 
 void THelpWindow::showPage(const QString& path) {
-    m_browser->setSource(QUrl::fromLocalFile(path));
+    const qsizetype hash = path.indexOf(u'#');
+    QUrl page = QUrl::fromLocalFile(path.left(hash));
+    if (hash >= 0)
+        page.setFragment(path.mid(hash + 1));
+    m_browser->setSource(page);
 }
 
 QString THelpWindow::currentPage() const {

@@ -15,6 +15,7 @@
 #include "shell/docked_views.h"
 #include "shell/fatal_error.h"
 #include "shell/hook_library.h"
+#include "shell/macro_files.h"
 #include "shell/macro_list.h"
 #include "shell/macro_operations.h"
 #include "shell/saved_geometry.h"
@@ -29,6 +30,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -86,6 +88,8 @@ TMainWin::TMainWin(ConfigRec& config, HookShare& share, const HookLibrary& hooks
     connect(m_listView->selectionModel(), &QItemSelectionModel::selectionChanged, m_operations,
             &MacroOperations::selectionChanged);
     m_operations->selectionChanged();
+    m_files = new MacroFiles(*this);
+    m_files->addCommands(findChild<QMenu*>(u"MenuFile"_qs), findChild<QToolBar*>(u"tbrMain"_qs));
     new TAboutEntries(*this);
     TVexaroApplication::setExceptionHandler([this](std::exception_ptr error) { appEventsException(error); });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -259,6 +263,7 @@ void TMainWin::FormCreate() {
     m_file.setOwner(mainWindow());
     if (!reopenMacroFile(true))
         return; // the user chose to end the program rather than pick a macro file
+    m_files->AddToRecentFiles();
     m_windowUp = true;
     if (m_config.ProgramHotKey == 7)
         m_config.UseTray = true;
@@ -782,7 +787,7 @@ void TMainWin::DoCaption() {
     }
     setWindowTitle(captionText(state));
     if (auto* file = findChild<QLabel*>(QStringLiteral("sbrMainFile")))
-        file->setText(fromCp1252(m_config.CurrentFile));
+        file->setText(QFile::decodeName(QByteArray::fromStdString(m_config.CurrentFile)));
 }
 
 void TMainWin::updateScreenSaver() {
@@ -972,14 +977,7 @@ void TMainWin::selectRow(int row) {
 }
 
 bool TMainWin::SwapMacroFile(std::string_view fileName) {
-    const std::string previous = m_config.CurrentFile;
-    m_config.CurrentFile = absoluteFileName(fileName);
-    if (openCurrentFile(m_config.CurrentFile, false, false) != OpenResult::Loaded) {
-        m_config.CurrentFile = previous;
-        return false;
-    }
-    showMacroFile();
-    return true;
+    return m_files->openAsCurrent(absoluteFileName(fileName));
 }
 void TMainWin::saveSettings() {
     SaveSettings(m_config);

@@ -24,6 +24,7 @@ namespace vx {
 
 class DockedViews;
 class HookLibrary;
+class MacroFiles;
 class MacroListModel;
 class MacroOperations;
 class SavedGeometry;
@@ -70,6 +71,8 @@ public:
     MacroRecord& currentMacro() override { return m_currentMacro; }
     DockedViews& views() { return *m_views; }
     MacroOperations& operations() { return *m_operations; }
+    // New, Open and the recent files.
+    MacroFiles& files() { return *m_files; }
     HookShare& share() override { return m_share; }
     ConfigRec& config() override { return m_config; }
     // Browse Mode or Browse All Mode: nothing may be changed.
@@ -94,6 +97,8 @@ public:
     // the lock follows the file: the counter of a new file's lock is read before the file itself, a
     // held lock is given back first, and a failed open leaves the lock as it was.
     OpenResult openCurrentFile(const std::string& name, bool skipReadOnlyTest, bool atStartup);
+    // Shows what the current macro file holds: hot keys, list, buttons, schedule, screen saver, caption.
+    void showMacroFile();
     // Associates the macro file types with the program, telling the user when it could not.
     void associateFiles();
     // After the network settings changed (preferences, settings import): network mode switched on
@@ -150,8 +155,6 @@ private:
     // At start: offers to associate the macro file types when they are not and the settings ask it.
     void askFileAssociation();
     int selectedRow() const;
-    // Shows what the current macro file holds: hot keys, list, schedule, screen saver, caption.
-    void showMacroFile();
     // The screen saver is held off while timed macros may run and the settings ask for it.
     void updateScreenSaver();
     void hideToActivationKey();
@@ -183,6 +186,7 @@ private:
     QTreeView* m_listView = nullptr;
     DockedViews* m_views = nullptr;
     MacroOperations* m_operations = nullptr;
+    MacroFiles* m_files = nullptr;
     MacroRecord m_currentMacro{};
     SavedGeometry* m_geometry = nullptr;
 

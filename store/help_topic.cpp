@@ -59,8 +59,9 @@ std::string helpTopicPath(std::string_view folder, std::string_view topic) {
 
 void ShowHelpTopic(std::string_view topic) {
     const std::string path = helpTopicPath(helpFolder(), topic);
+    // A topic may name a place on its page ("file_menu.htm#output_hotkey"): the page is the file.
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
+    if (!std::filesystem::is_regular_file(path.substr(0, path.find('#')), ec)) {
         ShowMessageBox(0, "Could not locate the file, \"" + path + ".\"\r\nHelp cannot be displayed.",
                        "Help Error", mb::Ok | mb::IconError);
         return;

@@ -12,7 +12,7 @@ namespace vx {
 class HelpPresenter {
 public:
     virtual ~HelpPresenter() = default;
-    // Shows the page (an existing file) in the help window.
+    // Shows the page (an existing file, perhaps followed by "#" and a place on it) in the help window.
     virtual void showPage(const std::string& path) = 0;
 };
 
@@ -30,7 +30,8 @@ std::string helpFolder();
 // name as it stands, any other gets ".htm" appended. Pure.
 std::string helpTopicPath(std::string_view folder, std::string_view topic);
 
-// Shows a topic (an empty topic shows the contents). A missing page gets the "Help Error" box.
+// Shows a topic (an empty topic shows the contents; "page.htm#place" a place on a page). A missing page
+// gets the "Help Error" box.
 void ShowHelpTopic(std::string_view topic = {});
 
 } // namespace vx
