@@ -19,6 +19,7 @@
 #include "shell/macro_list.h"
 #include "shell/macro_operations.h"
 #include "shell/saved_geometry.h"
+#include "shell/tools_entries.h"
 #include "shell/vexaro_application.h"
 #include "store/file_association.h"
 #include "store/guide.h"
@@ -91,6 +92,7 @@ TMainWin::TMainWin(ConfigRec& config, HookShare& share, const HookLibrary& hooks
     m_files = new MacroFiles(*this);
     m_files->addCommands(findChild<QMenu*>(u"MenuFile"_qs), findChild<QToolBar*>(u"tbrMain"_qs));
     new TAboutEntries(*this);
+    m_tools = new TToolsEntries(*this);
     TVexaroApplication::setExceptionHandler([this](std::exception_ptr error) { appEventsException(error); });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationInactive)

@@ -29,6 +29,7 @@ class MacroListModel;
 class MacroOperations;
 class SavedGeometry;
 class TPauseMacro;
+class TToolsEntries;
 
 class TMainWin : public QMainWindow, public PlaybackHost, public NetworkFileHost, public EditorHost {
     Q_OBJECT
@@ -73,6 +74,8 @@ public:
     MacroOperations& operations() { return *m_operations; }
     // New, Open and the recent files.
     MacroFiles& files() { return *m_files; }
+    // The Tools, Help and web entries, also for the notification area's menu.
+    TToolsEntries& tools() { return *m_tools; }
     HookShare& share() override { return m_share; }
     ConfigRec& config() override { return m_config; }
     // Browse Mode or Browse All Mode: nothing may be changed.
@@ -187,6 +190,7 @@ private:
     DockedViews* m_views = nullptr;
     MacroOperations* m_operations = nullptr;
     MacroFiles* m_files = nullptr;
+    TToolsEntries* m_tools = nullptr;
     MacroRecord m_currentMacro{};
     SavedGeometry* m_geometry = nullptr;
 

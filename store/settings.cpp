@@ -121,7 +121,14 @@ void tellDamagedHives() {
     }
 }
 
-// "defprefs.vxc" beside the program, or in the share folder of an installed copy.
+bool sharedSettingsInForce() {
+    const auto machine = RegKey::open(RootKey::LocalMachine, kSettingsKey, RegKey::Access::Read);
+    return (!machine || machine->readBool("All Users Same", true)) &&
+           CanWriteRegKey(kSettingsKey, RootKey::LocalMachine);
+}
+
+} // namespace
+
 std::string findDefaultsFile(const std::string& programDir) {
     std::error_code ec;
     for (const char* candidate : {"defprefs.vxc", "../share/vexaro/defprefs.vxc"}) {
@@ -132,7 +139,22 @@ std::string findDefaultsFile(const std::string& programDir) {
     return {};
 }
 
-} // namespace
+bool RestoreProgramDefaults(std::string* error) {
+    const std::optional<RootKey> root = GetSettingsRoot(kSettingsKey, sharedSettingsInForce());
+    if (!root) {
+        if (error)
+            *error = "The settings cannot be written here.";
+        return false;
+    }
+    if (!RegKey::updateTree(
+            *root, kSettingsKey, [](platform::RegNode& key) { key.subkeys.clear(); }, error))
+        return false;
+    if (const std::string defaults = findDefaultsFile(GetProgramDir()); !defaults.empty())
+        ImportRegistryFile(*root, defaults,
+                           *root == RootKey::LocalMachine ? ImportMode::MachineWide : ImportMode::PerUser,
+                           "Vexaro");
+    return true;
+}
 
 ConfigRec settingsDefaults() {
     ConfigRec defaults;

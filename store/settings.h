@@ -38,6 +38,14 @@ void SaveSettings(ConfigRec& config);
 // when writable there; else none, and every value then reads as its default.
 std::optional<platform::RootKey> GetSettingsRoot(std::string_view keyPath, bool allUsers);
 
+// Puts the settings back to those of a first start: every subkey of the settings key goes from the root
+// the settings are kept in (the key's own values, such as the installer's name, stay), then the
+// defaults file seeds them as on a first start. False with the reason in error when they could not be
+// cleared.
+bool RestoreProgramDefaults(std::string* error = nullptr);
+// "defprefs.vxc" in the program's folder or the installed share folder; empty when there is none.
+std::string findDefaultsFile(const std::string& programDir);
+
 // One part each, for the dialogs that change only that part; true when it was stored.
 bool SaveAppearanceSettings(const ConfigRec& config);
 bool SaveDialogSettings(const ConfigRec& config);

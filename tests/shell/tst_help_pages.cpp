@@ -1,0 +1,160 @@
+// Every help topic the programs name has its page in data/help, with the place on it that a topic names,
+// and every link between the pages leads to a page that exists. The topics are read from the sources:
+// the literals handed to ShowHelpTopic, to a command dialog or its setHelpTopic, and the tables of
+// topics.
+
+#include "store/help_topic.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTest>
+
+namespace {
+
+const QString kSource = QStringLiteral(VX_SOURCE_DIR);
+const QString kHelp = kSource + QStringLiteral("/data/help/");
+
+QString readText(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The source without its comments, string literals kept.
+QString withoutComments(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'"' || text[i] == u'\'') {
+            const QChar quote = text[i];
+            out += text[i];
+            for (++i; i < text.size() && text[i] != quote; ++i) {
+                out += text[i];
+                if (text[i] == u'\\' && i + 1 < text.size())
+                    out += text[++i];
+            }
+            if (i < text.size())
+                out += text[i];
+        } else if (text.mid(i, 2) == u"//"_qs) {
+            i = text.indexOf(u'\n', i);
+            if (i < 0)
+                break;
+            out += u'\n';
+        } else if (text.mid(i, 2) == u"/*"_qs) {
+            i = text.indexOf(u"*/"_qs, i);
+            if (i < 0)
+                break;
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// The text from an opening bracket at `open` to its partner.
+QString balanced(const QString& text, qsizetype open) {
+    const QChar opening = text[open];
+    const QChar closing = opening == u'(' ? u')' : u'}';
+    int depth = 0;
+    for (qsizetype i = open; i < text.size(); ++i) {
+        if (text[i] == opening)
+            ++depth;
+        else if (text[i] == closing && --depth == 0)
+            return text.mid(open, i - open + 1);
+    }
+    return text.mid(open);
+}
+
+QStringList literals(const QString& text) {
+    static const QRegularExpression literal(QStringLiteral("\"((?:[^\"\\\\]|\\\\.)*)\""));
+    QStringList out;
+    for (const QRegularExpressionMatch& m : literal.globalMatch(text))
+        out << m.captured(1);
+    return out;
+}
+
+// The page has the anchor (any page has the empty one).
+bool hasPlace(const QString& page, const QString& place) {
+    return place.isEmpty() || page.contains(u"name=\"%1\""_qs.arg(place)) ||
+           page.contains(u"id=\"%1\""_qs.arg(place));
+}
+
+// Topic -> where it is named.
+QMap<QString, QString> namedTopics() {
+    static const QRegularExpression call(
+        QStringLiteral("\\b(ShowHelpTopic|CommandDialog|setHelpTopic)\\s*\\("));
+    static const QRegularExpression table(QStringLiteral("\\b\\w*Topics\\w*\\s*(\\[\\s*\\])?\\s*=\\s*\\{"));
+    QMap<QString, QString> topics;
+    for (const char* folder : {"store", "playback", "scheduler", "sidebar", "editor", "shell", "reporter"}) {
+        QDirIterator it(kSource + u'/' + QLatin1String(folder),
+                        {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString text = withoutComments(readText(path));
+            const QString where = QDir(kSource).relativeFilePath(path);
+            QStringList found;
+            for (const QRegularExpressionMatch& m : call.globalMatch(text))
+                found << literals(balanced(text, m.capturedEnd() - 1));
+            for (const QRegularExpressionMatch& m : table.globalMatch(text))
+                found << literals(balanced(text, m.capturedEnd() - 1));
+            for (const QString& topic : found)
+                if (!topic.isEmpty())
+                    topics.insert(topic, where);
+        }
+    }
+    return topics;
+}
+
+} // namespace
+
+class TestHelpPages : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyNamedTopicHasItsPage() {
+        const QMap<QString, QString> topics = namedTopics();
+        // The reading of the sources finds the topics of every kind of naming.
+        for (const char* known : {"tutorial_introduction", "add_hotkey", "symbols", "at_startup",
+                                  "file_menu.htm#output_hotkey", "faultpost_Delays"})
+            QVERIFY2(topics.contains(QLatin1String(known)), known);
+
+        QStringList missing;
+        for (auto it = topics.cbegin(); it != topics.cend(); ++it) {
+            const QString path =
+                QString::fromStdString(vx::helpTopicPath(kHelp.toStdString(), it.key().toStdString()));
+            const QString file = path.section(u'#', 0, 0);
+            const QString place = path.section(u'#', 1);
+            const QString text = readText(file);
+            if (text.isEmpty())
+                missing << u"%1 (%2)"_qs.arg(it.key(), it.value());
+            else if (!hasPlace(text, place))
+                missing << u"%1 (%2): no place \"%3\""_qs.arg(it.key(), it.value(), place);
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u"\n"_qs)));
+        QVERIFY(QFile::exists(kHelp + u"Contents.htm"_qs)); // the topic of no topic
+    }
+
+    void linksBetweenPagesLeadSomewhere() {
+        static const QRegularExpression link(QStringLiteral("href=\"([^\"#:]+)(#([^\"]*))?\""));
+        QStringList broken;
+        QDirIterator it(kHelp, {QStringLiteral("*.htm")}, QDir::Files);
+        while (it.hasNext()) {
+            const QString page = it.next();
+            for (const QRegularExpressionMatch& m : link.globalMatch(readText(page))) {
+                const QString target = QFileInfo(page).dir().filePath(m.captured(1));
+                const QString place = m.captured(3);
+                const QString text = readText(target);
+                if (text.isEmpty() || !hasPlace(text, place))
+                    broken << u"%1 -> %2"_qs.arg(QFileInfo(page).fileName(), m.captured(0));
+            }
+        }
+        QVERIFY2(broken.isEmpty(), qPrintable(broken.join(u"\n"_qs)));
+    }
+};
+
+QTEST_MAIN(TestHelpPages)
+#include "tst_help_pages.moc"
