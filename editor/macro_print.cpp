@@ -39,14 +39,13 @@ QFont printListFont(const PrintFont& font) {
     return f;
 }
 
-namespace {
-
-// A colour stored as 0x00BBGGRR.
-QColor storedColor(std::int32_t value) {
-    const auto v = static_cast<std::uint32_t>(value);
+QColor printListColor(const PrintFont& font) {
+    const auto v = static_cast<std::uint32_t>(font.Color);
     return QColor(static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF),
                   static_cast<int>((v >> 16) & 0xFF));
 }
+
+namespace {
 
 void drawTop(QPainter& painter, const QFont& font, int x, int y, const QString& text) {
     painter.setFont(font);
@@ -67,7 +66,7 @@ bool printMacro(QPrinter& printer, const MacroPrintout& macro) {
     const QFont value(QStringLiteral("Times New Roman"), 10);
     const QFont number(QStringLiteral("Tahoma"), 8);
     const QFont text = printListFont(macro.font);
-    const QColor textColor = storedColor(macro.font.Color);
+    const QColor textColor = printListColor(macro.font);
 
     // Lines are measured in the font they are printed in, so none overlaps the next.
     const int lineHeight = QFontMetrics(text, &printer).height();

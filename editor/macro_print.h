@@ -5,6 +5,7 @@
 
 #include "store/config_rec.h"
 
+#include <QColor>
 #include <QFont>
 #include <QString>
 #include <QStringList>
@@ -46,6 +47,8 @@ struct MacroPrintout {
 };
 
 QFont printListFont(const PrintFont& font);
+// The print-list font's colour, stored as 0x00BBGGRR.
+QColor printListColor(const PrintFont& font);
 
 // Prints the macro on a printer that the caller has set up (and begun nothing on). Copies the printer
 // cannot make itself are printed one after the other. False when the printer could not be started.

@@ -15,6 +15,7 @@
 #include "shell/docked_views.h"
 #include "shell/fatal_error.h"
 #include "shell/hook_library.h"
+#include "shell/list_output.h"
 #include "shell/macro_files.h"
 #include "shell/macro_list.h"
 #include "shell/macro_operations.h"
@@ -91,6 +92,9 @@ TMainWin::TMainWin(ConfigRec& config, HookShare& share, const HookLibrary& hooks
     m_operations->selectionChanged();
     m_files = new MacroFiles(*this);
     m_files->addCommands(findChild<QMenu*>(u"MenuFile"_qs), findChild<QToolBar*>(u"tbrMain"_qs));
+    m_output = new ListOutput(*this);
+    m_output->addCommands(findChild<QMenu*>(u"MenuFile"_qs), findChild<QAction*>(u"MenuHide"_qs),
+                          findChild<QToolBar*>(u"tbrMain"_qs));
     new TAboutEntries(*this);
     m_tools = new TToolsEntries(*this);
     TVexaroApplication::setExceptionHandler([this](std::exception_ptr error) { appEventsException(error); });
@@ -266,6 +270,7 @@ void TMainWin::FormCreate() {
     if (!reopenMacroFile(true))
         return; // the user chose to end the program rather than pick a macro file
     m_files->AddToRecentFiles();
+    m_output->updateCommands();
     m_windowUp = true;
     if (m_config.ProgramHotKey == 7)
         m_config.UseTray = true;

@@ -24,6 +24,7 @@ namespace vx {
 
 class DockedViews;
 class HookLibrary;
+class ListOutput;
 class MacroFiles;
 class MacroListModel;
 class MacroOperations;
@@ -76,6 +77,8 @@ public:
     MacroFiles& files() { return *m_files; }
     // The Tools, Help and web entries, also for the notification area's menu.
     TToolsEntries& tools() { return *m_tools; }
+    // Printing and listing the macros of the list.
+    ListOutput& output() { return *m_output; }
     HookShare& share() override { return m_share; }
     ConfigRec& config() override { return m_config; }
     // Browse Mode or Browse All Mode: nothing may be changed.
@@ -191,6 +194,7 @@ private:
     MacroOperations* m_operations = nullptr;
     MacroFiles* m_files = nullptr;
     TToolsEntries* m_tools = nullptr;
+    ListOutput* m_output = nullptr;
     MacroRecord m_currentMacro{};
     SavedGeometry* m_geometry = nullptr;
 

@@ -1,5 +1,6 @@
 #include "shell/tools_entries.h"
 
+#include "editor/wait_cursor.h"
 #include "platform/launcher.h"
 #include "shell/docked_views.h"
 #include "shell/fatal_error.h"
@@ -17,7 +18,6 @@
 #include "store/settings.h"
 #include "store/settings_text.h"
 
-#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -29,14 +29,6 @@ namespace vx {
 namespace {
 
 constexpr const char* kConfigurationFilter = "Configuration Files (*.vxc)|*.vxc|All Files (*.*)|*.*";
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 QAction* addEntry(QMenu* menu, QAction* before, const char* name, const QString& caption) {
     auto* action = new QAction(caption, menu);

@@ -1,0 +1,117 @@
+#include "shell/list_output.h"
+
+#include "editor/do_output.h"
+#include "editor/print_dialog.h"
+#include "editor/wait_cursor.h"
+#include "shell/list_print.h"
+#include "shell/main_win.h"
+#include "store/message_box.h"
+#include "store/settings.h"
+
+#include <QFile>
+#include <QMenu>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QStyle>
+#include <QToolBar>
+
+#include <utility>
+
+namespace vx {
+
+ListOutput::ListOutput(TMainWin& main) : QObject(&main), m_main(main) {}
+
+ListOutput::~ListOutput() = default;
+
+QPrinter& ListOutput::printer() {
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *m_printer;
+}
+
+void ListOutput::addCommands(QMenu* fileMenu, QAction* before, QToolBar* bar) {
+    const auto add = [&](const char* name, const QString& caption, void (ListOutput::*handler)()) {
+        auto* action = new QAction(caption, fileMenu);
+        action->setObjectName(QString::fromLatin1(name));
+        fileMenu->insertAction(before, action);
+        connect(action, &QAction::triggered, this, handler);
+    };
+    add("MenuPrint", u"&Print..."_qs, &ListOutput::MenuPrintClick);
+    add("PrinterSetup1", u"P&rinter Setup..."_qs, &ListOutput::PrinterSetup1Click);
+    add("OutputHotKeyList1", u"O&utput HotKey List..."_qs, &ListOutput::OutputHotKeyList1Click);
+    fileMenu->insertSeparator(before);
+
+    // After the file buttons, before the first command.
+    const QList<QAction*> buttons = bar->actions();
+    const auto separator =
+        std::find_if(buttons.begin(), buttons.end(), [](QAction* a) { return a->isSeparator(); });
+    auto* print = new QAction(
+        QIcon::fromTheme(u"document-print"_qs, bar->style()->standardIcon(QStyle::SP_FileDialogListView)),
+        u"Print"_qs, bar);
+    print->setObjectName(u"btnPrint"_qs);
+    print->setToolTip(u"Print the HotKey List"_qs);
+    connect(print, &QAction::triggered, this, &ListOutput::MenuPrintClick);
+    bar->insertAction(separator == buttons.end() ? nullptr : *separator, print);
+    connect(fileMenu, &QMenu::aboutToShow, this, &ListOutput::updateCommands);
+}
+
+void ListOutput::updateCommands() {
+    for (const char* name : {"MenuPrint", "btnPrint", "PrinterSetup1", "OutputHotKeyList1"})
+        if (auto* action = m_main.findChild<QAction*>(QString::fromLatin1(name)))
+            action->setEnabled(!m_main.browseAllMode());
+}
+
+void ListOutput::MenuPrintClick() {
+    if (m_printing || printer().printerState() == QPrinter::Active) {
+        ShowMessageBox(m_main.mainWindow(), "Other print job currently in progress.", "Error", mb::Ok);
+        return;
+    }
+    m_printing = true;
+    const auto done = qScopeGuard([this] { m_printing = false; });
+    if (!ShowPrintDialog(printer(), &m_main))
+        return;
+
+    WaitCursor busy;
+    ListPrintout list;
+    list.fileName = QFile::decodeName(QByteArray::fromStdString(m_main.config().CurrentFile));
+    list.font = m_main.config().PrintListFont;
+    for (int row = 0; row < m_main.rowCount(); ++row) {
+        const int slot = m_main.slotOfRow(row);
+        MacroRecord record{};
+        if (!m_main.ReadMacro(slot, record))
+            return; // the user has been told why; nothing is printed
+        list.rows.push_back(listPrintRow(record, m_main.share().Scope[slot]));
+    }
+    QString error;
+    if (!printMacroList(printer(), list, &error))
+        ShowMessageBox(m_main.mainWindow(),
+                       "Vexaro is unable to print at this time.  The following error was reported:\r\n" +
+                           error.toStdString() +
+                           "\r\nPlease make sure that the printer is connected and ready to print.",
+                       "Error", mb::Ok);
+}
+
+void ListOutput::PrinterSetup1Click() {
+    QPageSetupDialog dialog(&printer(), &m_main);
+    dialog.exec();
+}
+
+void ListOutput::OutputHotKeyList1Click() {
+    if (m_main.rowCount() == 0) {
+        ShowMessageBox(m_main.mainWindow(), "No hotkeys have been added yet.  Please add one first.", "Error",
+                       mb::Ok);
+        return;
+    }
+    std::vector<int> listed;
+    for (int row = 0; row < m_main.rowCount(); ++row)
+        listed.push_back(m_main.slotOfRow(row));
+    {
+        TDoOutput dialog(
+            std::move(listed),
+            [this](int slot, MacroRecord& record) { return m_main.ReadMacro(slot, record); }, &m_main);
+        dialog.exec();
+    }
+    SaveSettings(m_main.config());
+}
+
+} // namespace vx
