@@ -52,13 +52,6 @@ void ListOutput::addCommands(QMenu* fileMenu, QAction* before, QToolBar* bar) {
     print->setToolTip(u"Print the HotKey List"_qs);
     connect(print, &QAction::triggered, this, &ListOutput::MenuPrintClick);
     bar->insertAction(separator == buttons.end() ? nullptr : *separator, print);
-    connect(fileMenu, &QMenu::aboutToShow, this, &ListOutput::updateCommands);
-}
-
-void ListOutput::updateCommands() {
-    for (const char* name : {"MenuPrint", "btnPrint", "PrinterSetup1", "OutputHotKeyList1"})
-        if (auto* action = m_main.findChild<QAction*>(QString::fromLatin1(name)))
-            action->setEnabled(!m_main.browseAllMode());
 }
 
 void ListOutput::MenuPrintClick() {

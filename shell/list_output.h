@@ -30,8 +30,6 @@ public:
     void PrinterSetup1Click();
     // The listing dialog for the rows of the list.
     void OutputHotKeyList1Click();
-    // Enables the entries as the browse modes allow.
-    void updateCommands();
 
     // The printer of the set-up and the prints, kept while the program runs.
     QPrinter& printer();

@@ -270,7 +270,6 @@ void TMainWin::FormCreate() {
     if (!reopenMacroFile(true))
         return; // the user chose to end the program rather than pick a macro file
     m_files->AddToRecentFiles();
-    m_output->updateCommands();
     m_windowUp = true;
     if (m_config.ProgramHotKey == 7)
         m_config.UseTray = true;
@@ -529,7 +528,8 @@ void TMainWin::applyBrowseModes() {
         "OpenFile1",     "MenuLastFile1",   "MenuLastFile2",   "MenuLastFile3",     "MenuLastFile4",
         "MenuLastFile5", "mnuPRecent",      "mnuRecent",       "mnuOptsPrefs",      "OutputHotKeyList1",
         "MenuPrint",     "PrinterSetup1",   "MenuPrinterFont", "MenuHide",          "MenuQuickOver",
-        "MenuSort",      "mnuToolsDefault", "mnuToolsImport",  "pmnuToolsDefaults", "btnOpen"};
+        "MenuSort",      "mnuToolsDefault", "mnuToolsImport",  "pmnuToolsDefaults", "btnOpen",
+        "btnPrint"};
     if (!m_browseAllMode)
         return;
     for (const char* name : kBrowseAll) {

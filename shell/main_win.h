@@ -105,6 +105,8 @@ public:
     OpenResult openCurrentFile(const std::string& name, bool skipReadOnlyTest, bool atStartup);
     // Shows what the current macro file holds: hot keys, list, buttons, schedule, screen saver, caption.
     void showMacroFile();
+    // The window's place and size from the settings, kept inside the screen.
+    void restoreGeometry(bool maximized);
     // Associates the macro file types with the program, telling the user when it could not.
     void associateFiles();
     // After the network settings changed (preferences, settings import): network mode switched on
@@ -164,8 +166,6 @@ private:
     // The screen saver is held off while timed macros may run and the settings ask for it.
     void updateScreenSaver();
     void hideToActivationKey();
-    // The window's place and size from the settings, kept inside the screen.
-    void restoreGeometry(bool maximized);
     // The list's columns as the settings say, each `less` pixels narrower.
     void setColumnWidths(int less);
     // The entries Browse All Mode switches off.

@@ -105,20 +105,15 @@ void TToolsEntries::addToolsMenu(QMenu* before) {
     auto* tools = new QMenu(u"&Tools"_qs, m_main.menuBar());
     tools->setObjectName(u"mnuTools"_qs);
     m_main.menuBar()->insertMenu(before->menuAction(), tools);
-    QAction* defaults = addEntry(tools, nullptr, "mnuToolsDefault", u"Restore Program &Defaults..."_qs);
-    connect(defaults, &QAction::triggered, this, &TToolsEntries::mnuToolsDefaultClick);
+    connect(addEntry(tools, nullptr, "mnuToolsDefault", u"Restore Program &Defaults..."_qs),
+            &QAction::triggered, this, &TToolsEntries::mnuToolsDefaultClick);
     connect(addEntry(tools, nullptr, "mnuToolsFile", u"Restore &File Associations"_qs), &QAction::triggered,
             this, &TToolsEntries::mnuToolsFileClick);
     tools->addSeparator();
     connect(addEntry(tools, nullptr, "mnuToolsExport", u"E&xport Program Configuration..."_qs),
             &QAction::triggered, this, &TToolsEntries::mnuToolsExportClick);
-    QAction* import = addEntry(tools, nullptr, "mnuToolsImport", u"&Import Program Configuration..."_qs);
-    connect(import, &QAction::triggered, this, &TToolsEntries::mnuToolsImportClick);
-    // The browse modes are known once the command line has been read, after the menus were made.
-    connect(tools, &QMenu::aboutToShow, this, [this, defaults, import] {
-        defaults->setEnabled(!m_main.browseAllMode());
-        import->setEnabled(!m_main.browseAllMode());
-    });
+    connect(addEntry(tools, nullptr, "mnuToolsImport", u"&Import Program Configuration..."_qs),
+            &QAction::triggered, this, &TToolsEntries::mnuToolsImportClick);
 }
 
 void TToolsEntries::openPage(const std::string& address) {
@@ -238,7 +233,8 @@ void TToolsEntries::applyImportedSettings(const std::string& fileBefore) {
         m_main.files().BuildRecentFilesMenu();
     }
     m_main.networkSettingsChanged();
-    m_main.setGeometry(config.WindowLeft, config.WindowTop, config.WindowWidth, config.WindowHeight);
+    if (!m_main.isMaximized())
+        m_main.restoreGeometry(false);
 }
 
 } // namespace vx

@@ -340,8 +340,6 @@ private slots:
 
     void browseAllModeLocksDefaultsAndImport() {
         start(ParseCommandLine(std::vector<std::string>{"/BA"}));
-        auto* tools = window->findChild<QMenu*>(u"mnuTools"_qs);
-        emit tools->aboutToShow();
         QVERIFY(!action("mnuToolsDefault")->isEnabled());
         QVERIFY(!action("mnuToolsImport")->isEnabled());
         QVERIFY(action("mnuToolsExport")->isEnabled());
