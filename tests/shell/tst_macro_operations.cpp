@@ -128,14 +128,17 @@ class TestMacroOperations : public QObject {
             std::memcpy(&r, b.constData() + at, kRecord);
         return r;
     }
-    // The hot-key picker that opens next: the key pressed in its entry field, then its OK.
-    void pickKey(std::uint16_t code, const char* okButton) {
-        whenModal([=](QDialog& picker) {
-            auto* entry = child<QLineEdit>(picker, "HotKeyEntry");
-            entry->setFocus();
+    // Runs a command that opens a hot-key picker, chooses the key there and goes on with the button; the
+    // picker's caption.
+    QString pickKeyFor(const char* command, std::uint16_t code, const char* okButton = "OkButton") {
+        QString caption;
+        whenModal([&caption, code, okButton](QDialog& picker) {
+            caption = picker.windowTitle();
             child<QListWidget>(picker, "KeyList")->setCurrentRow(code);
             child<QPushButton>(picker, okButton)->click();
         });
+        action(command)->trigger();
+        return caption;
     }
     void postToMain(std::uint32_t message, WParam wParam, LParam lParam = 0) {
         QVERIFY(platform::messageQueue().postMessage(share->MainWnd, message, wParam, lParam));
@@ -160,8 +163,7 @@ private slots:
         start({});
         QVERIFY(!action("ClearHotKey")->isEnabled()); // nothing to delete yet
         config.LastCategory = -1;
-        pickKey(kF12, "EnterKeyButton");
-        action("AddHotKey")->trigger();
+        QCOMPARE(pickKeyFor("AddHotKey", kF12, "EnterKeyButton"), QStringLiteral("Add HotKey"));
         auto* editor = qobject_cast<TModHotKeys*>(window->views().current());
         QVERIFY(editor);
         QCOMPARE(child<QLabel>(*editor, "lblHotKey")->text(), QStringLiteral("HotKey: Ctrl+Alt+Shift+F12"));
@@ -273,14 +275,7 @@ private slots:
         start({macro("A nickname of exactly forty-five characters..", "Ctrl+Alt+Shift+S", "text")});
         QCOMPARE(config.Nickname[0].size(), std::size_t(45));
         selectRows({0});
-        QString caption;
-        whenModal([&](QDialog& picker) {
-            caption = picker.windowTitle();
-            child<QListWidget>(picker, "KeyList")->setCurrentRow(kF12);
-            child<QPushButton>(picker, "OkButton")->click();
-        });
-        action("CopyHotKey")->trigger();
-        QCOMPARE(caption, QStringLiteral("Copy Ctrl+Alt+Shift+S To"));
+        QCOMPARE(pickKeyFor("CopyHotKey", kF12), QStringLiteral("Copy Ctrl+Alt+Shift+S To"));
         QCOMPARE(fileCount(), 2);
         const MacroRecord copy = record(2);
         QCOMPARE(copy.Nickname.view(), "Copy of " + config.Nickname[0].substr(0, 42));
@@ -295,14 +290,7 @@ private slots:
     void moveToAnotherKey() {
         startWithThree();
         selectRows({0});
-        QString caption;
-        whenModal([&](QDialog& picker) {
-            caption = picker.windowTitle();
-            child<QListWidget>(picker, "KeyList")->setCurrentRow(kF12);
-            child<QPushButton>(picker, "OkButton")->click();
-        });
-        action("MoveHotKey")->trigger();
-        QCOMPARE(caption, QStringLiteral("Move Ctrl+Alt+Shift+S To"));
+        QCOMPARE(pickKeyFor("MoveHotKey", kF12), QStringLiteral("Move Ctrl+Alt+Shift+S To"));
         QCOMPARE(fileCount(), 3);
         QCOMPARE(int(record(1).HotKey), int(kF12));
         QCOMPARE(record(1).text(), std::string_view("Best regards"));
