@@ -8,7 +8,6 @@
 #include <cstring>
 
 namespace vx::platform {
-namespace {
 
 bool writeAll(int fd, std::string_view text) {
     while (!text.empty()) {
@@ -21,8 +20,6 @@ bool writeAll(int fd, std::string_view text) {
     }
     return true;
 }
-
-} // namespace
 
 bool writeFileAtomically(const std::filesystem::path& target, std::string_view contents, mode_t mode,
                          std::string* error) {

@@ -1,5 +1,7 @@
 #include "shell/fault_report.h"
 
+#include "platform/atomic_file.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysinfo.h>
@@ -10,20 +12,10 @@
 namespace vx::fault {
 namespace {
 
+using platform::writeAll;
+
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr int kPointerDigits = 2 * sizeof(void*);
-
-bool writeAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
 
 std::string oneLine(std::string_view text) {
     std::string out(text);
