@@ -272,6 +272,22 @@ private slots:
         QTest::addRow("no role lets it through")
             << 0u << 3 << false << false << false << true << QList<quint32>{};
     }
+    void grabbedPressesWhileSuspended() {
+        // Suspended, a hot key reaches the program in front as if the combination were not taken; the
+        // activation key still brings the main window, and the picker still takes what it is shown.
+        const TapFlags suspended{.suspended = true};
+        const PressOutcome hotKey = decideGrabbedPress({kRoleHotKey, 5, false, 0x1234}, suspended);
+        QVERIFY(hotKey.replay);
+        QVERIFY(hotKey.posts.empty());
+        const PressOutcome both =
+            decideGrabbedPress({kRoleActivation | kRoleHotKey, 500, false, 0}, suspended);
+        QVERIFY(!both.replay);
+        QCOMPARE(both.posts, std::vector<Post>({{Receiver::MainWnd, WM_USER + 1, 0, 0}}));
+        TapFlags picker = suspended;
+        picker.secWndOn = true;
+        const PressOutcome picked = decideGrabbedPress({kRoleHotKey, 9, false, 0}, picker);
+        QCOMPARE(picked.posts, std::vector<Post>({{Receiver::SecWnd, WM_USER + 1, 9, 0}}));
+    }
     void grabbedPresses() {
         QFETCH(unsigned, roles);
         QFETCH(int, code);
