@@ -237,13 +237,23 @@ public:
         const Atom state = atoms(d).netWmState;
         const Atom skipTaskbar = XInternAtom(d, "_NET_WM_STATE_SKIP_TASKBAR", False);
         auto current = readLongs(d, window, state, XA_ATOM).value_or(std::vector<unsigned long>{});
-        std::erase(current, skipTaskbar);
-        if (skip)
-            current.push_back(skipTaskbar);
-        XChangeProperty(d, window, state, XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(current.data()),
-                        static_cast<int>(current.size()));
-        if (windowManagerRunning(d)) {
+        // Nothing to do is done without a write: rewriting the states while the window is being mapped
+        // would take back those its toolkit set just then (a window that starts minimised).
+        if ((std::find(current.begin(), current.end(), skipTaskbar) != current.end()) == skip)
+            return;
+        XWindowAttributes attributes{};
+        const bool mapped =
+            XGetWindowAttributes(d, window, &attributes) && attributes.map_state != IsUnmapped;
+        // A withdrawn window carries its states itself; a mapped one asks the window manager.
+        if (!mapped || !windowManagerRunning(d)) {
+            std::erase(current, skipTaskbar);
+            if (skip)
+                current.push_back(skipTaskbar);
+            XChangeProperty(d, window, state, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(current.data()),
+                            static_cast<int>(current.size()));
+        }
+        if (mapped && windowManagerRunning(d)) {
             XEvent event{};
             event.xclient.type = ClientMessage;
             event.xclient.window = window;
