@@ -12,6 +12,7 @@
 #include "shell/help_window.h"
 #include "shell/hook_library.h"
 #include "shell/main_win.h"
+#include "shell/program_icon.h"
 #include "shell/qt_dialogs.h"
 #include "shell/test_fault.h"
 #include "shell/vexaro_application.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
     TVexaroApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vexaro"));
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(programIcon());
     QtMessageBoxPresenter boxes;
     QtFileDialogPresenter fileDialogs;
     installMessageBoxPresenter(&boxes);
@@ -111,13 +113,7 @@ int main(int argc, char** argv) {
     {
         TMainWin window(*config, share, hooks, options);
         if (window.created()) {
-            if (options.showAtStart) {
-                window.show();
-                // A started program's window comes to the front. Window managers that keep new windows
-                // off the task bar from the focus (openbox does, and an activation key keeps the main
-                // window off the task bar) need to be asked.
-                window.activateWindow();
-            }
+            window.showAtStart();
             scheduleTestFault();
             result = QApplication::exec();
         }

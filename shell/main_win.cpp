@@ -21,6 +21,7 @@
 #include "shell/macro_operations.h"
 #include "shell/saved_geometry.h"
 #include "shell/tools_entries.h"
+#include "shell/tray_icon.h"
 #include "shell/vexaro_application.h"
 #include "store/file_association.h"
 #include "store/guide.h"
@@ -47,6 +48,7 @@
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <filesystem>
@@ -98,6 +100,7 @@ TMainWin::TMainWin(ConfigRec& config, HookShare& share, const HookLibrary& hooks
     new TAboutEntries(*this);
     m_tools = new TToolsEntries(*this);
     TVexaroApplication::setExceptionHandler([this](std::exception_ptr error) { appEventsException(error); });
+    m_tray = new TrayIcon(*this);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationInactive)
             AppDeactivate();
@@ -120,6 +123,10 @@ void TMainWin::appEventsException(std::exception_ptr error) {
     m_network.NetTimer.stop();
     if (m_views)
         m_views->SwitchTimer.stop();
+    if (m_tray) {
+        m_tray->HookTimer.stop();
+        m_tray->TaskIcon1.setActive(false);
+    }
     ReportFatalError(error, kApplicationTitle, {});
 }
 
@@ -295,11 +302,14 @@ void TMainWin::FormCreate() {
     updateScreenSaver();
     DoCaption();
     m_scheduler.start();
+    SetTrayIcon(0);
+    m_tray->tellWhenNoArea();
 
     // Last: the hooks, so no hot key arrives before the window can serve it.
     m_share.KeyboardHook = m_hooks.InputTapKeyboard();
     if (!m_config.NoMouseHook)
         m_share.MouseHook = m_hooks.InputTapMouse();
+    m_tray->HookTimer.start();
     m_created = true;
 }
 
@@ -343,25 +353,58 @@ void TMainWin::SetProgHotKey(int value) {
     m_activationKeyMode = value != 0;
     if (auto* hide = findChild<QAction*>(QStringLiteral("MenuHide")))
         hide->setEnabled(value != 0 && !m_browseAllMode);
-    setSkipTaskbar(value != 0);
     m_share.MainWnd = messageWindow();
     m_share.ProgHotKey = static_cast<std::uint16_t>(value);
     NotifyHookLibrary(m_share);
     m_progHotKey = value;
+    updateTaskbarEntry();
     SaveMiscSettings(m_config);
     SetTrayIcon(m_share.PlaybackRunning);
 }
 
+// Called before the window is shown: a window manager clears the window's states when it is withdrawn,
+// and rewriting them while Qt maps the window would undo the states Qt sets (a minimised start).
 void TMainWin::setSkipTaskbar(bool skip) {
+    m_skipTaskbar = skip;
     if (testAttribute(Qt::WA_WState_Created))
         platform::windowSystem().setSkipTaskbar(mainWindow(), skip);
+}
+
+void TMainWin::showAtStart() {
+    updateTaskbarEntry();
+    if (m_options.showAtStart) {
+        show();
+        // A started program's window comes to the front. Window managers that keep new windows off the
+        // task bar from the focus (openbox does, and an activation key keeps the main window off the
+        // task bar) need to be asked.
+        activateWindow();
+    } else if (!canHide()) {
+        // Nothing would bring a hidden window back: it starts minimised, with its task-bar button. The
+        // geometry set while the window was hidden goes to the window system first: Qt applies it while
+        // mapping otherwise, and takes the minimised start back as it does.
+        if (QWindow* native = windowHandle())
+            native->setGeometry(geometry());
+        showMinimized();
+    } else {
+        m_mainHidden = true;
+    }
+}
+
+bool TMainWin::canHide() const {
+    // With no notification area at all the task bar is the one place left where a user finds the
+    // window, whatever key he may have forgotten.
+    const bool activationKey = m_progHotKey >= 1 && m_progHotKey <= 6;
+    return m_tray->areaAvailable() && (m_config.UseTray || activationKey);
+}
+
+void TMainWin::updateTaskbarEntry() {
+    setSkipTaskbar(m_activationKeyMode && canHide());
 }
 
 void TMainWin::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!m_shownOnce) {
         m_shownOnce = true;
-        setSkipTaskbar(m_activationKeyMode);
         FormShow();
     }
 }
@@ -548,6 +591,12 @@ void TMainWin::applyBrowseModes() {
 void TMainWin::hideToActivationKey() {
     if (!m_activationKeyMode)
         return;
+    if (!canHide()) {
+        updateTaskbarEntry();
+        if (!isMinimized())
+            showMinimized();
+        return;
+    }
     setSkipTaskbar(true);
     hide();
     m_mainHidden = true;
@@ -557,7 +606,7 @@ void TMainWin::AppDeactivate() {
     if (!m_activationKeyMode || m_pauseBox || anySecondaryWindowOpen() || QApplication::activeModalWidget() ||
         !isVisible())
         return;
-    if (isMinimized())
+    if (isMinimized() && canHide())
         showNormal();
     hideToActivationKey();
 }
@@ -570,7 +619,7 @@ void TMainWin::ActivateMe() {
         return;
     }
     if (!isVisible()) {
-        setSkipTaskbar(m_activationKeyMode);
+        updateTaskbarEntry();
         show();
         m_mainHidden = false;
     }
@@ -662,6 +711,8 @@ void TMainWin::FormClose() {
     m_scheduler.CaptionTimer.stop();
     SaveSettings(m_config);
     platform::screenSaver().setInhibited(false);
+    m_tray->HookTimer.stop();
+    m_tray->TaskIcon1.setActive(false);
     m_hooks.KeyUnHook(m_share.KeyboardHook);
     m_hooks.KeyUnHook(m_share.MouseHook);
 }
@@ -739,6 +790,8 @@ void TMainWin::ReloadMessage() {
     m_share.PauseKey = static_cast<std::uint32_t>(m_config.PauseKey);
     NotifyHookLibrary(m_share);
     SetProgHotKey(m_config.ProgramHotKey);
+    m_tray->TaskIcon1.setActive(m_config.UseTray);
+    updateTaskbarEntry();
     show();
     m_mainHidden = false;
     setColumnWidths(2);
@@ -842,7 +895,7 @@ bool TMainWin::ShowPauseBox(int top, int left, bool focusSelf, std::string_view 
         if (m_player.TargetWindow)
             platform::windowSystem().activate(m_player.TargetWindow);
     } else {
-        setSkipTaskbar(true);
+        updateTaskbarEntry();
     }
     return resumed;
 }
@@ -856,6 +909,9 @@ void TMainWin::DoAMessage(std::string_view caption, std::string_view message) {
     if (OnTopMessageOpen)
         return;
     WindowHandle previous = 0;
+    // Only a window that was on screen comes back afterwards: a message at start-up or while the
+    // window is hidden must not show it.
+    const bool wasShown = isVisible();
     if (!m_config.UseTray) {
         previous = platform::windowSystem().foregroundWindow();
         if (isMinimized())
@@ -871,11 +927,12 @@ void TMainWin::DoAMessage(std::string_view caption, std::string_view message) {
         box.exec();
     }
     if (!m_config.UseTray) {
-        show();
+        if (wasShown)
+            show();
         if (previous)
             platform::windowSystem().activate(previous);
     } else {
-        setSkipTaskbar(m_activationKeyMode);
+        updateTaskbarEntry();
     }
 }
 
@@ -886,8 +943,8 @@ void TMainWin::showMainWindow(bool minimiseApplication) {
         showMinimized();
 }
 
-void TMainWin::SetTrayIcon(int) {
-    // The notification-area icon shows the playback state; the window has no icon yet.
+void TMainWin::SetTrayIcon(int playbackState) {
+    m_tray->SetTrayIcon(playbackState);
 }
 
 void TMainWin::HookTheKeyboard() {

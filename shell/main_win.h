@@ -31,6 +31,7 @@ class MacroOperations;
 class SavedGeometry;
 class TPauseMacro;
 class TToolsEntries;
+class TrayIcon;
 
 class TMainWin : public QMainWindow, public PlaybackHost, public NetworkFileHost, public EditorHost {
     Q_OBJECT
@@ -46,6 +47,9 @@ public:
 
     // False when the window could not come up (wrong hook library): the program ends.
     bool created() const { return m_created; }
+    // Once created: shown and in front, unless the start asked for it hidden; hidden only where it can
+    // be found again, else minimised with its task-bar button.
+    void showAtStart();
 
     MacroPlayer& player() { return m_player; }
     MacroFile& macroFile() { return m_file; }
@@ -79,6 +83,7 @@ public:
     TToolsEntries& tools() { return *m_tools; }
     // Printing and listing the macros of the list.
     ListOutput& output() { return *m_output; }
+    TrayIcon& tray() { return *m_tray; }
     HookShare& share() override { return m_share; }
     ConfigRec& config() override { return m_config; }
     // Browse Mode or Browse All Mode: nothing may be changed.
@@ -91,6 +96,11 @@ public:
     void AppDeactivate();
     // An exception that reached the event loop: the hooks and timers stop, then the crash hand-off.
     [[noreturn]] void appEventsException(std::exception_ptr error);
+    // Whether the window may hide: only where it is found again, by the notification-area icon or the
+    // activation key. Elsewhere "hiding" minimises it and it keeps its task-bar button.
+    bool canHide() const;
+    // Whether the window's button is on the task bar (while the window is on screen).
+    bool taskbarEntry() const { return !m_skipTaskbar; }
 
     // Every change of the macro file goes between these two. FileInUse: false when the change may go
     // on (in network mode this instance now holds the shared file's lock), true when it must not start
@@ -171,6 +181,8 @@ private:
     // The entries Browse All Mode switches off.
     void applyBrowseModes();
     void setSkipTaskbar(bool skip);
+    // The task-bar button is left out while an activation key is chosen and the window can hide.
+    void updateTaskbarEntry();
     void finishDeferredClose();
     void buildClientArea();
     void buildMenus();
@@ -195,6 +207,7 @@ private:
     MacroFiles* m_files = nullptr;
     TToolsEntries* m_tools = nullptr;
     ListOutput* m_output = nullptr;
+    TrayIcon* m_tray = nullptr;
     MacroRecord m_currentMacro{};
     SavedGeometry* m_geometry = nullptr;
 
@@ -208,6 +221,7 @@ private:
     bool m_offerGuide = true;
     std::string m_fileBeforeCommandLine; // at start-up the fallback for a file the command line named
     bool m_mainHidden = false;
+    bool m_skipTaskbar = false;
     bool m_closeAfterPlayback = false;
     bool m_reloadAfterPlayback = false;
     bool m_closing = false;

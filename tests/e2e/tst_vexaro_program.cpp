@@ -157,6 +157,8 @@ private slots:
     // With an activation key (Ctrl+Up Arrow by default) the main window hides when another window takes
     // the focus, and the key brings it back to the front.
     void activationKeyShowsTheMainWindow() {
+        const auto panel = desktop->newPanel(); // hidden, the window is found again by its tray icon
+        QVERIFY(panel->ok());
         const auto user = desktop->newUser();
         VexaroProcess vexaro(*user, {QStringLiteral("/F"), signatureFile(*user)});
         QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
@@ -190,6 +192,8 @@ private slots:
     // With an activation key, closing the main window hides it: the program goes on playing hot keys,
     // and the activation key shows the window again.
     void closingTheWindowHidesIt() {
+        const auto panel = desktop->newPanel(); // hidden, the window is found again by its tray icon
+        QVERIFY(panel->ok());
         const auto user = desktop->newUser();
         VexaroProcess vexaro(*user, {QStringLiteral("/F"), signatureFile(*user)});
         QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
@@ -380,6 +384,8 @@ private slots:
     // are ignored: a hot-key code beyond the table, WParam of 0x10000 or more, captured keys without a
     // capture, a pause with nothing playing; a well-formed hot-key message after them still plays.
     void messagesFromOtherPrograms() {
+        const auto panel = desktop->newPanel(); // hidden, the window is found again by its tray icon
+        QVERIFY(panel->ok());
         const auto user = desktop->newUser();
         VexaroProcess vexaro(*user, {QStringLiteral("/F"), signatureFile(*user), QStringLiteral("/HIDE")});
         QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
@@ -518,6 +524,8 @@ private slots:
     // macro moved to another hot key on disk plays on that key) and the main window shows, though it
     // was hidden.
     void reloadMessageTakesUpTheFileAgain() {
+        const auto panel = desktop->newPanel(); // hidden, the window is found again by its tray icon
+        QVERIFY(panel->ok());
         const auto user = desktop->newUser();
         const QString file = signatureFile(*user, "before");
         VexaroProcess vexaro(*user, {QStringLiteral("/F"), file, QStringLiteral("/HIDE")});

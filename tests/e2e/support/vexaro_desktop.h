@@ -27,6 +27,8 @@ public:
 
     // A new user with folders of his own.
     std::unique_ptr<VexaroUser> newUser();
+    // A panel with a notification area, while it lives; check ok().
+    std::unique_ptr<XSession::Panel> newPanel() { return std::make_unique<XSession::Panel>(m_session); }
     // A new text window (it takes the focus as it comes up); check ok().
     std::unique_ptr<TextTarget> newTarget(const QString& title);
     // A new text window with the focus, or nothing (and a warning) when it did not get it.

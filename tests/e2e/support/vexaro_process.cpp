@@ -48,6 +48,8 @@ VexaroUser::VexaroUser(const QString& folder) : m_folder(folder) {
                          (lsan.isEmpty() ? QString() : lsan + QLatin1Char(':')) +
                              QStringLiteral("print_suppressions=0:suppressions=") + suppressions);
     setSetting("Dialogs", "Ask File Association", 0);
+    // Nor is it to say that the desktop has no notification area (the tests' desktops mostly have none).
+    setSetting("Dialogs", "No Tray Told", 1);
 }
 
 bool VexaroUser::setSetting(const char* subkey, const char* name, int value) const {

@@ -21,7 +21,8 @@ namespace vx::test {
 // The folders of one user below `folder` (created here) and the environment his programs get: HOME,
 // XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_RUNTIME_DIR and the three registry folders point into it, the
 // locale is C.UTF-8 and the X display is the test's. The program is not to ask for the file association at
-// start (a test that wants the question sets "Ask File Association" again). Vexaro is one per user and
+// start (a test that wants the question sets "Ask File Association" again), nor to tell that the desktop
+// has no notification area ("No Tray Told"). Vexaro is one per user and
 // display: its shared block is the display's, so a test runs one user's vexaro at a time (a second start is
 // the same user's).
 class VexaroUser {

@@ -11,6 +11,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
@@ -157,6 +158,10 @@ unsigned long XProbe::openMenu(qint64 pid) const {
         const auto types = readLongs(m_display, w, atom(m_display, "_NET_WM_WINDOW_TYPE"), XA_ATOM);
         if (!owner || owner->empty() || static_cast<qint64>(owner->front()) != pid || !types)
             continue;
+        // Qt gives a menu without a parent window (a notification-area menu) the kind "normal"; on
+        // screen, outside the window manager's care, it is the menu all the same.
+        if (attributes.override_redirect)
+            return w;
         for (const unsigned long type : *types)
             if (std::find(std::begin(menuTypes), std::end(menuTypes), type) != std::end(menuTypes))
                 return w;
@@ -212,6 +217,74 @@ bool XProbe::hasState(unsigned long window, const char* state) const {
     const auto states = readLongs(m_display, window, atom(m_display, "_NET_WM_STATE"), XA_ATOM);
     const Atom wanted = atom(m_display, state);
     return states && std::find(states->begin(), states->end(), wanted) != states->end();
+}
+
+unsigned long XProbe::trayIcon(qint64 pid) const {
+    // Qt's embedded tray icon is a small window of its own that bypasses the window manager; the panel
+    // takes it in as a child of one of its windows.
+    const Atom bypass = atom(m_display, "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE");
+    const Window root = DefaultRootWindow(m_display);
+    platform::x11::ErrorTrap trap(m_display);
+    std::vector<Window> pending = platform::x11::childrenOf(m_display, root);
+    while (!pending.empty()) {
+        const Window w = pending.back();
+        pending.pop_back();
+        for (const Window child : platform::x11::childrenOf(m_display, w))
+            pending.push_back(child);
+        XWindowAttributes attributes{};
+        if (platform::x11::parentOf(m_display, w) == root ||
+            !XGetWindowAttributes(m_display, w, &attributes) || attributes.map_state != IsViewable)
+            continue;
+        const auto owner = readLongs(m_display, w, atom(m_display, "_NET_WM_PID"), XA_CARDINAL);
+        const auto types = readLongs(m_display, w, atom(m_display, "_NET_WM_WINDOW_TYPE"), XA_ATOM);
+        if (owner && !owner->empty() && static_cast<qint64>(owner->front()) == pid && types &&
+            std::find(types->begin(), types->end(), bypass) != types->end())
+            return w;
+    }
+    return 0;
+}
+
+std::vector<std::uint32_t> XProbe::screenPixels(unsigned long window) const {
+    platform::x11::ErrorTrap trap(m_display);
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(m_display, window, &attributes) || attributes.map_state != IsViewable)
+        return {};
+    // From the root window: what the screen shows there, whatever the window's own depth.
+    int x = 0, y = 0;
+    Window child = None;
+    XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), 0, 0, &x, &y, &child);
+    XImage* image =
+        XGetImage(m_display, DefaultRootWindow(m_display), x, y, static_cast<unsigned>(attributes.width),
+                  static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (!image)
+        return {};
+    std::vector<std::uint32_t> pixels;
+    pixels.reserve(static_cast<std::size_t>(attributes.width * attributes.height));
+    for (int row = 0; row < attributes.height; ++row)
+        for (int column = 0; column < attributes.width; ++column)
+            pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, column, row) & 0xFFFFFF));
+    XDestroyImage(image);
+    return pixels;
+}
+
+void XProbe::click(unsigned long window, unsigned button) const {
+    platform::x11::ErrorTrap trap(m_display);
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(m_display, window, &attributes))
+        return;
+    int x = 0, y = 0;
+    Window child = None;
+    XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), attributes.width / 2,
+                          attributes.height / 2, &x, &y, &child);
+    XTestFakeMotionEvent(m_display, DefaultScreen(m_display), x, y, CurrentTime);
+    XTestFakeButtonEvent(m_display, button, True, CurrentTime);
+    XTestFakeButtonEvent(m_display, button, False, CurrentTime);
+    sync();
+}
+
+void XProbe::dropFocus() const {
+    XSetInputFocus(m_display, None, RevertToNone, CurrentTime);
+    sync();
 }
 
 void XProbe::keyDown(unsigned long keysym) const {

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <vector>
@@ -45,7 +46,8 @@ public:
     // The titles of every managed window, for failure messages.
     QString describeWindows() const;
 
-    // A menu of the process open on screen (menus are not managed windows); 0 when none is.
+    // A menu of the process open on screen (menus are not managed windows: any such window of the
+    // process is taken for one); 0 when none is.
     unsigned long openMenu(qint64 pid) const;
 
     unsigned long activeWindow() const;
@@ -60,6 +62,18 @@ public:
     bool exists(unsigned long window) const;
     // Whether the window's _NET_WM_STATE holds the state (such as "_NET_WM_STATE_ABOVE").
     bool hasState(unsigned long window, const char* state) const;
+
+    // The notification-area icon of the process: its small window embedded in a panel's tray; 0 when
+    // it shows none.
+    unsigned long trayIcon(qint64 pid) const;
+    // What the screen shows of the window now, as 0xRRGGBB values row by row; empty when it is not
+    // on screen.
+    std::vector<std::uint32_t> screenPixels(unsigned long window) const;
+    // Clicks a mouse button (1 left, 3 right) in the middle of the window, as a user's mouse does.
+    void click(unsigned long window, unsigned button) const;
+    // Takes the keyboard focus from every window: keys pressed now reach no program (unless one grabs
+    // the keyboard, as an open menu does).
+    void dropFocus() const;
 
     // Keys by keysym: a chord goes down in order and up in reverse, as a user's fingers do.
     void press(std::initializer_list<unsigned long> chord) const;

@@ -40,6 +40,51 @@ XSession::~XSession() {
     }
 }
 
+namespace {
+
+// Whether a system tray owns its selection on the display's first screen.
+bool trayOwned(const QString& display) {
+    Display* d = XOpenDisplay(display.toLatin1().constData());
+    if (!d)
+        return false;
+    const bool owned = XGetSelectionOwner(d, XInternAtom(d, "_NET_SYSTEM_TRAY_S0", False)) != None;
+    XCloseDisplay(d);
+    return owned;
+}
+
+} // namespace
+
+XSession::Panel::Panel(const XSession& session) {
+    const QString rc = session.tempPath() + QStringLiteral("/tint2rc");
+    QFile file(rc);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    // A task bar and a tray; no clock, so that pictures of the panel stay the same.
+    file.write("panel_items = TS\n"
+               "panel_position = bottom center horizontal\n"
+               "panel_size = 100% 30\n"
+               "panel_background_id = 0\n"
+               "taskbar_mode = single_desktop\n"
+               "systray_padding = 4 2 4\n"
+               "systray_icon_size = 22\n");
+    file.close();
+    m_process = std::make_unique<QProcess>();
+    m_process->setStandardOutputFile(QProcess::nullDevice());
+    m_process->setStandardErrorFile(QProcess::nullDevice());
+    m_process->start(QStringLiteral("tint2"), {QStringLiteral("-c"), rc});
+    m_ok = m_process->waitForStarted(5000) && waitFor([&] { return trayOwned(session.display()); }, 5000, 10);
+}
+
+XSession::Panel::~Panel() {
+    if (m_process && m_process->state() != QProcess::NotRunning) {
+        m_process->terminate();
+        if (!m_process->waitForFinished(2000)) {
+            m_process->kill();
+            m_process->waitForFinished(2000);
+        }
+    }
+}
+
 bool XSession::startServer() {
     int fds[2];
     if (pipe(fds) != 0) {

@@ -17,6 +17,21 @@ class XSession {
 public:
     // Starts Xvfb (1024x768x24) and, unless withoutWindowManager, openbox with a minimal configuration.
     explicit XSession(bool withWindowManager = true);
+
+    // A panel with a task bar and a notification area (tint2 at the bottom of the screen) while it lives:
+    // the desktop then has a system tray. Check ok().
+    class Panel {
+    public:
+        explicit Panel(const XSession& session);
+        ~Panel();
+        Panel(const Panel&) = delete;
+        Panel& operator=(const Panel&) = delete;
+        bool ok() const { return m_ok; }
+
+    private:
+        std::unique_ptr<QProcess> m_process;
+        bool m_ok = false;
+    };
     ~XSession();
     XSession(const XSession&) = delete;
     XSession& operator=(const XSession&) = delete;
