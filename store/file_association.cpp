@@ -130,6 +130,8 @@ std::string macroDesktopEntry(std::string_view program) {
            "Type=Application\n"
            "Name=Vexaro\n"
            "GenericName=Keyboard Macros\n"
+           // The program's icon, by its name in the desktop's icon theme (data/icons/hicolor).
+           "Icon=vexaro\n"
            "Comment=" +
            std::string(kMacroClassText) +
            "\n"

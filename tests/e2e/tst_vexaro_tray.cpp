@@ -5,6 +5,7 @@
 // keeps its task-bar button and the user is told once.
 
 // Qt first: Xlib's macros (Bool, Status) break Qt headers included after it.
+#include <QProcess>
 #include <QTest>
 
 #include "tests/e2e/support/test_macros.h"
@@ -96,7 +97,8 @@ class TestVexaroTray : public QObject {
     // press soon after the first is a double click to Qt, which the icon passes over: the user clicks
     // again. The menu takes the keyboard a moment after it shows; a letter pressed before goes nowhere
     // (no window has the focus).
-    bool chooseFromTrayMenu(const VexaroProcess& vexaro, unsigned long icon, unsigned long letter) {
+    bool chooseFromTrayMenu(const VexaroProcess& vexaro, unsigned long icon, unsigned long letter,
+                            const QString& shot = {}) {
         probe->dropFocus();
         bool open = false;
         for (int attempt = 0; attempt < 5 && !open; ++attempt) {
@@ -105,12 +107,24 @@ class TestVexaroTray : public QObject {
         }
         if (!open)
             return false;
+        if (!shot.isEmpty())
+            screenshot(shot, 260, 200);
         for (int attempt = 0; attempt < 20; ++attempt) {
             probe->press({letter});
             if (waitFor([&] { return probe->openMenu(vexaro.pid()) == 0; }, 250))
                 return true;
         }
         return false;
+    }
+
+    // With VX_SCREENSHOTS naming a folder, the lower right corner of the screen (the tray, and its menu
+    // when open) goes there as a picture, for the documentation.
+    static void screenshot(const QString& name, int width, int height) {
+        const QString folder = qEnvironmentVariable("VX_SCREENSHOTS");
+        if (folder.isEmpty())
+            return;
+        const QString crop = u"%1x%2+%3+%4"_qs.arg(width).arg(height).arg(1024 - width).arg(768 - height);
+        QProcess::execute(u"import"_qs, {u"-window"_qs, u"root"_qs, u"-crop"_qs, crop, folder + u'/' + name});
     }
 
 private slots:
@@ -132,6 +146,7 @@ private slots:
         const unsigned long icon = trayIcon(vexaro);
         QVERIFY2(icon, "no icon in the tray");
         QVERIFY(shows(icon, Picture::Normal));
+        screenshot(u"tray-normal.png"_qs, 160, 30);
         QVERIFY(!vexaro.mainWindow()); // hidden: the icon finds it
 
         const auto target = desktop->activeTarget(QStringLiteral("Letter"));
@@ -139,12 +154,14 @@ private slots:
         desktop->pressCtrlAltShift(XK_w);
         QVERIFY(waitFor([&] { return vexaro.share().PlaybackRunning == 1; }, 5000));
         QVERIFY(shows(icon, Picture::Running, 1500));
+        screenshot(u"tray-playing.png"_qs, 160, 30);
         QCOMPARE(target->waitForText(u"ww"_qs), u"ww"_qs);
         QVERIFY(shows(icon, Picture::Normal));
 
-        QVERIFY(chooseFromTrayMenu(vexaro, icon, XK_s)); // "&Suspend Vexaro"
+        QVERIFY(chooseFromTrayMenu(vexaro, icon, XK_s, u"tray-menu.png"_qs)); // "&Suspend Vexaro"
         QCOMPARE(vexaro.share().Suspended, std::uint8_t(1));
         QVERIFY(shows(icon, Picture::Disabled));
+        screenshot(u"tray-suspended.png"_qs, 160, 30);
         QVERIFY(target->activate());
         probe->press({XK_Shift_L, XK_space}); // the program in front has the key now
         QCOMPARE(target->waitForText(u"ww "_qs), u"ww "_qs);
