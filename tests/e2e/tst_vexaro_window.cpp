@@ -101,8 +101,8 @@ private slots:
 
     void cleanupTestCase() { desktop.reset(); }
 
-    // With "Use Close" (the default) the close button hides the window (with an activation key) or
-    // minimises it (without one); a macro playing meanwhile finishes, and the program runs on.
+    // With "Use Close" (the default) the close button hides the window (with an activation key and a tray
+    // icon) or minimises it (without a key); a macro playing meanwhile finishes, and the program runs on.
     void closeDuringAPlaybackHidesAndTheMacroFinishes_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<bool>("minimised");
@@ -112,6 +112,12 @@ private slots:
     void closeDuringAPlaybackHidesAndTheMacroFinishes() {
         QFETCH(QStringList, arguments);
         QFETCH(bool, minimised);
+        // The window hides only where its tray icon finds it again.
+        std::unique_ptr<XSession::Panel> panel;
+        if (!minimised) {
+            panel = desktop->newPanel();
+            QVERIFY(panel->ok());
+        }
         const auto user = desktop->newUser();
         const auto target = desktop->newTarget(QStringLiteral("Letter"));
         QVERIFY(target->ok());
