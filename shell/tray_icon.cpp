@@ -4,18 +4,13 @@
 #include "shell/about_entries.h"
 #include "shell/main_win.h"
 #include "shell/program_icon.h"
-#include "shell/version_info.h"
-#include "shell/web_pages.h"
-#include "store/file_access.h"
-#include "store/guide.h"
-#include "store/help_topic.h"
+#include "shell/tools_entries.h"
 #include "store/message_box.h"
 #include "store/settings.h"
 
 #include <QAction>
 #include <QMenu>
 
-#include <functional>
 #include <string>
 
 namespace vx {
@@ -74,18 +69,21 @@ void TrayIcon::buildMenu() {
     QAction* hooks = tools->addAction(u"&Restore Keyboard Hooks"_qs);
     hooks->setObjectName(u"MenuHooks"_qs);
     connect(hooks, &QAction::triggered, this, &TrayIcon::MenuHooksClick);
-    QAction* files = tools->addAction(u"Restore &File Associations"_qs);
-    files->setObjectName(u"pmnuRestoreFile"_qs);
-    connect(files, &QAction::triggered, this, [this] { m_main.associateFiles(); });
+    // The Tools, Help and web entries do what the main menu's do, through the same handlers.
+    TToolsEntries& entries = m_main.tools();
+    const auto add = [this, &entries](QMenu* menu, const char* name, const QString& caption,
+                                      void (TToolsEntries::*handler)()) {
+        QAction* entry = menu->addAction(caption);
+        entry->setObjectName(QString::fromLatin1(name));
+        connect(entry, &QAction::triggered, &entries, handler);
+        return entry;
+    };
+    add(tools, "pmnuRestoreFile", u"Restore &File Associations"_qs, &TToolsEntries::mnuRestoreFileClick);
 
     QMenu* help = MyPopUp->addMenu(u"&Help"_qs);
     help->setObjectName(u"pmnuHelp"_qs);
-    QAction* contents = help->addAction(u"Vexaro &Help..."_qs);
-    contents->setObjectName(u"pmnuMainHelp"_qs);
-    connect(contents, &QAction::triggered, this, [] { ShowHelpTopic(); });
-    QAction* tutorial = help->addAction(u"&Tutorial..."_qs);
-    tutorial->setObjectName(u"pmnuTutorial"_qs);
-    connect(tutorial, &QAction::triggered, this, [] { ShowHelpTopic("tutorial_introduction"); });
+    add(help, "pmnuMainHelp", u"Vexaro &Help..."_qs, &TToolsEntries::mnuHelpClick);
+    add(help, "pmnuTutorial", u"&Tutorial..."_qs, &TToolsEntries::mnuTutorialClick);
     // The About box of the main menu's Help, shown the one way.
     QAction* about = help->addAction(u"&About..."_qs);
     about->setObjectName(u"pmnuAbout"_qs);
@@ -96,36 +94,14 @@ void TrayIcon::buildMenu() {
 
     QMenu* web = MyPopUp->addMenu(u"On the &Web"_qs);
     web->setObjectName(u"pmnuWeb"_qs);
-    const struct {
-        const char* name;
-        const char* caption;
-        std::function<std::string()> address;
-    } pages[] = {{"pmnuHomePage", "&Home Page",
-                  [] {
-                      return homePageAddress(false);
-                  }},
-                 {"pmnuCheckforUpdate", "&Check for Update",
-                  [] {
-                      return updatePageAddress(TVersionInfo().GetVersionText());
-                  }},
-                 {"pmnuKnowledgebase", "&Knowledgebase",
-                  [] {
-                      return knowledgebaseAddress();
-                  }},
-                 {"pmnuSupport", "&Support", [] {
-                      return supportAddress();
-                  }}};
-    for (const auto& page : pages) {
-        QAction* entry = web->addAction(QString::fromLatin1(page.caption));
-        entry->setObjectName(QString::fromLatin1(page.name));
-        connect(entry, &QAction::triggered, this, [address = page.address] { openWebPage(address()); });
-    }
+    add(web, "pmnuHomePage", u"&Home Page"_qs, &TToolsEntries::pmnuHomePageClick);
+    add(web, "pmnuCheckforUpdate", u"&Check for Update"_qs, &TToolsEntries::mnuCheckforUpdateClick);
+    add(web, "pmnuKnowledgebase", u"&Knowledgebase"_qs, &TToolsEntries::mnuKnowledgebaseClick);
+    add(web, "pmnuSupport", u"&Support"_qs, &TToolsEntries::mnuSupportClick);
 
     // The guide is offered only where it is installed.
-    QAction* guide = MyPopUp->addAction(u"&Lumora Guide..."_qs);
-    guide->setObjectName(u"pmnuLumoraGuide"_qs);
-    guide->setVisible(guideLauncherPath().has_value() && fileExists(guideDocumentPath(kGuideDocument)));
-    connect(guide, &QAction::triggered, this, [] { StartLauncher(kGuideProduct, kGuideDocument); });
+    add(MyPopUp.get(), "pmnuLumoraGuide", u"&Lumora Guide..."_qs, &TToolsEntries::mnuLumoraGuideClick)
+        ->setVisible(guideInstalled());
     MyPopUp->addSeparator();
     QAction* terminate = MyPopUp->addAction(u"&Terminate Vexaro"_qs);
     terminate->setObjectName(u"pmnuTerminate"_qs);

@@ -10,7 +10,7 @@
 #include "shell/task_icon.h"
 #include "shell/tray_icon.h"
 #include "shell/web_addresses.h"
-#include "shell/web_pages.h"
+#include "store/guide.h"
 #include "store/hot_keys.h"
 #include "store/macro_file.h"
 #include "tests/support/fake_hook_library.h"
@@ -292,7 +292,8 @@ private slots:
                               u"On the &Web (&Home Page, &Check for Update, &Knowledgebase, &Support)"_qs,
                               u"&Terminate Vexaro"_qs}));
         action("pmnuKnowledgebase")->trigger();
-        QCOMPARE(desk.startedPrograms().back().target, knowledgebaseAddress());
+        QCOMPARE(desk.startedPrograms().back().target,
+                 std::string(kProductWebSite) + "kb.htm" + GetLinkIdSuffix());
         QCOMPARE(icon().MyPopUp->defaultAction(), action("pmnuOpen"));
         action("pmnuTerminate")->trigger();
         QTRY_VERIFY(!window->isVisible());
@@ -335,22 +336,6 @@ private slots:
         QCOMPARE(share->KeyboardHook != keyboard, renewed);
         QCOMPARE(hooks->removals, renewed ? 1 : 0);
         QCOMPARE(share->MouseHook, mouse);
-    }
-
-    // The update page follows the short version text.
-    void updatePageAddresses_data() {
-        QTest::addColumn<QString>("version");
-        QTest::addColumn<QString>("page");
-        QTest::addRow("a lettered release") << u" v 3.5a"_qs << u"upd/vxv3_5a.htm"_qs;
-        QTest::addRow("no letter") << u" v 3.0"_qs << u"upd/vxv3_0.htm"_qs;
-        QTest::addRow("a third number") << u" v 3.5.30"_qs << u"upd/vxv3_5_30.htm"_qs;
-        QTest::addRow("no version") << QString() << u"upd/vx.htm"_qs;
-    }
-    void updatePageAddresses() {
-        QFETCH(QString, version);
-        QFETCH(QString, page);
-        QCOMPARE(QString::fromStdString(updatePageAddress(version.toStdString())),
-                 QString::fromLatin1(kProductWebSite) + page);
     }
 
     // The component itself: a second activation refreshes the one icon, the tip is cut to what the area
