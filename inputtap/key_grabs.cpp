@@ -7,6 +7,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace vx::inputtap {
 namespace {
@@ -135,6 +136,9 @@ void KeyGrabs::apply(const GrabTable& wanted, const TapKeymap& keymap) {
         m_refused.clear();
         m_lastWanted = wanted;
     }
+    // Every request goes out first and one sync answers for all of them: a file of hundreds of hot keys
+    // changes its grabs in one round trip to the server, not one per combination.
+    platform::x11::ErrorTrap trap(m_display);
     for (auto it = m_held.begin(); it != m_held.end();) {
         if (wanted.contains(it->first)) {
             ++it;
@@ -143,6 +147,11 @@ void KeyGrabs::apply(const GrabTable& wanted, const TapKeymap& keymap) {
         ungrab(it->first);
         it = m_held.erase(it);
     }
+    struct Pending {
+        GrabId id;
+        unsigned long first, last; // the serials of its grab requests
+    };
+    std::vector<Pending> pending;
     for (const auto& [id, entry] : wanted) {
         if (m_held.contains(id)) {
             m_held[id] = entry;
@@ -150,21 +159,42 @@ void KeyGrabs::apply(const GrabTable& wanted, const TapKeymap& keymap) {
         }
         if (m_refused.contains(id))
             continue;
-        if (grab(id, keymap)) {
-            m_held[id] = entry;
-        } else {
-            m_refused.insert(id);
-            m_refusedAt = std::chrono::steady_clock::now();
-        }
+        const unsigned long first = NextRequest(m_display);
+        grab(id, keymap);
+        pending.push_back({id, first, NextRequest(m_display) - 1});
     }
+    if (pending.empty()) {
+        XFlush(m_display);
+        return;
+    }
+    std::vector<unsigned long> failed = trap.failedRequests();
+    std::sort(failed.begin(), failed.end());
+    bool refused = false;
+    for (const Pending& p : pending) {
+        const auto hit = std::lower_bound(failed.begin(), failed.end(), p.first);
+        if (hit == failed.end() || *hit > p.last) {
+            m_held[p.id] = wanted.at(p.id);
+            continue;
+        }
+        // BadAccess: another program holds the combination (in some lock variant). Leave all of it to
+        // them; the variants we did get are let go at once (an ungrab of one we did not get is a no-op).
+        ungrab(p.id);
+        m_refused.insert(p.id);
+        m_refusedAt = std::chrono::steady_clock::now();
+        refused = true;
+    }
+    // The variants let go are free for the other program once this returns.
+    if (refused)
+        XSync(m_display, False);
+    else
+        XFlush(m_display);
 }
 
-bool KeyGrabs::grab(const GrabId& id, const TapKeymap& keymap) {
+void KeyGrabs::grab(const GrabId& id, const TapKeymap& keymap) {
     std::vector<unsigned> masks;
     const unsigned base = keymap.xMask(id.mods);
     for (unsigned lock : keymap.lockVariants())
         masks.push_back(base | lock);
-    platform::x11::ErrorTrap trap(m_display);
     for (unsigned mask : masks) {
         // Sync mode: each press waits for the hook to decide whether it goes on to the program in front.
         if (id.button)
@@ -175,31 +205,29 @@ bool KeyGrabs::grab(const GrabId& id, const TapKeymap& keymap) {
                      GrabModeSync);
     }
     m_masks[id] = std::move(masks);
-    if (!trap.failed())
-        return true;
-    // BadAccess: another program holds the combination (in some lock variant). Leave all of it to them.
-    ungrab(id);
-    return false;
 }
 
+// Sends the ungrab requests only: the caller holds an error trap over them.
 void KeyGrabs::ungrab(const GrabId& id) {
     const auto it = m_masks.find(id);
     if (it == m_masks.end())
         return;
-    platform::x11::ErrorTrap trap(m_display);
     for (unsigned mask : it->second) {
         if (id.button)
             XUngrabButton(m_display, id.detail, mask, m_root);
         else
             XUngrabKey(m_display, static_cast<int>(id.detail), mask, m_root);
     }
-    trap.failed();
     m_masks.erase(it);
 }
 
 void KeyGrabs::releaseAll() {
-    for (const auto& [id, entry] : m_held)
-        ungrab(id);
+    {
+        platform::x11::ErrorTrap trap(m_display);
+        for (const auto& [id, entry] : m_held)
+            ungrab(id);
+        trap.failed(); // the server has let go of them all before the keymap changes
+    }
     forget();
 }
 

@@ -4,6 +4,8 @@
 // wall clock of this machine (both ends are in this process) and on the X server's clock (the raw
 // release event's time against the KeyPress event's time, in whole milliseconds).
 // Usage: bench_hotkey [presses]   (default 200). Targets: median under 5 ms, 95th percentile under 15 ms.
+// It also times the hook's change of its grabs for a macro file of 500 hot keys (every lock variant of
+// each combination), as at a load or reload, on the same X server before vexaro starts.
 
 // Qt first: Xlib's macros (Bool, Status) break Qt headers included after it.
 #include <QCoreApplication>
@@ -13,6 +15,10 @@
 #include "tests/e2e/support/vexaro_process.h"
 #include "tests/e2e/support/x_probe.h"
 #include "tests/e2e/support/x_session.h"
+
+// Xlib last.
+#include "inputtap/key_grabs.h"
+#include "platform/x11/x11_display.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -113,6 +119,64 @@ double percentile(std::vector<double> values, double p) {
     return values[std::min(index, values.size() - 1)];
 }
 
+// The hook's grabs of `count` hot keys in use from code `first` on, with the default activation, abort
+// and pause keys, as the hook builds them from the shared block.
+inputtap::GrabTable hotKeyTable(const inputtap::TapKeymap& keymap, int first, int count) {
+    inputtap::GrabInputs in;
+    in.keyboard = in.mouse = true;
+    in.progHotKey = 1;
+    in.pauseKey = 1;
+    for (int code = first; code < kHotKeyCount && count > 0; ++code) {
+        const auto combo = inputtap::comboOfCode(code);
+        if (!combo || combo->button != 0 || keymap.keycodeOf(combo->keysym) == 0)
+            continue;
+        in.inUse[static_cast<std::size_t>(code)] = 1;
+        --count;
+    }
+    return inputtap::wantedGrabs(in, keymap);
+}
+
+// Median wall time of taking a table of 500 hot keys from nothing, changing it for one that shares half
+// of it, and letting all go, each until the X server has carried it out. On a local server most of it is
+// the server's own work on its list of passive grabs; each round trip saved counts for more over a
+// network connection.
+void timeGrabTables() {
+    Display* display = platform::x11::openDisplay();
+    if (!display)
+        return;
+    inputtap::TapKeymap keymap;
+    keymap.load(display);
+    const inputtap::GrabTable first = hotKeyTable(keymap, 0, 500);
+    const inputtap::GrabTable second = hotKeyTable(keymap, 0, 250);
+    std::vector<double> grabMs, changeMs, releaseMs;
+    std::size_t held = 0;
+    // Until the server has done all of it (the hook may leave a last batch of requests unsynced).
+    const auto ms = [display](Clock::time_point from) {
+        XSync(display, False);
+        return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+    };
+    for (int run = 0; run < 21; ++run) {
+        inputtap::KeyGrabs grabs(display, DefaultRootWindow(display));
+        auto start = Clock::now();
+        grabs.apply(first, keymap);
+        grabMs.push_back(ms(start));
+        held = static_cast<std::size_t>(std::count_if(
+            first.begin(), first.end(), [&](const auto& entry) { return grabs.holds(entry.first); }));
+        start = Clock::now();
+        grabs.apply(second, keymap);
+        changeMs.push_back(ms(start));
+        start = Clock::now();
+        grabs.releaseAll();
+        releaseMs.push_back(ms(start));
+    }
+    XCloseDisplay(display);
+    std::printf("hook grabs, %zu combinations x %zu lock variants (%zu held, the rest another program's):\n"
+                "  take them all: median %.2f ms; change to the first half: median %.2f ms; "
+                "let all go: median %.2f ms\n",
+                first.size(), keymap.lockVariants().size(), held, percentile(grabMs, 0.5),
+                percentile(changeMs, 0.5), percentile(releaseMs, 0.5));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -127,6 +191,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no X session: %s\n", qPrintable(session.error()));
         return 1;
     }
+    timeGrabTables();
     VexaroUser user(session.tempPath() + QStringLiteral("/user"));
     const QString file = user.path(QStringLiteral("bench.vxm"));
     if (!writeMacroFile(file, {{"One character", "Ctrl+Alt+Shift+X", "x"}})) {

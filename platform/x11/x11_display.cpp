@@ -7,8 +7,18 @@
 namespace vx::platform::x11 {
 namespace {
 
+struct ErrorRecord {
+    int code = 0;
+    unsigned long request = 0; // the failed request's serial number
+};
+
+struct ConnectionErrors {
+    std::vector<ErrorRecord> errors;
+    int traps = 0; // live traps: the record is cleared when the last one goes
+};
+
 std::mutex gErrorMutex;
-std::map<Display*, std::vector<int>> gErrors; // the connections this copy of the code opened or traps
+std::map<Display*, ConnectionErrors> gErrors; // the connections this copy of the code opened or traps
 XErrorHandler gPrevious = nullptr;
 
 int recordError(Display* display, XErrorEvent* event) {
@@ -16,7 +26,7 @@ int recordError(Display* display, XErrorEvent* event) {
         const std::lock_guard lock(gErrorMutex);
         const auto it = gErrors.find(display);
         if (it != gErrors.end()) {
-            it->second.push_back(event->error_code);
+            it->second.errors.push_back({event->error_code, event->serial});
             return 0;
         }
     }
@@ -40,9 +50,14 @@ void track(Display* display) {
     gErrors.try_emplace(display);
 }
 
-std::size_t errorCount(Display* display) {
+// The errors of the requests from `first` on; the caller has synced, so all of them have come.
+std::vector<ErrorRecord> errorsFrom(Display* display, unsigned long first) {
     const std::lock_guard lock(gErrorMutex);
-    return gErrors[display].size();
+    std::vector<ErrorRecord> found;
+    for (const ErrorRecord& e : gErrors[display].errors)
+        if (e.request >= first)
+            found.push_back(e);
+    return found;
 }
 
 } // namespace
@@ -84,11 +99,20 @@ Display* guiDisplay() {
 
 ErrorTrap::ErrorTrap(Display* display) : m_display(display) {
     installHandler();
-    XSync(m_display, False);
-    m_first = errorCount(m_display);
+    {
+        const std::lock_guard lock(gErrorMutex);
+        ++gErrors[m_display].traps;
+    }
+    // Xlib counts serials in a long, widening the server's 16 bits: they do not wrap in practice.
+    m_firstRequest = NextRequest(m_display);
 }
 
-ErrorTrap::~ErrorTrap() = default;
+ErrorTrap::~ErrorTrap() {
+    const std::lock_guard lock(gErrorMutex);
+    ConnectionErrors& connection = gErrors[m_display];
+    if (--connection.traps == 0)
+        connection.errors.clear();
+}
 
 bool ErrorTrap::failed() {
     return !errors().empty();
@@ -96,9 +120,18 @@ bool ErrorTrap::failed() {
 
 std::vector<int> ErrorTrap::errors() {
     XSync(m_display, False);
-    const std::lock_guard lock(gErrorMutex);
-    const auto& all = gErrors[m_display];
-    return {all.begin() + static_cast<std::ptrdiff_t>(std::min(m_first, all.size())), all.end()};
+    std::vector<int> codes;
+    for (const ErrorRecord& e : errorsFrom(m_display, m_firstRequest))
+        codes.push_back(e.code);
+    return codes;
+}
+
+std::vector<unsigned long> ErrorTrap::failedRequests() {
+    XSync(m_display, False);
+    std::vector<unsigned long> serials;
+    for (const ErrorRecord& e : errorsFrom(m_display, m_firstRequest))
+        serials.push_back(e.request);
+    return serials;
 }
 
 } // namespace vx::platform::x11

@@ -19,7 +19,8 @@ Display* guiDisplay();
 // Opens a further connection (the caller owns it); nullptr when there is no X display.
 Display* openDisplay();
 
-// Counts the X errors of one connection from its construction on.
+// Collects the X errors of the requests one connection makes from the trap's construction on (told
+// apart by their serial numbers, so constructing a trap costs no round trip to the server).
 class ErrorTrap {
 public:
     explicit ErrorTrap(Display* display);
@@ -30,10 +31,13 @@ public:
     bool failed();
     // The error codes seen (BadAccess, BadWindow, ...), after a sync.
     std::vector<int> errors();
+    // The serial numbers of the requests that failed (NextRequest() told each one's before it was
+    // made), after a sync: one sync answers for a whole batch of requests.
+    std::vector<unsigned long> failedRequests();
 
 private:
     Display* m_display;
-    std::size_t m_first;
+    unsigned long m_firstRequest;
 };
 
 } // namespace vx::platform::x11
