@@ -2,11 +2,45 @@
 
 #include "platform/text_codec.h"
 
+#include <QClipboard>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace vx {
+
+namespace {
+
+// A message box that Ctrl+C copies whole (caption, text, buttons), as users paste what a box said into
+// a mail or a report.
+class CopyableMessageBox final : public QMessageBox {
+public:
+    QStringList buttonTexts;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->matches(QKeySequence::Copy)) {
+            if (QClipboard* clipboard = QGuiApplication::clipboard())
+                clipboard->setText(messageBoxCopy(windowTitle(), text(), buttonTexts));
+            event->accept();
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+};
+
+} // namespace
+
+QString messageBoxCopy(const QString& caption, const QString& text, const QStringList& buttons) {
+    const QString rule = QStringLiteral("---------------------------\n");
+    QStringList names;
+    for (QString name : buttons)
+        names << name.remove(QLatin1Char('&'));
+    return rule + caption + QLatin1Char('\n') + rule + text + QLatin1Char('\n') + rule +
+           names.join(QStringLiteral("   ")) + QLatin1Char('\n') + rule;
+}
 
 QString messageText(std::string_view text) {
     QString out = fromCp1252(text);
@@ -34,7 +68,7 @@ QString qtFileFilter(std::string_view filter) {
 
 int QtMessageBoxPresenter::show(WindowHandle, std::string_view text, std::string_view caption,
                                 std::uint32_t flags) {
-    QMessageBox box;
+    CopyableMessageBox box;
     box.setWindowTitle(fromCp1252(caption));
     box.setText(messageText(text));
     switch (flags & mb::IconMask) {
@@ -67,7 +101,7 @@ int QtMessageBoxPresenter::show(WindowHandle, std::string_view text, std::string
     const std::uint32_t set = flags & mb::ButtonMask;
     const std::vector<Button>& buttons = kSets[set < 6 ? set : 0];
     for (const Button& b : buttons)
-        box.addButton(b.button);
+        box.buttonTexts << box.addButton(b.button)->text();
     const std::size_t defaultIndex = (flags & mb::DefButton3) ? 2 : (flags & mb::DefButton2) ? 1 : 0;
     box.setDefaultButton(buttons[std::min(defaultIndex, buttons.size() - 1)].button);
     box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);

@@ -6,6 +6,7 @@
 #include "store/message_box.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace vx {
 
@@ -24,5 +25,7 @@ public:
 QString qtFileFilter(std::string_view filter);
 // The program's line breaks ("\r\n" or "\n\r") as Qt's.
 QString messageText(std::string_view text);
+// What Ctrl+C in a message box copies: its caption, text and buttons (mnemonics dropped) between rules.
+QString messageBoxCopy(const QString& caption, const QString& text, const QStringList& buttons);
 
 } // namespace vx

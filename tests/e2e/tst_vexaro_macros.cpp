@@ -142,7 +142,8 @@ private slots:
         QVERIFY(waitFor([&] { return target->text().contains(QStringLiteral("hi")); }, 5000));
         QVERIFY(waitFor([&] { return target->text().endsWith(QStringLiteral("hitick ")); }, 10000));
         desktop->pressCtrlAltShift(XK_F12);
-        QVERIFY2(desktop->activeDialog(QStringLiteral("Capture"), vexaro.pid()),
+        QVERIFY2(desktop->messageSays(QStringLiteral("Capture"), vexaro.pid(),
+                                      QStringLiteral("Vexaro capture is complete for Ctrl+Alt+Shift+F12.")),
                  qPrintable(probe->describeWindows() + vexaro.output()));
         const QByteArray bytes = readWholeFile(file);
         QCOMPARE(recordCount(bytes), 3);
@@ -206,8 +207,16 @@ private slots:
         QVERIFY(desktop->activeDialog(QStringLiteral("Move Ctrl+Alt+Shift+S To"), pid));
         QVERIFY(waitFor([&] { return vexaro.share().SecWndOn == 1; }, 5000));
         desktop->pressCtrlAltShift(XK_a);
+        // The hook holds this combination, so only its report names the key to the picker, and that
+        // report comes apart from the keys the dialog reads: the focus leaves the field before the OK,
+        // as a user's hand does, and the report is in by then.
+        probe->press({XK_Tab});
+        QVERIFY(waitFor([&] { return vexaro.share().SecWndOn == 0; }, 5000));
         probe->press({XK_Return});
-        QVERIFY2(desktop->activeDialog(QStringLiteral("Error"), pid), qPrintable(probe->describeWindows()));
+        QVERIFY2(desktop->messageSays(QStringLiteral("Error"), pid,
+                                      QStringLiteral("A \"GLOBAL\" hotkey already exists for this selection. "
+                                                     "The \"Move\" did not take place.")),
+                 qPrintable(probe->describeWindows()));
         probe->press({XK_Return});
         QVERIFY(desktop->dialogGone(QStringLiteral("Error"), pid));
         QCOMPARE(fileNow(), bytes);
@@ -237,7 +246,8 @@ private slots:
         // Delete: the first row to the Recycle Bin, then the (new) first row for good.
         selectFirstRow();
         probe->press({XK_Delete});
-        QVERIFY(desktop->activeDialog(QStringLiteral("Confirm Delete"), pid));
+        QVERIFY(desktop->messageSays(QStringLiteral("Confirm Delete"), pid,
+                                     QStringLiteral("move the selected item to the Recycle Bin?")));
         probe->press({XK_Alt_L, XK_y});
         QVERIFY(waitFor([&] { return recordOf(fileNow(), 1).InRecycleBin == 1; }, 5000));
         bytes = fileNow();
@@ -246,7 +256,8 @@ private slots:
         QVERIFY(mainInFront(vexaro));
         selectFirstRow();
         probe->press({XK_Shift_L, XK_Delete});
-        QVERIFY(desktop->activeDialog(QStringLiteral("Confirm Delete"), pid));
+        QVERIFY(desktop->messageSays(QStringLiteral("Confirm Delete"), pid,
+                                     QStringLiteral("permanently delete the selected item?")));
         probe->press({XK_Alt_L, XK_y});
         QVERIFY(waitFor([&] { return recordCount(fileNow()) == 2; }, 5000));
         bytes = fileNow();

@@ -1,4 +1,5 @@
-// The file filters of the program's file dialogs as Qt's file dialog reads them.
+// The file filters of the program's file dialogs as Qt's file dialog reads them, and what a message box
+// copies.
 
 #include "shell/qt_dialogs.h"
 
@@ -25,6 +26,14 @@ private slots:
         QFETCH(QString, filter);
         QFETCH(QString, qt);
         QCOMPARE(qtFileFilter(filter.toStdString()), qt);
+    }
+
+    void messageBoxCopiesCaptionTextAndButtons() {
+        QCOMPARE(messageBoxCopy(QStringLiteral("Confirm Delete"), messageText("Delete it?\r\nSure?"),
+                                {QStringLiteral("&Yes"), QStringLiteral("&No")}),
+                 QStringLiteral("---------------------------\nConfirm Delete\n---------------------------\n"
+                                "Delete it?\nSure?\n---------------------------\nYes   No\n"
+                                "---------------------------\n"));
     }
 };
 

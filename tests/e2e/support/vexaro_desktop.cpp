@@ -1,5 +1,7 @@
 #include "tests/e2e/support/vexaro_desktop.h"
 
+#include <QProcess>
+
 #include <X11/keysym.h>
 
 namespace vx::test {
@@ -41,6 +43,30 @@ std::optional<ClientWindow> VexaroDesktop::activeDialog(const QString& title, qi
 
 bool VexaroDesktop::dialogGone(const QString& title, qint64 pid) {
     return waitFor([&] { return !m_probe.findWindow(title, pid, true); }, 5000);
+}
+
+bool VexaroDesktop::messageSays(const QString& title, qint64 pid, const QString& text) {
+    if (!activeDialog(title, pid))
+        return false;
+    m_probe.press({XK_Control_L, XK_c});
+    QString copied;
+    const bool said = waitFor(
+        [&] {
+            QProcess xclip;
+            xclip.start(QStringLiteral("xclip"),
+                        {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+            if (!xclip.waitForFinished(2000)) {
+                xclip.kill();
+                xclip.waitForFinished();
+                return false;
+            }
+            copied = QString::fromUtf8(xclip.readAllStandardOutput());
+            return copied.contains(title) && copied.contains(text);
+        },
+        5000, 50);
+    if (!said)
+        qWarning("the box \"%s\" says: %s", qPrintable(title), qPrintable(copied));
+    return said;
 }
 
 } // namespace vx::test

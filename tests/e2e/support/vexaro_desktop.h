@@ -40,6 +40,9 @@ public:
     std::optional<ClientWindow> activeDialog(const QString& title, qint64 pid);
     // Waits until no dialog of the process has that title.
     bool dialogGone(const QString& title, qint64 pid);
+    // Whether the process's message box with that title, once on screen, says `text`: the box copies
+    // its caption and text to the clipboard on Ctrl+C, read back by another program (xclip).
+    bool messageSays(const QString& title, qint64 pid, const QString& text);
 
 private:
     XSession m_session;
