@@ -84,10 +84,14 @@ CommandLine ParseCommandLine(std::span<const std::string> args) {
             std::string path;
             const std::size_t last = takePath(args, i, 2, path);
             std::erase(path, '"');
+            i = last;
+            // A switch with nothing after it names no file: the desktop's menu starts the program
+            // with its desktop entry's "/F %f" and no file.
+            if (path.empty())
+                continue;
             if (!fileSeen)
                 line.params.push_back({CommandParam::OpenFile, path, 0});
             fileSeen = true;
-            i = last;
         } else if (startsWith(u, "/N")) {
             line.params.push_back({CommandParam::NetworkMode, {}, 0});
         } else if (startsWith(u, "/SM")) {

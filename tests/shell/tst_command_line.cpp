@@ -52,6 +52,9 @@ private slots:
         QTest::addRow("a file apart from its switch is never a switch")
             << QStringList{u"/F"_qs, u"/fs/team.vxm"_qs, u"/N"_qs} << P{open("/fs/team.vxm"), net()}
             << QString() << false;
+        // The desktop's menu starts the program with the desktop entry's "/F %f" and no file.
+        QTest::addRow("a file switch with no file names none")
+            << QStringList{u"/F"_qs} << P{} << QString() << false;
         QTest::addRow("sync minutes 0") << QStringList{u"/SM0"_qs} << P{} << QString() << false;
         QTest::addRow("sync minutes 1") << QStringList{u"/SM1"_qs} << P{minutes(1)} << QString() << false;
         QTest::addRow("sync minutes 98") << QStringList{u"/sm98"_qs} << P{minutes(98)} << QString() << false;
