@@ -141,7 +141,9 @@ std::string macroDesktopEntry(std::string_view program) {
            "MimeType=" +
            std::string(kMacroMimeType) +
            ";\n"
-           "Terminal=false\n";
+           "Terminal=false\n"
+           // Where the desktop's application menu lists it.
+           "Categories=Utility;\n";
 }
 
 bool IsAssociated() {
