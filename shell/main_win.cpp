@@ -575,15 +575,19 @@ void TMainWin::applyBrowseModes() {
         "btnPrint"};
     if (!m_browseAllMode)
         return;
+    // The tray menu belongs to no window: it is searched as well.
+    const QObject* const owners[] = {this, m_tray->MyPopUp.get()};
     for (const char* name : kBrowseAll) {
         const QString objectName = QString::fromLatin1(name);
-        for (QAction* action : findChildren<QAction*>(objectName))
-            action->setEnabled(false);
-        for (QWidget* widget : findChildren<QWidget*>(objectName)) {
-            if (auto* menu = qobject_cast<QMenu*>(widget))
-                menu->menuAction()->setEnabled(false);
-            else
-                widget->setEnabled(false);
+        for (const QObject* owner : owners) {
+            for (QAction* action : owner->findChildren<QAction*>(objectName))
+                action->setEnabled(false);
+            for (QWidget* widget : owner->findChildren<QWidget*>(objectName)) {
+                if (auto* menu = qobject_cast<QMenu*>(widget))
+                    menu->menuAction()->setEnabled(false);
+                else
+                    widget->setEnabled(false);
+            }
         }
     }
 }

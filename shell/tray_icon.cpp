@@ -64,11 +64,6 @@ void TrayIcon::buildMenu() {
     connect(m_suspend, &QAction::triggered, this, &TrayIcon::pmnuSuspendClick);
     MyPopUp->addSeparator();
 
-    QMenu* tools = MyPopUp->addMenu(u"T&ools"_qs);
-    tools->setObjectName(u"pmnuTools"_qs);
-    QAction* hooks = tools->addAction(u"&Restore Keyboard Hooks"_qs);
-    hooks->setObjectName(u"MenuHooks"_qs);
-    connect(hooks, &QAction::triggered, this, &TrayIcon::MenuHooksClick);
     // The Tools, Help and web entries do what the main menu's do, through the same handlers.
     TToolsEntries& entries = m_main.tools();
     const auto add = [this, &entries](QMenu* menu, const char* name, const QString& caption,
@@ -78,6 +73,12 @@ void TrayIcon::buildMenu() {
         connect(entry, &QAction::triggered, &entries, handler);
         return entry;
     };
+    QMenu* tools = MyPopUp->addMenu(u"T&ools"_qs);
+    tools->setObjectName(u"pmnuTools"_qs);
+    add(tools, "pmnuToolsDefaults", u"Restore Program &Defaults"_qs, &TToolsEntries::mnuToolsDefaultClick);
+    QAction* hooks = tools->addAction(u"&Restore Keyboard Hooks"_qs);
+    hooks->setObjectName(u"MenuHooks"_qs);
+    connect(hooks, &QAction::triggered, this, &TrayIcon::MenuHooksClick);
     add(tools, "pmnuRestoreFile", u"Restore &File Associations"_qs, &TToolsEntries::mnuRestoreFileClick);
 
     QMenu* help = MyPopUp->addMenu(u"&Help"_qs);

@@ -287,17 +287,42 @@ private slots:
         }
         QCOMPARE(entries,
                  QStringList({u"&Open Vexaro"_qs, u"&Suspend Vexaro"_qs,
-                              u"T&ools (&Restore Keyboard Hooks, Restore &File Associations)"_qs,
+                              u"T&ools (Restore Program &Defaults, &Restore Keyboard Hooks, Restore &File "
+                              u"Associations)"_qs,
                               u"&Help (Vexaro &Help..., &Tutorial..., &About...)"_qs,
                               u"On the &Web (&Home Page, &Check for Update, &Knowledgebase, &Support)"_qs,
                               u"&Terminate Vexaro"_qs}));
         action("pmnuKnowledgebase")->trigger();
         QCOMPARE(desk.startedPrograms().back().target,
                  std::string(kProductWebSite) + "kb.htm" + GetLinkIdSuffix());
+        // The tray's defaults entry does what the Tools menu's does: it starts the program beside this one,
+        // or says it is missing.
+        const auto outcome = [this](const char* entry) {
+            const std::size_t started = desk.startedPrograms().size(), shown = boxes->shown().size();
+            action(entry)->trigger();
+            QStringList result;
+            for (std::size_t i = started; i < desk.startedPrograms().size(); ++i)
+                result << QString::fromStdString(desk.startedPrograms()[i].target);
+            for (std::size_t i = shown; i < boxes->shown().size(); ++i)
+                result << QString::fromStdString(boxes->shown()[i].text);
+            return result;
+        };
+        const QStringList fromTray = outcome("pmnuToolsDefaults");
+        QCOMPARE(fromTray.size(), 1);
+        QCOMPARE(fromTray, outcome("mnuToolsDefault"));
         QCOMPARE(icon().MyPopUp->defaultAction(), action("pmnuOpen"));
         action("pmnuTerminate")->trigger();
         QTRY_VERIFY(!window->isVisible());
         QCOMPARE(tray->icons, 0);
+    }
+
+    // Browse All Mode switches the tray's defaults entry off with the Tools menu's.
+    void browseAllModeLocksTheTrayDefaults() {
+        TMainWin::StartOptions options;
+        options.commandLine = ParseCommandLine(std::vector<std::string>{"/BA"});
+        start({}, options);
+        QVERIFY(!action("pmnuToolsDefaults")->isEnabled());
+        QVERIFY(action("MenuHooks")->isEnabled());
     }
 
     // The keyboard hook is renewed once 30 seconds after the start, from the tray menu at once, and from
