@@ -2,7 +2,8 @@
 // tray: the icon's three pictures as the screen shows them, the tray menu by mouse and keyboard, suspend
 // letting the hot keys through to the program in front and resume taking them back, a right click that
 // stops a playing macro, and the main window found again from the icon. Without a tray the main window
-// keeps its task-bar button and the user is told once.
+// keeps its task-bar button and the user is told once. A message at start leaves a window hidden as it
+// started.
 
 // Qt first: Xlib's macros (Bool, Status) break Qt headers included after it.
 #include <QProcess>
@@ -244,6 +245,50 @@ private slots:
         QVERIFY(waitFor([&] { return probe->hasState(main->id, "_NET_WM_STATE_HIDDEN"); }, 10000));
         QVERIFY(!probe->hasState(main->id, "_NET_WM_STATE_SKIP_TASKBAR"));
         QVERIFY2(!probe->findWindow(QStringLiteral("Vexaro"), again.pid(), true), "told again");
+    }
+
+    // With "Use Tray" off and an activation key on a desktop with a tray, a message at start (here: the file
+    // types could not be associated) leaves the window hidden as "/HIDE" asked; the activation key brings it.
+    void aMessageAtStartLeavesTheHiddenWindowHidden() {
+        const auto panel = desktop->newPanel(); // a desktop with a tray: else the window starts minimised
+        QVERIFY(panel->ok());
+        const auto user = desktop->newUser();
+        QVERIFY(user->setSetting("Misc", "Use Tray", 0));
+        QVERIFY(user->setSetting("Misc", "Program Hot Key", 1)); // Ctrl+Up
+        QVERIFY(user->setSetting("Dialogs", "Ask File Association", 1));
+        // A file where the desktop's data folder should be: the association cannot be written.
+        const QString data = user->path(QStringLiteral("not a folder"));
+        QVERIFY(QFile(data).open(QIODevice::WriteOnly));
+        user->setVariable(QStringLiteral("XDG_DATA_HOME"), data);
+        const auto other = desktop->activeTarget(QStringLiteral("Other"));
+        QVERIFY(other);
+        VexaroProcess vexaro(*user, {QStringLiteral("/F"), macroFile(*user), QStringLiteral("/HIDE")});
+        const auto question = desktop->activeDialog(QStringLiteral("Vexaro"), vexaro.pid());
+        QVERIFY2(question, qPrintable(probe->describeWindows() + vexaro.output()));
+        probe->press({XK_Return}); // Yes: associate
+        // Then the message that it failed, on top.
+        QVERIFY2(waitFor(
+                     [&] {
+                         const auto box = probe->findWindow(QStringLiteral("Vexaro"), vexaro.pid(), true);
+                         return box && box->id != question->id && probe->activeWindow() == box->id;
+                     },
+                     10000),
+                 qPrintable(probe->describeWindows() + vexaro.output()));
+        QVERIFY(!vexaro.mainWindow());
+        probe->press({XK_Return});
+        QVERIFY(desktop->dialogGone(QStringLiteral("Vexaro"), vexaro.pid()));
+        QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
+        QVERIFY2(!waitFor([&] { return vexaro.mainWindow().has_value(); }, 1000),
+                 qPrintable(probe->describeWindows()));
+        QVERIFY(other->activate());
+        probe->press({XK_Control_L, XK_Up});
+        QVERIFY2(waitFor(
+                     [&] {
+                         const auto main = vexaro.mainWindow();
+                         return main && probe->activeWindow() == main->id;
+                     },
+                     10000),
+                 qPrintable(probe->describeWindows()));
     }
 };
 
