@@ -2,7 +2,7 @@
 // in its path, as a home folder may have) puts the programs, the hook library, the help pages, the icons
 // and the desktop entry in their places. The installed program, started with the desktop entry's
 // command as the desktop's menu starts it, loads the installed hook library, shows its installed help,
-// and hands a crash to the installed faultpost.
+// has its settings reset by the installed brisel, and hands a crash to the installed faultpost.
 
 // Qt first: Xlib's macros (Bool, Status) break Qt headers included after it.
 #include <QDir>
@@ -159,6 +159,36 @@ private slots:
         QVERIFY2(waitFor([&] { return windowOf(u"Vexaro Help"_qs, vexaro.pid()).has_value(); }, 10000),
                  qPrintable(probe->describeWindows() + vexaro.output()));
         QVERIFY(!windowOf(u"Help Error"_qs, vexaro.pid()));
+    }
+
+    // Tools > Restore Program Defaults... starts the installed brisel; the user's Yes clears the
+    // settings and the program reloads them: the macro file of the command line gives way to the
+    // default one, whose hot key is then in use.
+    void theInstalledDefaultsProgramResetsTheRunningOne() {
+        auto user = newUser();
+        QDir().mkpath(QFileInfo(user->defaultMacroFile()).path());
+        writeMacroFile(user->defaultMacroFile(), {{"Signature", "Ctrl+Alt+Shift+S", "Ann"}});
+        const QString other = user->path(u"other.vxm"_qs);
+        writeMacroFile(other, {{"Other", "Ctrl+Alt+Shift+O", "Bob"}});
+        VexaroProcess vexaro(*user, {u"/F"_qs + other}, program());
+        QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
+        QVERIFY(vexaro.share().HotKeyInUse[hotKeyCode("Ctrl+Alt+Shift+O")] == 1);
+        std::optional<ClientWindow> main;
+        QVERIFY(waitFor([&] { return (main = vexaro.mainWindow()).has_value(); }, 10000));
+        QVERIFY(probe->activate(main->id));
+        probe->press({XK_Alt_L, XK_t});
+        QVERIFY(waitFor([&] { return probe->openMenu(vexaro.pid()) != 0; }, 5000));
+        probe->press({XK_d});
+        const auto question = desktop->activeDialog(u"Restore Program Defaults"_qs, 0);
+        QVERIFY2(question, qPrintable(probe->describeWindows()));
+        QCOMPARE(QFile::symLinkTarget(u"/proc/%1/exe"_qs.arg(question->pid)),
+                 installed(QStringLiteral(VX_INSTALL_BINDIR "/brisel")));
+        probe->press({XK_Return});
+        QVERIFY2(
+            waitFor([&] { return vexaro.share().HotKeyInUse[hotKeyCode("Ctrl+Alt+Shift+S")] == 1; }, 10000),
+            qPrintable(probe->describeWindows() + vexaro.output()));
+        QVERIFY(vexaro.share().HotKeyInUse[hotKeyCode("Ctrl+Alt+Shift+O")] == 0);
+        QVERIFY(vexaro.running());
     }
 
     // A crash of the installed program reaches the installed faultpost through the installed helper.
