@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <map>
 #include <numeric>
 
 using namespace vx;
@@ -217,6 +218,59 @@ private slots:
         QFETCH(int, code);
         const auto found = hotKeyCodeOfQtKey(key, Qt::KeyboardModifiers(modifiers));
         QCOMPARE(found ? int(*found) : -1, code);
+    }
+
+    // Every one of the 722 codes can be chosen in the entry field by its own key or mouse event: the key
+    // a US keyboard gives for the code's virtual key, with the code's modifiers, leads back to the code.
+    void everyCodeCanBeChosenInTheField() {
+        static const std::map<int, std::pair<int, bool>> kQtKeyOfVk = {
+            {0x0D, {Qt::Key_Return, false}},      {0x09, {Qt::Key_Tab, false}},
+            {0x08, {Qt::Key_Backspace, false}},   {0x20, {Qt::Key_Space, false}},
+            {0x2D, {Qt::Key_Insert, false}},      {0x2E, {Qt::Key_Delete, false}},
+            {0x24, {Qt::Key_Home, false}},        {0x23, {Qt::Key_End, false}},
+            {0x21, {Qt::Key_PageUp, false}},      {0x22, {Qt::Key_PageDown, false}},
+            {0x25, {Qt::Key_Left, false}},        {0x27, {Qt::Key_Right, false}},
+            {0x26, {Qt::Key_Up, false}},          {0x28, {Qt::Key_Down, false}},
+            {0x1B, {Qt::Key_Escape, false}},      {190, {Qt::Key_Period, false}},
+            {188, {Qt::Key_Comma, false}},        {191, {Qt::Key_Slash, false}},
+            {186, {Qt::Key_Semicolon, false}},    {222, {Qt::Key_Apostrophe, false}},
+            {220, {Qt::Key_Backslash, false}},    {219, {Qt::Key_BracketLeft, false}},
+            {221, {Qt::Key_BracketRight, false}}, {189, {Qt::Key_Minus, false}},
+            {187, {Qt::Key_Equal, false}},        {192, {Qt::Key_QuoteLeft, false}},
+            {0x6F, {Qt::Key_Slash, true}},        {0x6A, {Qt::Key_Asterisk, true}},
+            {0x6D, {Qt::Key_Minus, true}},        {0x6B, {Qt::Key_Plus, true}},
+        };
+        const auto qtModifiers = [](unsigned mods) {
+            Qt::KeyboardModifiers m;
+            m.setFlag(Qt::ControlModifier, (mods & kModCtrl) != 0);
+            m.setFlag(Qt::AltModifier, (mods & kModAlt) != 0);
+            m.setFlag(Qt::ShiftModifier, (mods & kModShift) != 0);
+            m.setFlag(Qt::MetaModifier, (mods & kModWin) != 0);
+            return m;
+        };
+        for (std::uint16_t code = 0; code < kHotKeyCount; ++code) {
+            const HotKeyPress press = hotKeyPressOf(code);
+            const Qt::KeyboardModifiers mods = qtModifiers(press.mods);
+            std::optional<std::uint16_t> chosen;
+            if (press.vk == 0x01 || press.vk == 0x02 || press.vk == 0x04) {
+                const Qt::MouseButton button = press.vk == 0x01   ? Qt::LeftButton
+                                               : press.vk == 0x02 ? Qt::RightButton
+                                                                  : Qt::MiddleButton;
+                chosen = hotKeyCodeOfQtButton(button, mods);
+            } else if (press.vk >= 'A' && press.vk <= 'Z') {
+                chosen = hotKeyCodeOfQtKey(Qt::Key_A + (press.vk - 'A'), mods);
+            } else if (press.vk >= '0' && press.vk <= '9') {
+                chosen = hotKeyCodeOfQtKey(Qt::Key_0 + (press.vk - '0'), mods);
+            } else if (press.vk >= 0x60 && press.vk <= 0x69) {
+                chosen = hotKeyCodeOfQtKey(Qt::Key_0 + (press.vk - 0x60), mods | Qt::KeypadModifier);
+            } else if (press.vk >= 0x70 && press.vk <= 0x7B) {
+                chosen = hotKeyCodeOfQtKey(Qt::Key_F1 + (press.vk - 0x70), mods);
+            } else if (const auto found = kQtKeyOfVk.find(press.vk); found != kQtKeyOfVk.end()) {
+                const auto [key, keypad] = found->second;
+                chosen = hotKeyCodeOfQtKey(key, keypad ? mods | Qt::KeypadModifier : mods);
+            }
+            QVERIFY2(chosen == code, HotKeyNames[code].data());
+        }
     }
 
     void buttonsOfTheEntryField() {
