@@ -23,11 +23,13 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeView>
 
 #include <cstring>
@@ -365,6 +367,37 @@ private slots:
         QCOMPARE(QString::fromStdString(boxes->shown().at(0).text), text);
         QCOMPARE(bytes(), before);
         QVERIFY(!anySecondaryWindowOpen());
+    }
+
+    // A macro that cannot be read ends the command where it is: the user is told, no picker, editor or
+    // capture dialog opens, and nothing is written (the file gone under the program is not made anew).
+    void unreadableMacroStopsTheCommand_data() {
+        QTest::addColumn<QString>("command");
+        for (const char* command : {"CopyHotKey", "MoveHotKey", "tbtnRecapture", "MenuEnterKey"})
+            QTest::addRow("%s", command) << QString::fromLatin1(command);
+    }
+    void unreadableMacroStopsTheCommand() {
+        QFETCH(QString, command);
+        startWithThree();
+        selectRows({0});
+        QVERIFY(QFile::remove(path));
+        bool dialogOpened = false;
+        QTimer guard; // a dialog that opened would block the command: close it and note it
+        connect(&guard, &QTimer::timeout, this, [&dialogOpened] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                dialogOpened = true;
+                dialog->reject();
+            }
+        });
+        guard.start(10);
+        action(command.toLatin1().constData())->trigger();
+        guard.stop();
+        QVERIFY(!dialogOpened);
+        QCOMPARE(boxes->shown().size(), std::size_t(1));
+        QVERIFY(!window->views().current());
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(share->MacroCount, std::int32_t(3));
+        QCOMPARE(share->CaptureOn, std::uint8_t(0));
     }
 
     // With 500 macros nothing more can be added, not even a copy; a move adds nothing and may go on.
