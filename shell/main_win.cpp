@@ -19,6 +19,8 @@
 #include "shell/macro_files.h"
 #include "shell/macro_list.h"
 #include "shell/macro_operations.h"
+#include "shell/macro_transfer_entries.h"
+#include "shell/options_entry.h"
 #include "shell/saved_geometry.h"
 #include "shell/tools_entries.h"
 #include "shell/tray_icon.h"
@@ -97,6 +99,8 @@ TMainWin::TMainWin(ConfigRec& config, HookShare& share, const HookLibrary& hooks
     m_output = new ListOutput(*this);
     m_output->addCommands(findChild<QMenu*>(u"MenuFile"_qs), findChild<QAction*>(u"MenuHide"_qs),
                           findChild<QToolBar*>(u"tbrMain"_qs));
+    new OptionsEntry(*this);
+    new MacroTransferEntries(*this);
     new TAboutEntries(*this);
     m_tools = new TToolsEntries(*this);
     TVexaroApplication::setExceptionHandler([this](std::exception_ptr error) { appEventsException(error); });
@@ -360,6 +364,18 @@ void TMainWin::SetProgHotKey(int value) {
     updateTaskbarEntry();
     SaveMiscSettings(m_config);
     SetTrayIcon(m_share.PlaybackRunning);
+}
+
+void TMainWin::applySettings() {
+    DoCaption();
+    SetProgHotKey(m_config.ProgramHotKey);
+    m_scheduler.setTickInterval();
+    m_share.AbortKey = static_cast<std::uint32_t>(m_config.AbortKey);
+    m_share.PauseKey = static_cast<std::uint32_t>(m_config.PauseKey);
+    NotifyHookLibrary(m_share);
+    m_tray->TaskIcon1.setActive(m_config.UseTray);
+    updateTaskbarEntry();
+    updateScreenSaver();
 }
 
 // Called before the window is shown: a window manager clears the window's states when it is withdrawn,
@@ -789,13 +805,7 @@ void TMainWin::ReloadMessage() {
     LoadSettings(m_config);
     if (!isMaximized())
         restoreGeometry(false);
-    m_scheduler.setTickInterval();
-    m_share.AbortKey = static_cast<std::uint32_t>(m_config.AbortKey);
-    m_share.PauseKey = static_cast<std::uint32_t>(m_config.PauseKey);
-    NotifyHookLibrary(m_share);
-    SetProgHotKey(m_config.ProgramHotKey);
-    m_tray->TaskIcon1.setActive(m_config.UseTray);
-    updateTaskbarEntry();
+    applySettings();
     show();
     m_mainHidden = false;
     setColumnWidths(2);

@@ -92,6 +92,9 @@ public:
     // Selects, focuses and shows a row; the last row when there are fewer, none for -1.
     void selectRow(int row);
     void SetProgHotKey(int value);
+    // Takes up the settings that the window shows or hands on, after the preferences were saved or the
+    // settings loaded anew. Network mode has its own: networkSettingsChanged.
+    void applySettings();
     void ActivateMe();
     void AppDeactivate();
     // An exception that reached the event loop: the hooks and timers stop, then the crash hand-off.

@@ -113,6 +113,17 @@ inline MacroRecord toRecord(const FixtureMacro& m) {
     return r;
 }
 
+// An older, headerless record at position index (from 0): nickname 0, title 51, hot key 82, scope 84,
+// enabled 86, text length + 1 at 88, text from 90.
+inline constexpr qsizetype kFixtureOldRecordSize = 5141;
+inline void putOldMacro(FileBytes& f, qsizetype index, const QByteArray& nickname, std::uint16_t hotKey,
+                        std::uint16_t scope, const QByteArray& title, const QByteArray& text) {
+    const qsizetype at = index * kFixtureOldRecordSize;
+    f.raw(at, QByteArray(kFixtureOldRecordSize, '\0'));
+    f.str(at, nickname).str(at + 51, title).u16(at + 82, hotKey).u16(at + 84, scope).u8(at + 86, 1);
+    f.u16(at + 88, static_cast<std::uint16_t>(text.size() + 1)).raw(at + 90, text);
+}
+
 // Where two files first differ, for failure messages: "same" when they do not.
 inline QByteArray firstDifference(const QByteArray& actual, const QByteArray& expected) {
     const qsizetype n = std::min(actual.size(), expected.size());
