@@ -1,5 +1,6 @@
 #include "editor/macro_export.h"
 
+#include "editor/command_dialog.h"
 #include "editor/macro_pick_list.h"
 #include "store/file_dialog.h"
 #include "store/help_topic.h"
@@ -26,6 +27,11 @@ TMyExport::TMyExport(HookShare& share, ConfigRec& config, MacroFile& file, QWidg
 TMyExport::~TMyExport() {
     for (QObject* child : findChildren<QObject*>())
         child->disconnect(this);
+}
+
+void TMyExport::done(int result) {
+    QDialog::done(result);
+    giveOwnerTheKeyboard(this);
 }
 
 WindowHandle TMyExport::ownHandle() {

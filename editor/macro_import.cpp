@@ -1,5 +1,6 @@
 #include "editor/macro_import.h"
 
+#include "editor/command_dialog.h"
 #include "editor/macro_pick_list.h"
 #include "store/file_dialog.h"
 #include "store/help_topic.h"
@@ -30,6 +31,11 @@ TMyImport::TMyImport(HookShare& share, ConfigRec& config, MacroFile& file, QWidg
 TMyImport::~TMyImport() {
     for (QObject* child : findChildren<QObject*>())
         child->disconnect(this);
+}
+
+void TMyImport::done(int result) {
+    QDialog::done(result);
+    giveOwnerTheKeyboard(this);
 }
 
 WindowHandle TMyImport::ownHandle() {

@@ -1,5 +1,6 @@
 #include "editor/options_form.h"
 
+#include "editor/command_dialog.h"
 #include "platform/registry.h"
 #include "platform/sound.h"
 #include "store/file_dialog.h"
@@ -89,6 +90,11 @@ TfrmOptions::~TfrmOptions() {
     // Its widgets go after this window's part: none of their signals may reach it then.
     for (QObject* child : findChildren<QObject*>())
         child->disconnect(this);
+}
+
+void TfrmOptions::done(int result) {
+    QDialog::done(result);
+    giveOwnerTheKeyboard(this);
 }
 
 void TfrmOptions::FormCreate() {
