@@ -16,8 +16,8 @@ namespace vx::test {
 
 VexaroUser::VexaroUser(const QString& folder) : m_folder(folder) {
     const QString runtime = path(QStringLiteral("runtime"));
-    for (const char* sub : {"home/.config", "home/.local/share", "registry/user", "registry/machine",
-                            "registry/classes", "runtime"})
+    for (const char* sub : {"home/.config", "home/.local/share", "xdg/autostart", "registry/user",
+                            "registry/machine", "registry/classes", "runtime"})
         QDir().mkpath(path(QString::fromLatin1(sub)));
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
@@ -25,6 +25,9 @@ VexaroUser::VexaroUser(const QString& folder) : m_folder(folder) {
     m_environment.insert(QStringLiteral("HOME"), home());
     m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("home/.config")));
     m_environment.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("home/.local/share")));
+    // The machine's configuration folders too: an autostart entry for every user must not reach the
+    // real machine's.
+    m_environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), path(QStringLiteral("xdg")));
     m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     m_environment.insert(QStringLiteral("VEXARO_USER_REGISTRY_DIR"), path(QStringLiteral("registry/user")));
     m_environment.insert(QStringLiteral("VEXARO_MACHINE_REGISTRY_DIR"),

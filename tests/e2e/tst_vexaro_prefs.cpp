@@ -1,0 +1,182 @@
+// The preferences of the real vexaro under a private Xvfb with openbox, used from the keyboard as a user
+// does: a new activation key is taken by the running program at once, and "Run on Desktop Startup" makes
+// and removes the autostart entry, whose contents start this very program.
+
+// Qt first: Xlib's macros (Bool, Status) break Qt headers included after it.
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include "tests/e2e/support/test_macros.h"
+#include "tests/e2e/support/vexaro_desktop.h"
+
+#include <X11/keysym.h>
+
+#include <memory>
+
+using namespace vx;
+using namespace vx::test;
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The value of an integer setting as the machine's hive (the one shared settings go to) holds it.
+std::optional<qint64> storedInteger(const VexaroUser& user, const QByteArray& key, const QByteArray& name) {
+    bool inKey = false;
+    for (const QByteArray& line :
+         readAll(user.path(QStringLiteral("registry/machine/local_machine.reg"))).split('\n')) {
+        if (line.startsWith('['))
+            inKey = line == "[Software\\Corvane\\Vexaro\\" + key + "]";
+        const QList<QByteArray> parts = line.split('\t');
+        if (inKey && parts.size() == 3 && parts[0] == "integer" && parts[1] == name)
+            return parts[2].toLongLong();
+    }
+    return std::nullopt;
+}
+
+// Every file below the folder, for failure messages.
+QString filesOf(const QString& folder) {
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    return files.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+class TestVexaroPrefs : public QObject {
+    Q_OBJECT
+    std::unique_ptr<VexaroDesktop> desktop;
+    XProbe* probe = nullptr;
+
+    // The program on a file of one macro, its main window up in front with the focus (as it takes it by
+    // itself at start, a key pressed before could go elsewhere).
+    std::unique_ptr<VexaroProcess> start(const VexaroUser& user, QStringList arguments = {}) {
+        const QString file = user.path(QStringLiteral("macros.vxm"));
+        if (!writeMacroFile(file, {{"Greeting", "Ctrl+Alt+Shift+G", "hello"}}))
+            return nullptr;
+        auto vexaro =
+            std::make_unique<VexaroProcess>(user, QStringList{QStringLiteral("/F"), file} + arguments);
+        const bool up = vexaro->waitUntilReady() && waitFor(
+                                                        [&] {
+                                                            const auto main = vexaro->mainWindow();
+                                                            return main && probe->activeWindow() == main->id;
+                                                        },
+                                                        10000);
+        if (!up) {
+            qWarning("vexaro did not come up: %s", qPrintable(vexaro->output() + probe->describeWindows()));
+            return nullptr;
+        }
+        return vexaro;
+    }
+
+    // "Preferences..." from the Options menu of the program's main window, the dialog in front.
+    bool openPreferences(VexaroProcess& vexaro) {
+        const auto main = vexaro.mainWindow();
+        if (!main || !probe->activate(main->id))
+            return false;
+        probe->press({XK_Alt_L, XK_o});
+        if (!waitFor([&] { return probe->openMenu(vexaro.pid()) != 0; }, 5000))
+            return false;
+        probe->press({XK_p});
+        return desktop->activeDialog(QStringLiteral("Preferences"), vexaro.pid()).has_value();
+    }
+
+    // "Run on Desktop Startup" switched by its mnemonic, then Apply by its own: both buttons click a
+    // moment after their key, in the order of the keys.
+    void switchRunOnStartupAndApply() {
+        probe->press({XK_Alt_L, XK_d});
+        probe->press({XK_Alt_L, XK_a});
+    }
+
+private slots:
+    void initTestCase() {
+        desktop = std::make_unique<VexaroDesktop>();
+        QVERIFY2(desktop->ok(), qPrintable(desktop->error()));
+        probe = &desktop->probe();
+    }
+    void cleanupTestCase() { desktop.reset(); }
+
+    // Alt+Right Arrow chosen on the Activation page: stored, and at once the key that brings the hidden
+    // window back.
+    void aNewActivationKeyIsTakenAtOnce() {
+        const auto user = desktop->newUser();
+        const auto started = start(*user);
+        QVERIFY(started);
+        VexaroProcess& vexaro = *started;
+
+        QVERIFY2(openPreferences(vexaro), qPrintable(probe->describeWindows()));
+        // Back from the page list to the last activation key, "System Tray Icon Only", chosen by the space
+        // bar; from there the arrow keys choose among the keys.
+        probe->press({XK_Shift_L, XK_Tab});
+        probe->press({XK_space});
+        probe->press({XK_Up}); // Ctrl+Right Mouse (Click Only)
+        probe->press({XK_Up}); // Alt+Right Arrow
+        probe->press({XK_Return});
+        QVERIFY(desktop->dialogGone(QStringLiteral("Preferences"), vexaro.pid()));
+        QVERIFY(waitFor([&] { return storedInteger(*user, "Misc", "Program Hot Key") == 5; }, 5000));
+
+        const auto target = desktop->newTarget(QStringLiteral("Letter"));
+        QVERIFY(target->ok() && target->activate());
+        QVERIFY2(waitFor([&] { return !vexaro.mainWindow(); }, 10000), qPrintable(probe->describeWindows()));
+        probe->press({XK_Alt_L, XK_Right});
+        QVERIFY2(waitFor(
+                     [&] {
+                         const auto main = vexaro.mainWindow();
+                         return main && probe->activeWindow() == main->id;
+                     },
+                     10000),
+                 qPrintable(probe->describeWindows()));
+        QCOMPARE(target->text(), QString());
+        QVERIFY(waitFor([&] { return !anyKeyDown(probe->display()); }, 5000));
+    }
+
+    // Shared settings put the entry in the machine's autostart folder (the test user's own, writable);
+    // its command is this program. Switched off, it is gone.
+    void runOnStartupWritesTheAutostartEntry() {
+        const auto user = desktop->newUser();
+        const auto started = start(*user, {QStringLiteral("/A0")});
+        QVERIFY(started);
+        VexaroProcess& vexaro = *started;
+        const QString entry = user->path(QStringLiteral("xdg/autostart/Vexaro 3.desktop"));
+        const QString ownEntry = user->path(QStringLiteral("home/.config/autostart/Vexaro 3.desktop"));
+        QVERIFY(!QFile::exists(entry) && !QFile::exists(ownEntry));
+
+        QVERIFY2(openPreferences(vexaro), qPrintable(probe->describeWindows()));
+        probe->press({XK_End}); // the Startup page, the last of the list, which has the focus
+        switchRunOnStartupAndApply();
+        const QFileInfo program(QStringLiteral(VX_VEXARO));
+        const QByteArray expected = "[Desktop Entry]\n"
+                                    "Type=Application\n"
+                                    "Name=Vexaro\n"
+                                    "Comment=Plays your keyboard macros by hot key\n"
+                                    "Exec=" +
+                                    program.canonicalFilePath().toUtf8() +
+                                    "\n"
+                                    "Icon=vexaro\n"
+                                    "Path=" +
+                                    program.canonicalPath().toUtf8() +
+                                    "\n"
+                                    "Terminal=false\n";
+        QVERIFY2(waitFor([&] { return QFile::exists(entry); }, 5000), qPrintable(filesOf(user->folder())));
+        QCOMPARE(readAll(entry), expected);
+        QVERIFY(!QFile::exists(ownEntry));
+
+        switchRunOnStartupAndApply();
+        QVERIFY(waitFor([&] { return !QFile::exists(entry); }, 5000));
+        QVERIFY(!QFile::exists(ownEntry));
+        probe->press({XK_Escape});
+        QVERIFY(desktop->dialogGone(QStringLiteral("Preferences"), vexaro.pid()));
+        QVERIFY(waitFor([&] { return !anyKeyDown(probe->display()); }, 5000));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVexaroPrefs)
+#include "tst_vexaro_prefs.moc"
