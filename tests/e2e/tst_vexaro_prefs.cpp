@@ -107,6 +107,8 @@ private slots:
     // Alt+Right Arrow chosen on the Activation page: stored, and at once the key that brings the hidden
     // window back.
     void aNewActivationKeyIsTakenAtOnce() {
+        const auto panel = desktop->newPanel(); // hidden, the window is found again by its tray icon
+        QVERIFY(panel->ok());
         const auto user = desktop->newUser();
         const auto started = start(*user);
         QVERIFY(started);
