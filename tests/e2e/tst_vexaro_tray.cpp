@@ -96,8 +96,8 @@ class TestVexaroTray : public QObject {
     }
     // Opens the tray menu with a right click and chooses an entry by its underlined letter. A second right
     // press soon after the first is a double click to Qt, which the icon passes over: the user clicks
-    // again. The menu takes the keyboard a moment after it shows; a letter pressed before goes nowhere
-    // (no window has the focus).
+    // again. The menu takes the keyboard a moment after it shows; the letter is pressed once it has it (a
+    // letter pressed before goes nowhere, one pressed twice may reach the window that gets the focus).
     bool chooseFromTrayMenu(const VexaroProcess& vexaro, unsigned long icon, unsigned long letter,
                             const QString& shot = {}) {
         probe->dropFocus();
@@ -106,16 +106,12 @@ class TestVexaroTray : public QObject {
             probe->click(icon, 3);
             open = waitFor([&] { return probe->openMenu(vexaro.pid()) != 0; }, 600);
         }
-        if (!open)
+        if (!open || !waitFor([&] { return probe->keyboardGrabbed(); }, 5000, 10))
             return false;
         if (!shot.isEmpty())
             screenshot(shot, 260, 200);
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            probe->press({letter});
-            if (waitFor([&] { return probe->openMenu(vexaro.pid()) == 0; }, 250))
-                return true;
-        }
-        return false;
+        probe->press({letter});
+        return waitFor([&] { return probe->openMenu(vexaro.pid()) == 0; }, 5000);
     }
 
     // With VX_SCREENSHOTS naming a folder, the lower right corner of the screen (the tray, and its menu
@@ -245,6 +241,50 @@ private slots:
         QVERIFY(waitFor([&] { return probe->hasState(main->id, "_NET_WM_STATE_HIDDEN"); }, 10000));
         QVERIFY(!probe->hasState(main->id, "_NET_WM_STATE_SKIP_TASKBAR"));
         QVERIFY2(!probe->findWindow(QStringLiteral("Vexaro"), again.pid(), true), "told again");
+    }
+
+    // "/A0" over a saved activation key with "Show Editor" off starts the window out of sight, and
+    // leaves no key to bring it: the tray icon finds it, or, without a tray, its task-bar button.
+    void withoutAKeyTheWindowIsStillFound_data() {
+        QTest::addColumn<bool>("withTray");
+        QTest::addRow("tray") << true;
+        QTest::addRow("no tray") << false;
+    }
+    void withoutAKeyTheWindowIsStillFound() {
+        QFETCH(bool, withTray);
+        std::unique_ptr<XSession::Panel> panel;
+        if (withTray) {
+            panel = desktop->newPanel();
+            QVERIFY(panel->ok());
+        }
+        const auto user = desktop->newUser();
+        QVERIFY(user->setSetting("Misc", "Show Editor", 0));
+        QVERIFY(user->setSetting("Misc", "Program Hot Key", 1));
+        const auto other = desktop->activeTarget(QStringLiteral("Other"));
+        QVERIFY(other);
+        VexaroProcess vexaro(*user, {QStringLiteral("/F"), macroFile(*user), QStringLiteral("/A0")});
+        QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
+        if (withTray) {
+            const unsigned long icon = trayIcon(vexaro);
+            QVERIFY2(icon, "no icon in the tray");
+            QVERIFY(!vexaro.mainWindow());
+            probe->click(icon, 1);
+        } else {
+            std::optional<ClientWindow> main;
+            QVERIFY2(waitFor([&] { return (main = vexaro.mainWindow()).has_value(); }, 10000),
+                     qPrintable(probe->describeWindows()));
+            QVERIFY(waitFor([&] { return probe->hasState(main->id, "_NET_WM_STATE_HIDDEN"); }, 10000));
+            QVERIFY(!probe->hasState(main->id, "_NET_WM_STATE_SKIP_TASKBAR"));
+            QVERIFY(probe->activate(main->id)); // as a click on its task-bar button does
+        }
+        QVERIFY2(waitFor(
+                     [&] {
+                         const auto main = vexaro.mainWindow();
+                         return main && probe->activeWindow() == main->id &&
+                                !probe->hasState(main->id, "_NET_WM_STATE_HIDDEN");
+                     },
+                     10000),
+                 qPrintable(probe->describeWindows()));
     }
 
     // With "Use Tray" off and an activation key on a desktop with a tray, a message at start (here: the file

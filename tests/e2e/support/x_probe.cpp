@@ -287,6 +287,15 @@ void XProbe::dropFocus() const {
     sync();
 }
 
+bool XProbe::keyboardGrabbed() const {
+    const int result = XGrabKeyboard(m_display, DefaultRootWindow(m_display), False, GrabModeAsync,
+                                     GrabModeAsync, CurrentTime);
+    if (result == GrabSuccess)
+        XUngrabKeyboard(m_display, CurrentTime);
+    sync();
+    return result == AlreadyGrabbed;
+}
+
 void XProbe::keyDown(unsigned long keysym) const {
     XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, keysym), True, CurrentTime);
 }

@@ -74,6 +74,9 @@ public:
     // Takes the keyboard focus from every window: keys pressed now reach no program (unless one grabs
     // the keyboard, as an open menu does).
     void dropFocus() const;
+    // Whether a client holds the whole keyboard now (an open menu takes it a moment after it shows); tried
+    // and given back at once.
+    bool keyboardGrabbed() const;
 
     // Keys by keysym: a chord goes down in order and up in reverse, as a user's fingers do.
     void press(std::initializer_list<unsigned long> chord) const;
