@@ -21,6 +21,10 @@ constexpr int kSlotCount = 500;
 constexpr std::size_t kHookShareSize = 17548;
 // The message to HookWnd that makes the hook read the block anew.
 constexpr std::uint32_t kHookReadBlockMessage = 0x0400 + 100;
+// Its wParam when a capture has just started or ended: the hook records only keys that come between the
+// two notices, since keys it had not read yet when a capture started were pressed before it began.
+constexpr std::uint32_t kHookCaptureStarts = 1;
+constexpr std::uint32_t kHookCaptureEnds = 2;
 
 struct HookShare {
     U32 MainWnd;

@@ -351,9 +351,9 @@ void SetHotKeys(HookShare& share) {
         NotifyHookLibrary(share);
 }
 
-void NotifyHookLibrary(const HookShare& share) {
+void NotifyHookLibrary(const HookShare& share, std::uint32_t notice) {
     if (const WindowHandle hook = share.HookWnd)
-        platform::messageQueue().postMessage(hook, kHookReadBlockMessage, 0, 0);
+        platform::messageQueue().postMessage(hook, kHookReadBlockMessage, notice, 0);
 }
 
 void SetSecWind(HookShare& share, WindowHandle window, bool on) {
@@ -365,7 +365,7 @@ void SetCapture(HookShare& share, bool on, int slot, bool option) {
     share.CaptureAux = 0;
     if (!on) {
         share.CaptureOn = 0;
-        NotifyHookLibrary(share);
+        NotifyHookLibrary(share, kHookCaptureEnds);
         return;
     }
     // A slot outside the index has no hot key: the capture then ends only when the program ends it.
@@ -379,7 +379,7 @@ void SetCapture(HookShare& share, bool on, int slot, bool option) {
     share.CaptureEndMod2 = end.alt;
     share.CaptureEndMod3 = end.shift;
     share.CaptureOption = option ? 1 : 0;
-    NotifyHookLibrary(share);
+    NotifyHookLibrary(share, kHookCaptureStarts);
 }
 
 } // namespace vx

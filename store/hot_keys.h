@@ -60,8 +60,8 @@ void SetHotKeys(HookShare& share);
 
 // Tells the hook library that the combinations it takes changed (the hot keys in use, the activation,
 // abort and pause keys, the capture's end), so it takes them at once: otherwise it looks at the block
-// only now and then while nobody types.
-void NotifyHookLibrary(const HookShare& share);
+// only now and then while nobody types. SetCapture names the start and end of a capture in the notice.
+void NotifyHookLibrary(const HookShare& share, std::uint32_t notice = 0);
 
 // Makes a window the one that receives pressed hot keys (WM_USER+1 with the code) instead of the main
 // window, or (off) gives them back. The hot-key picker's entry field takes them while it has the focus.

@@ -387,6 +387,13 @@ private slots:
         // meets the hook's grab half-way only delays it: the hook tries a refused combination again.)
         QVERIFY(test::waitFor([&] { return !rivalCanGrab(XK_F10, all); }, 5000));
         QVERIFY(test::waitFor([&] { return rivalCanGrab(XK_KP_Divide, 0); }, 5000));
+        // A key the server had before the program's notice that the capture started was pressed before
+        // it, however late the hook reads it: not recorded.
+        press({XK_q});
+        XSync(keys, False);
+        QVERIFY(
+            platform::messageQueue().postMessage(s.HookWnd, kHookReadBlockMessage, kHookCaptureStarts, 0));
+        typed += QLatin1Char('q');
         press({XK_Shift_L, XK_h});
         press({XK_i});
         // This program's own typing reaches the window but is not recorded.
