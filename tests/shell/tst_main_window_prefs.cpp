@@ -11,6 +11,7 @@
 #include "tests/editor/dialog_driver.h"
 #include "tests/store/macro_file_fixture.h"
 #include "tests/support/fake_hook_library.h"
+#include "tests/support/recording_tray.h"
 #include "tests/support/scripted_file_dialogs.h"
 #include "tests/support/temp_registry.h"
 
@@ -48,6 +49,7 @@ class TestMainWindowPrefs : public QObject {
     std::unique_ptr<TempRegistry> registry;
     std::unique_ptr<ScriptedMessageBoxes> boxes;
     std::unique_ptr<ScriptedFileDialogs> files;
+    std::unique_ptr<RecordingTray> tray;
     std::unique_ptr<QTemporaryDir> folder;
     ConfigRec config;
     std::unique_ptr<HookShare> share;
@@ -76,11 +78,13 @@ private slots:
         registry = std::make_unique<TempRegistry>();
         boxes = std::make_unique<ScriptedMessageBoxes>();
         files = std::make_unique<ScriptedFileDialogs>();
+        tray = std::make_unique<RecordingTray>();
         folder = std::make_unique<QTemporaryDir>();
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder->filePath(u"config"_qs)));
     }
     void cleanup() {
         window.reset();
+        tray.reset();
         files.reset();
         boxes.reset();
         registry.reset();
@@ -119,7 +123,9 @@ private slots:
         start({timed});
         QVERIFY(entry(*window, "MenuHide")->isEnabled());
         QVERIFY(sim::desktop().inhibited());
+        QCOMPARE(tray->icons, 1);
         whenModal([](QDialog& d) {
+            click(d, "cbxSysTray");
             click(d, "rbtnKeyNone");
             child<QComboBox>(d, "cmbxBreak")->setCurrentIndex(3);
             child<QComboBox>(d, "cmbxPause")->setCurrentIndex(2);
@@ -139,6 +145,7 @@ private slots:
         caption.now = sim::desktop().localNow();
         QCOMPARE(window->windowTitle(), captionText(caption));
         QVERIFY(!sim::desktop().inhibited()); // the screen saver is no longer held off
+        QCOMPARE(tray->icons, 0);             // out of the notification area
         ConfigRec stored;
         LoadSettings(stored);
         QCOMPARE(stored.TimerSeconds, std::uint16_t(30));
