@@ -402,26 +402,50 @@ private:
         const Keymap::CharPlace place = keymap().placeOfChar(cp);
         if (place.keycode) {
             const KeyCode shift = place.shift ? shiftKeycode() : 0;
-            const bool pressShift = shift && !m_keyDown[shift];
-            if (pressShift)
-                sendKeycode(shift, false);
-            sendKeycode(place.keycode, false);
-            sendKeycode(place.keycode, true);
-            if (pressShift)
-                sendKeycode(shift, true);
+            tap(place.keycode, shift && !m_keyDown[shift] ? shift : 0);
             return true;
         }
         const xkb_keysym_t sym = xkb_utf32_to_keysym(cp);
-        const KeyCode lent = sym == XKB_KEY_NoSymbol ? 0 : m_pool.bind(sym, upcomingAfter(sym));
-        if (!lent) {
+        const x11::LentChar lent = sym == XKB_KEY_NoSymbol
+                                       ? x11::LentChar{}
+                                       : m_pool.bindChar(sym, upcomingAfter(sym), shiftKeycode() != 0);
+        if (!lent.keycode) {
             if (!m_leftOut)
                 m_leftOut = cp;
             return false;
         }
-        sendKeycode(lent, false);
-        sendKeycode(lent, true);
+        typeLent(lent);
         scheduleRestore();
         return true;
+    }
+
+    // Presses and releases a key, with `shift` (0: none) down around it.
+    void tap(KeyCode key, KeyCode shift) {
+        if (shift)
+            sendKeycode(shift, false);
+        sendKeycode(key, false);
+        sendKeycode(key, true);
+        if (shift)
+            sendKeycode(shift, true);
+    }
+
+    // Shift chooses between a lent key's two characters: it goes down for the second, and for the first
+    // it is let up for the moment when the macro holds it.
+    void typeLent(const x11::LentChar& lent) {
+        std::vector<KeyCode> shiftsDown;
+        for (const KeySym sym : {XK_Shift_L, XK_Shift_R})
+            for (const KeyCode kc : keymap().keycodesOf(sym))
+                if (m_keyDown[kc])
+                    shiftsDown.push_back(kc);
+        const KeyCode shift = lent.shift && shiftsDown.empty() ? shiftKeycode() : 0;
+        const bool lift = !lent.shift && lent.twoLevels;
+        if (lift)
+            for (const KeyCode kc : shiftsDown)
+                sendKeycode(kc, true);
+        tap(lent.keycode, shift);
+        if (lift)
+            for (const KeyCode kc : shiftsDown)
+                sendKeycode(kc, false);
     }
 
     // The keysyms the running text wants after this one, soonest first (the text's place moves past it).

@@ -89,8 +89,9 @@ void undo(Display* display, const KeyboardJournalRecord& record, KeyboardRepair&
         for (int kc = std::max(8, int(xkb->min_key_code)); kc <= xkb->max_key_code && kc < 256; ++kc) {
             const std::uint32_t sym = record.lent[static_cast<std::size_t>(kc)];
             // Only a keycode that still carries exactly what we put there: another program may have
-            // mapped it since.
-            if (sym != 0 && XkbKeyNumSyms(xkb, kc) == 1 && XkbKeySymsPtr(xkb, kc)[0] == sym)
+            // mapped it since. (A key lent for two characters carries a second one, typed with Shift.)
+            if (sym != 0 && XkbKeyNumSyms(xkb, kc) >= 1 && XkbKeyNumSyms(xkb, kc) <= 2 &&
+                XkbKeySymsPtr(xkb, kc)[0] == sym)
                 giveBack.emplace_back(static_cast<KeyCode>(kc), NoSymbol);
         }
         XkbFreeKeyboard(xkb, 0, True);

@@ -82,6 +82,17 @@ private slots:
                 manyText.append(QChar(byte));
             }
         QTest::addRow("more distinct characters than spare keycodes") << many << manyText;
+        // A lent key carries two characters, the second typed with Shift: Shift held by the macro is let
+        // up for the moment for the first, and changes neither.
+        QByteArray shifted("<SHFD>");
+        QString shiftedText;
+        for (int byte = 0xC0; byte <= 0xFF; ++byte) {
+            shifted.append(static_cast<char>(byte));
+            shiftedText.append(QChar(byte));
+        }
+        shifted.append("a<SHFU>a");
+        shiftedText.append(u"Aa"_qs);
+        QTest::addRow("held Shift and two characters a lent key") << shifted << shiftedText;
         QTest::addRow("keypad, arrows and keypad enter")
             << QByteArray("<KEYP1><KEYP2><KEYP.><KEYP*>ab<LEFT ARROW>X<END><NUMENTER>z") << u"12.*aXb\nz"_qs;
         QTest::addRow("keypad digits with num lock on")
@@ -142,9 +153,10 @@ private slots:
                 ++changes;
         }
         XCloseDisplay(watcher);
-        // Xvfb tells a core client twice of each change (for the keyboard and its XTest device): some
-        // two dozen changes, where lending a keycode per character made hundreds.
-        QVERIFY2(changes > 0 && changes <= 80, qPrintable(QString::number(changes)));
+        // Xvfb tells a core client twice of each change (for the keyboard and its XTest device): about a
+        // dozen changes with two characters on each lent key, where one made two dozen and lending a
+        // keycode per character hundreds.
+        QVERIFY2(changes > 0 && changes <= 40, qPrintable(QString::number(changes)));
     }
 
     // Alt is held back until the next event shows whether a code follows; any other key sends it first.
