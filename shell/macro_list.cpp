@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QHelpEvent>
+#include <QMimeData>
 #include <QStyle>
 #include <QToolTip>
 
@@ -211,6 +212,20 @@ bool MacroListDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
     else
         QToolTip::showText(event->globalPos(), tip, view, option.rect);
     return true;
+}
+
+QStringList MacroListModel::mimeTypes() const {
+    return {QString::fromLatin1(kMacroRowsMimeType)};
+}
+
+QMimeData* MacroListModel::mimeData(const QModelIndexList& indexes) const {
+    QByteArray rowSlots;
+    for (const QModelIndex& index : indexes)
+        if (index.column() == 0)
+            rowSlots += QByteArray::number(slotOfRow(index.row())) + ' ';
+    auto* data = new QMimeData;
+    data->setData(QString::fromLatin1(kMacroRowsMimeType), rowSlots.trimmed());
+    return data;
 }
 
 } // namespace vx

@@ -16,6 +16,9 @@
 
 namespace vx {
 
+// The type a drag of list rows carries (the rows themselves are the list's selection).
+inline constexpr char kMacroRowsMimeType[] = "application/x-vexaro-macro-rows";
+
 // Entries 1..721 hold the slot of list row r at index r + 1; entry 0 is unused.
 using RowTable = std::array<std::int32_t, 722>;
 
@@ -52,6 +55,11 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Rows are dragged onto a category or to another place in the list; the model itself never
+    // removes a row, so a view's clean-up after a move changes nothing.
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    Qt::DropActions supportedDragActions() const override { return Qt::MoveAction; }
 
 private:
     const HookShare& m_share;

@@ -12,7 +12,9 @@
 #include "platform/window_system.h"
 #include "scheduler/schedule_text.h"
 #include "shell/about_entries.h"
+#include "shell/category_tree.h"
 #include "shell/docked_views.h"
+#include "shell/drag_order.h"
 #include "shell/fatal_error.h"
 #include "shell/hook_library.h"
 #include "shell/list_output.h"
@@ -44,6 +46,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -85,10 +88,13 @@ TMainWin::TMainWin(ConfigRec& config, HookShare& share, const HookLibrary& hooks
     buildMenus();
     buildSortMenu();
     m_views =
-        new DockedViews(*this, {m_listView->parentWidget(), findChild<QWidget*>(u"pnlToolbar"_qs),
+        new DockedViews(*this, {findChild<QWidget*>(u"pnlViews"_qs), findChild<QWidget*>(u"pnlToolbar"_qs),
                                 findChild<QToolBar*>(u"tbrMain"_qs), findChild<QMenu*>(u"MenuFile"_qs),
                                 findChild<QMenu*>(u"MenuSort"_qs), findChild<QAction*>(u"tbtnExplorer"_qs)});
-    m_views->setExplorerWidgets({m_listView});
+    m_views->setExplorerWidgets({findChild<QSplitter*>(u"Splitter1"_qs)});
+    m_categories->addCommands(findChild<QToolBar*>(u"tbrMain"_qs), menuBar(),
+                              findChild<QMenu*>(u"mnuView"_qs)->menuAction(),
+                              findChild<QMenu*>(u"MenuHotKey"_qs));
     m_operations = new MacroOperations(*this);
     m_operations->addCommands(findChild<QToolBar*>(u"tbrMain"_qs), findChild<QMenu*>(u"MenuHotKey"_qs));
     connect(m_listView->selectionModel(), &QItemSelectionModel::selectionChanged, m_operations,
@@ -136,7 +142,7 @@ void TMainWin::appEventsException(std::exception_ptr error) {
 
 void TMainWin::buildClientArea() {
     // Above: the panel of the tool bars (the main bar, or a docked view's own); below: the explorer (the
-    // category tree and the side bar will stand beside the list) or a docked view.
+    // category pane and the macro list, split) or a docked view.
     auto* client = new QWidget(this);
     client->setObjectName(u"pnlClient"_qs);
     auto* layout = new QVBoxLayout(client);
@@ -168,8 +174,13 @@ void TMainWin::buildClientArea() {
     views->setObjectName(u"pnlViews"_qs);
     auto* viewsLayout = new QHBoxLayout(views);
     viewsLayout->setContentsMargins(0, 0, 0, 0);
+    auto* splitter = new QSplitter(Qt::Horizontal, views);
+    splitter->setObjectName(u"Splitter1"_qs);
+    splitter->setChildrenCollapsible(false);
+    m_categories = new CategoryTree(*this, splitter);
+    splitter->addWidget(m_categories->pane());
     m_list = new MacroListModel(m_share, m_config, this);
-    m_listView = new QTreeView(views);
+    m_listView = new QTreeView(splitter);
     m_listView->setObjectName(u"lvwHotKeys"_qs);
     m_listView->setModel(m_list);
     m_listView->setRootIsDecorated(false);
@@ -179,12 +190,14 @@ void TMainWin::buildClientArea() {
     m_listView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_listView->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_listView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_listView->setDragEnabled(true);
     m_listView->setItemDelegate(new MacroListDelegate(m_listView));
     m_list->setScheduleDescriber([this](int slot) { return m_scheduler.describe(slot); });
+    new DragOrder(*this, *m_listView);
     m_listView->installEventFilter(this);
     m_listView->viewport()->installEventFilter(this);
-    viewsLayout->addWidget(m_listView);
+    splitter->addWidget(m_listView);
+    splitter->setStretchFactor(1, 1);
+    viewsLayout->addWidget(splitter);
     layout->addWidget(views, 1);
     setCentralWidget(client);
 
@@ -293,6 +306,7 @@ void TMainWin::FormCreate() {
     m_activationKeyMode = m_config.ProgramHotKey != 0;
     m_mainHidden = !m_options.showAtStart;
     setColumnWidths(0);
+    m_categories->applySettings();
 
     // The getting-started guide, unless the command line declined it or the editor is to show instead.
     const bool guideWanted = LoadShowGuide(kGuideProduct);
@@ -427,6 +441,7 @@ void TMainWin::showEvent(QShowEvent* event) {
 
 void TMainWin::FormShow() {
     FillList();
+    m_categories->FillCategoryTree();
     m_player.CapsLockOn = platform::keyInjector().capsLockOn() ? 1 : 0;
     if (auto* list = findChild<QTreeView*>(QStringLiteral("lvwHotKeys")))
         list->setFocus();
@@ -719,6 +734,7 @@ void TMainWin::FormClose() {
         m_config.Col2Width = list->columnWidth(1);
         m_config.Col3Width = list->columnWidth(2);
     }
+    m_categories->saveSettings();
     // The size the window comes back to, not the maximised one, and a place on the screen.
     m_config.Maximized = isMaximized();
     const WindowPlace place = m_geometry->normalPlace();
@@ -844,6 +860,8 @@ void TMainWin::showMacroFile() {
     FillList();
     m_operations->SetButtons(m_share.MacroCount > 0);
     m_operations->selectionChanged();
+    if (m_shownOnce)
+        m_categories->FillCategoryTree(); // the file's own categories
     m_scheduler.CheckAndSetTime();
     updateScreenSaver();
     DoCaption();

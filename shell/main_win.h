@@ -22,6 +22,7 @@ class QTreeView;
 
 namespace vx {
 
+class CategoryTree;
 class DockedViews;
 class HookLibrary;
 class ListOutput;
@@ -76,6 +77,7 @@ public:
     // the playback's, so a macro that plays meanwhile (a timed one) cannot change it under the editor.
     MacroRecord& currentMacro() override { return m_currentMacro; }
     DockedViews& views() { return *m_views; }
+    CategoryTree& categories() { return *m_categories; }
     MacroOperations& operations() { return *m_operations; }
     // New, Open and the recent files.
     MacroFiles& files() { return *m_files; }
@@ -206,6 +208,7 @@ private:
     MacroListModel* m_list = nullptr;
     QTreeView* m_listView = nullptr;
     DockedViews* m_views = nullptr;
+    CategoryTree* m_categories = nullptr;
     MacroOperations* m_operations = nullptr;
     MacroFiles* m_files = nullptr;
     TToolsEntries* m_tools = nullptr;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 
 namespace vx {
 
@@ -125,13 +126,19 @@ bool MacroFile::LoadCategories() {
 }
 
 bool MacroFile::SaveCategories() {
-    return changeFile(kSaveCategoriesOp, true, [this](Change& c) {
+    return saveCategoriesAnd({});
+}
+
+bool MacroFile::saveCategoriesAnd(const std::function<void(std::span<std::uint8_t> records)>& editRecords) {
+    return changeFile(kSaveCategoriesOp, true, [&](Change& c) {
         if (m_categories.size() > static_cast<std::size_t>(kMaxCategories))
             throwErrno(EINVAL);
         const std::uint32_t oldCount = c.header.CategoryCount;
         const std::uint32_t newCount = static_cast<std::uint32_t>(m_categories.size());
         std::vector<std::uint8_t> records(c.header.MacroCount * kRecordSize);
         c.original.readAt(recordOffset(oldCount, 1), records);
+        if (editRecords)
+            editRecords(records);
         // The file is not shortened: when the table shrank, the old last bytes stay behind the last
         // record, where readers ignore them.
         c.copy.writeAt(kHeaderSize, {reinterpret_cast<const std::uint8_t*>(m_categories.data()),
@@ -162,7 +169,10 @@ int MacroFile::AddCategory(CategoryRec category) {
         return 0;
     category.Id = id;
     m_categories.push_back(category);
-    SaveCategories();
+    if (!SaveCategories()) {
+        m_categories.pop_back(); // the table in memory stays the file's
+        return 0;
+    }
     return id;
 }
 
@@ -170,16 +180,69 @@ bool MacroFile::DeleteCategory(std::int32_t id) {
     const int at = indexOfId(m_categories, id);
     if (at < 0)
         return false;
+    const CategoryRec removed = m_categories[static_cast<std::size_t>(at)];
     m_categories.erase(m_categories.begin() + at);
-    return SaveCategories();
+    if (SaveCategories())
+        return true;
+    m_categories.insert(m_categories.begin() + at, removed);
+    return false;
+}
+
+bool MacroFile::deleteCategories(std::span<const std::int32_t> ids) {
+    const auto doomed = [&](std::int32_t id) {
+        return std::find(ids.begin(), ids.end(), id) != ids.end();
+    };
+    const std::vector<CategoryRec> before = m_categories;
+    std::erase_if(m_categories, [&](const CategoryRec& c) { return doomed(c.Id); });
+    std::vector<int> moved;
+    const bool saved = saveCategoriesAnd([&](std::span<std::uint8_t> records) {
+        MacroRecord record;
+        for (std::size_t i = 0; (i + 1) * kRecordSize <= records.size(); ++i) {
+            const std::span<std::uint8_t> bytes = records.subspan(i * kRecordSize, kRecordSize);
+            std::memcpy(&record, bytes.data(), sizeof record);
+            const auto category = static_cast<std::int32_t>(static_cast<std::uint32_t>(record.CategoryId));
+            if (category != 0 && doomed(category)) {
+                record.CategoryId = 0;
+                std::memcpy(bytes.data(), &record, sizeof record);
+                moved.push_back(static_cast<int>(i) + 1);
+            }
+        }
+    });
+    if (!saved) {
+        m_categories = before;
+        return false;
+    }
+    for (const int record : moved)
+        if (record <= kSlotCount)
+            m_share.Category[record] = 0;
+    return true;
 }
 
 bool MacroFile::SetCategoryParent(std::int32_t id, std::int32_t parent) {
     const int at = indexOfId(m_categories, id);
     if (at < 0)
         return false;
-    m_categories[static_cast<std::size_t>(at)].ParentId = parent;
-    return SaveCategories();
+    CategoryRec& category = m_categories[static_cast<std::size_t>(at)];
+    const std::int32_t before = category.ParentId;
+    category.ParentId = parent;
+    if (SaveCategories())
+        return true;
+    m_categories[static_cast<std::size_t>(at)].ParentId = before;
+    return false;
+}
+
+bool MacroFile::renameCategory(std::int32_t id, std::string_view name) {
+    const int at = indexOfId(m_categories, id);
+    if (at < 0)
+        return false;
+    CategoryRec& category = m_categories[static_cast<std::size_t>(at)];
+    const auto before = category.Name;
+    category.Name = ShortString<25>{}; // no byte of the old name stays behind the new one
+    category.Name = name;
+    if (SaveCategories())
+        return true;
+    m_categories[static_cast<std::size_t>(at)].Name = before;
+    return false;
 }
 
 int MacroFile::FindCategory(std::int32_t id, CategoryRec* found) const {

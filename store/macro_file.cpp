@@ -4,6 +4,7 @@
 #include "store/macro_file_internal.h"
 #include "store/message_box.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <memory>
@@ -153,8 +154,8 @@ bool MacroFile::changeFile(const FileOp& op, bool copyOriginal, const std::funct
     }
 }
 
-bool MacroFile::changeRecords(const FileOp& op, const std::vector<int>& records,
-                              const std::function<void(MacroRecord&)>& edit) {
+bool MacroFile::changeRecords(const FileOp& op, std::span<const int> records,
+                              const std::function<void(int record, MacroRecord&)>& edit) {
     return changeFile(op, true, [&](Change& c) {
         const std::uint32_t categories = c.header.CategoryCount;
         MacroRecord record;
@@ -162,7 +163,7 @@ bool MacroFile::changeRecords(const FileOp& op, const std::vector<int>& records,
             requireRecord(i, c.header.MacroCount);
             const std::uint64_t at = recordOffset(categories, static_cast<std::uint64_t>(i));
             c.original.readAt(at, bytesOf(record));
-            edit(record);
+            edit(i, record);
             c.copy.writeAt(at, bytesOf(record));
         }
     });
@@ -245,46 +246,69 @@ bool MacroFile::WriteMacro(int record, const MacroRecord& macro) {
 }
 
 bool MacroFile::DeleteMacro(int record, bool forGood) {
-    return changeRecords(kDeleteOp, {record}, [&](MacroRecord& r) {
+    return deleteMacros({&record, 1}, forGood);
+}
+
+bool MacroFile::deleteMacros(std::span<const int> records, bool forGood) {
+    return changeRecords(kDeleteOp, records, [&](int, MacroRecord& r) {
         r.InRecycleBin = forGood ? 0 : 1;
         r.DeletedForGood = forGood ? 1 : 0;
     });
 }
 
 bool MacroFile::RestoreMacro(int record) {
-    return changeRecords(kRestoreOp, {record}, [](MacroRecord& r) {
+    return restoreMacros({&record, 1});
+}
+
+bool MacroFile::restoreMacros(std::span<const int> records, std::span<const int> windowSpecific) {
+    return changeRecords(kRestoreOp, records, [&](int i, MacroRecord& r) {
         r.InRecycleBin = 0;
         r.DeletedForGood = 0;
+        if (std::find(windowSpecific.begin(), windowSpecific.end(), i) != windowSpecific.end())
+            r.Scope = ScopeWindow;
     });
 }
 
 bool MacroFile::SetMacroCategory(int record, std::int32_t categoryId) {
-    if (!changeRecords(kCategoryOp, {record},
-                       [&](MacroRecord& r) { r.CategoryId = static_cast<std::uint32_t>(categoryId); }))
+    return setMacroCategories({&record, 1}, categoryId);
+}
+
+bool MacroFile::setMacroCategories(std::span<const int> records, std::int32_t categoryId) {
+    if (records.empty())
+        return true;
+    if (!changeRecords(kCategoryOp, records,
+                       [&](int, MacroRecord& r) { r.CategoryId = static_cast<std::uint32_t>(categoryId); }))
         return false;
-    m_share.Category[record] = categoryId;
+    for (const int record : records)
+        m_share.Category[record] = categoryId;
     return true;
 }
 
 bool MacroFile::zeroCategoriesOf(const std::vector<int>& records) {
-    if (records.empty())
-        return true;
-    if (!changeRecords(kCategoryOp, records, [](MacroRecord& r) { r.CategoryId = 0; }))
-        return false;
-    for (const int record : records)
-        m_share.Category[record] = 0;
-    return true;
+    return setMacroCategories(records, 0);
 }
 
 bool MacroFile::SetMacroDragOrder(int record, std::uint32_t position) {
-    if (!changeRecords(kDragOrderOp, {record}, [&](MacroRecord& r) { r.ListPosition = position; }))
+    const DragPosition one{record, position};
+    return setMacroDragOrders({&one, 1});
+}
+
+bool MacroFile::setMacroDragOrders(std::span<const DragPosition> positions) {
+    std::vector<int> records;
+    records.reserve(positions.size());
+    for (const DragPosition& p : positions)
+        records.push_back(p.record);
+    std::size_t next = 0;
+    if (!changeRecords(kDragOrderOp, records,
+                       [&](int, MacroRecord& r) { r.ListPosition = positions[next++].position; }))
         return false;
-    m_config.ListPosition[static_cast<std::size_t>(record - 1)] = static_cast<std::int32_t>(position);
+    for (const DragPosition& p : positions)
+        m_config.ListPosition[static_cast<std::size_t>(p.record - 1)] = static_cast<std::int32_t>(p.position);
     return true;
 }
 
 bool MacroFile::SetMacroActive(int record, bool enabled) {
-    if (!changeRecords(kActiveOp, {record}, [&](MacroRecord& r) { r.Enabled = enabled ? 1 : 0; }))
+    if (!changeRecords(kActiveOp, {&record, 1}, [&](int, MacroRecord& r) { r.Enabled = enabled ? 1 : 0; }))
         return false;
     m_share.Enabled[record] = enabled ? 1 : 0;
     return true;

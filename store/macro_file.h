@@ -82,6 +82,17 @@ public:
     bool SetMacroCategory(int record, std::int32_t categoryId);
     bool SetMacroDragOrder(int record, std::uint32_t position);
     bool SetMacroActive(int record, bool enabled);
+    // The same changes for many records in one change of the file: all are made or none (a rewrite each
+    // would also copy the whole file once per record).
+    bool deleteMacros(std::span<const int> records, bool forGood);
+    // Clears both deletion flags; the records also named in `windowSpecific` get the window scope.
+    bool restoreMacros(std::span<const int> records, std::span<const int> windowSpecific = {});
+    bool setMacroCategories(std::span<const int> records, std::int32_t categoryId);
+    struct DragPosition {
+        int record;
+        std::uint32_t position;
+    };
+    bool setMacroDragOrders(std::span<const DragPosition> positions);
     // Drops the records deleted for good (records in the recycle bin stay); later records move up.
     // The caller reloads the index afterwards.
     bool PurgeMacroFile();
@@ -94,10 +105,17 @@ public:
     // Makes ids unique in 1..255, parents valid and acyclic (saving when anything changed), and moves
     // macros of categories that do not exist to "unassigned".
     void RepairCategories();
-    // Appends a category with the lowest free id and saves; the id given, or 0 when all 255 are used.
+    // Appends a category with the lowest free id and saves; the id given, or 0 when all 255 are used or
+    // the save failed.
     int AddCategory(CategoryRec category);
     bool DeleteCategory(std::int32_t id);
+    // Removes the categories and puts the macros filed under them under "unassigned" (category 0), in
+    // record and index, in one change of the file.
+    bool deleteCategories(std::span<const std::int32_t> ids);
     bool SetCategoryParent(std::int32_t id, std::int32_t parent);
+    // Sets the name (cut to its 25 characters) and saves. Like every change of the table, a failed
+    // save leaves the table in memory as the file holds it.
+    bool renameCategory(std::int32_t id, std::string_view name);
     // Index of the category from 0, or -2 when no category has that id.
     int FindCategory(std::int32_t id, CategoryRec* found = nullptr) const;
 
@@ -124,9 +142,11 @@ private:
     // Runs a change of the current file; `copyOriginal` starts the copy as the whole original.
     bool changeFile(const detail::FileOp& op, bool copyOriginal, const std::function<void(Change&)>& change);
     // Reads each record, edits it and writes it back, in one change.
-    bool changeRecords(const detail::FileOp& op, const std::vector<int>& records,
-                       const std::function<void(MacroRecord&)>& edit);
+    bool changeRecords(const detail::FileOp& op, std::span<const int> records,
+                       const std::function<void(int record, MacroRecord&)>& edit);
     bool zeroCategoriesOf(const std::vector<int>& records);
+    // Rewrites the category table and lets `editRecords` change the records' bytes on the way.
+    bool saveCategoriesAnd(const std::function<void(std::span<std::uint8_t> records)>& editRecords);
     void applyIndex(MacroIndex& index);
 
     HookShare& m_share;

@@ -107,6 +107,35 @@ private slots:
         VX_COMPARE_BYTES(readAll(fp), fullFile);
         QVERIFY(env->boxes.shown().empty());
     }
+
+    void deletingCategoriesUnassignsTheirMacros() {
+        FixtureMacro inA, inB, inC, none;
+        inA.category = 1;
+        inB.category = 2;
+        inC.category = 3;
+        const QString p = env->loaded(validFile({inA, inB, inC, none}, {{"A", 1}, {"B", 2}, {"C", 3}}));
+        const qsizetype sizeBefore = readAll(p).size();
+        const std::int32_t ids[] = {1, 3};
+        QVERIFY(env->file.deleteCategories(ids));
+        inA.category = inC.category = 0;
+        FileBytes expected;
+        expected.bytes = validFile({inA, inB, inC, none}, {{"B", 2}});
+        // The table shrank by two records; what stood behind the last record stays (sized as before).
+        expected.raw(expected.bytes.size(), readAll(p).mid(expected.bytes.size()));
+        expected.u32(6, static_cast<std::uint32_t>(sizeBefore));
+        VX_COMPARE_BYTES(readAll(p), expected.bytes);
+        QCOMPARE(
+            (std::vector<int>{env->share->Category[1], env->share->Category[2], env->share->Category[3]}),
+            (std::vector<int>{0, 2, 0}));
+        QCOMPARE(env->file.categories().size(), std::size_t(1));
+
+        // A failed save changes nothing in memory either.
+        QFile::remove(p);
+        const std::int32_t two[] = {2};
+        QVERIFY(!env->file.deleteCategories(two));
+        QCOMPARE(env->file.categories().size(), std::size_t(1));
+        QCOMPARE(int(env->share->Category[2]), 2);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestMacroCategories)

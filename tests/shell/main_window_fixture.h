@@ -1,0 +1,98 @@
+#pragma once
+// The real main window on the simulated desktop with offscreen Qt, opened on a macro file written byte
+// by byte (tests/store/macro_file_fixture.h), shown so its category tree and list are filled. Tests
+// drive it as a user would and compare what it stored with the file's expected bytes.
+
+#include "platform/sim/sim_desktop.h"
+#include "shell/main_win.h"
+#include "tests/store/macro_file_fixture.h"
+#include "tests/support/fake_hook_library.h"
+#include "tests/support/temp_registry.h"
+
+#include <QItemSelectionModel>
+#include <QTest>
+#include <QTreeView>
+
+#include <initializer_list>
+#include <memory>
+
+namespace vx::test {
+
+struct MainWindowFixture {
+    sim::Desktop& desk = sim::desktop();
+    TempRegistry registry;
+    ScriptedMessageBoxes boxes;
+    QTemporaryDir dir;
+    ConfigRec config;
+    std::unique_ptr<HookShare> share = std::make_unique<HookShare>();
+    FakeHooks hooks;
+    std::unique_ptr<TMainWin> window;
+    QString path = dir.filePath(QStringLiteral("macros.vxm"));
+
+    MainWindowFixture() { desk.reset(); }
+
+    // Writes the file and opens the main window on it; `setUp` may change the settings first.
+    bool start(const QByteArray& file, const std::function<void(ConfigRec&)>& setUp = {},
+               TMainWin::StartOptions options = {}) {
+        if (!writeAll(path, file))
+            return false;
+        config.CurrentFile = path.toStdString();
+        config.ProgramHotKey = 0;
+        config.AskFileAssociation = false;
+        if (setUp)
+            setUp(config);
+        window = std::make_unique<TMainWin>(config, *share, hooks, std::move(options));
+        if (!window->created())
+            return false;
+        window->show();
+        return QTest::qWaitForWindowExposed(window.get());
+    }
+
+    QByteArray bytes() const { return readAll(path); }
+    QTreeView* list() const { return window->findChild<QTreeView*>(QStringLiteral("lvwHotKeys")); }
+    // The nicknames of the listed rows, in row order.
+    QStringList listed() const {
+        QStringList names;
+        for (int row = 0; row < list()->model()->rowCount(); ++row)
+            names << list()->model()->index(row, 1).data().toString();
+        return names;
+    }
+    void selectRows(std::initializer_list<int> rows) const {
+        list()->selectionModel()->clearSelection();
+        for (const int row : rows)
+            list()->selectionModel()->select(list()->model()->index(row, 0),
+                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+};
+
+// A file of `macros` after a category table given as (name, id, parent) records.
+struct FixtureCategory {
+    QByteArray name;
+    std::int32_t id;
+    std::int32_t parent = -1;
+};
+inline FileBytes fileWith(const std::vector<FixtureCategory>& categories,
+                          const std::vector<FixtureMacro>& macros) {
+    const auto c = static_cast<qsizetype>(categories.size());
+    FileBytes f = headerBytes(0, static_cast<std::uint32_t>(c), static_cast<std::uint32_t>(macros.size()));
+    for (qsizetype i = 0; i < c; ++i)
+        putCategory(f, i, categories[static_cast<std::size_t>(i)].name,
+                    categories[static_cast<std::size_t>(i)].id,
+                    categories[static_cast<std::size_t>(i)].parent);
+    for (std::size_t i = 0; i < macros.size(); ++i)
+        putMacro(f, fixtureRecordAt(c, static_cast<qsizetype>(i) + 1), macros[i]);
+    f.fill(fixtureRecordAt(c, static_cast<qsizetype>(macros.size()) + 1));
+    f.u32(6, static_cast<std::uint32_t>(f.bytes.size()));
+    return f;
+}
+
+inline FixtureMacro fixtureMacro(const QByteArray& nickname, std::uint32_t category = 0,
+                                 std::uint16_t hotKey = 5) {
+    FixtureMacro m;
+    m.nickname = nickname;
+    m.category = category;
+    m.hotKey = hotKey;
+    return m;
+}
+
+} // namespace vx::test
