@@ -91,7 +91,7 @@ TMainWin::TMainWin(ConfigRec& config, HookShare& share, const HookLibrary& hooks
         new DockedViews(*this, {findChild<QWidget*>(u"pnlViews"_qs), findChild<QWidget*>(u"pnlToolbar"_qs),
                                 findChild<QToolBar*>(u"tbrMain"_qs), findChild<QMenu*>(u"MenuFile"_qs),
                                 findChild<QMenu*>(u"MenuSort"_qs), findChild<QAction*>(u"tbtnExplorer"_qs)});
-    m_views->setExplorerWidgets({findChild<QSplitter*>(u"Splitter1"_qs)});
+    m_views->setExplorerWidgets({findChild<QSplitter*>(u"Splitter1"_qs), m_listView});
     m_categories->addCommands(findChild<QToolBar*>(u"tbrMain"_qs), menuBar(),
                               findChild<QMenu*>(u"mnuView"_qs)->menuAction(),
                               findChild<QMenu*>(u"MenuHotKey"_qs));
