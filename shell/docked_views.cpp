@@ -1,7 +1,9 @@
 #include "shell/docked_views.h"
 
+#include "editor/recycle_bin.h"
 #include "shell/main_win.h"
 #include "store/hot_keys.h"
+#include "store/message_box.h"
 
 #include <QLayout>
 #include <QMenu>
@@ -36,6 +38,10 @@ void DockedViews::dock(DockableView* view) {
     for (QWidget* w : m_explorer)
         w->hide();
     m_parts.tbtnExplorer->setEnabled(true);
+    // The explorer's menus act on the list and the tree it hides.
+    m_parts.sortMenu->menuAction()->setVisible(false);
+    if (QMenu* categories = m_main.findChild<QMenu*>(QStringLiteral("mnuCat")))
+        categories->menuAction()->setVisible(false);
     view->show();
     mergeMenus();
     updateToolbars();
@@ -74,9 +80,29 @@ void DockedViews::btnExplorerClick() {
     if (QAction* recycle = m_parts.tbrMain->findChild<QAction*>(QStringLiteral("tbtnRecycle")))
         recycle->setEnabled(!m_main.browseMode());
     m_parts.sortMenu->menuAction()->setVisible(true);
+    if (QMenu* categories = m_main.findChild<QMenu*>(QStringLiteral("mnuCat")))
+        categories->menuAction()->setVisible(m_main.config().ShowCategories);
     updateToolbars();
     m_main.DoCaption();
+    m_main.setStatusPanel({});
     m_main.showMacroCount();
+}
+
+void DockedViews::btnRecycleBinClick() {
+    if (m_main.browseMode()) {
+        ShowMessageBox(m_main.mainWindow(), "Recycle Bin access is not allowed in Browse Mode.",
+                       "Information", mb::Ok | mb::IconInformation);
+        return;
+    }
+    if (m_view && m_view->captionKind() == DockedView::RecycleBin)
+        return;
+    if (!closeCurrentView())
+        return;
+    dock(new TfrmRecycle(m_main));
+    if (QAction* recycle = m_parts.tbrMain->findChild<QAction*>(QStringLiteral("tbtnRecycle")))
+        recycle->setEnabled(false);
+    m_main.setStatusPanel({});
+    m_main.DoCaption();
 }
 
 void DockedViews::updateToolbars() {

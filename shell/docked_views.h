@@ -52,8 +52,9 @@ public:
 
     // Shows the explorer (the macro list).
     void btnExplorerClick();
-    // The recycle-bin view and the capture road; empty until the main window offers them.
-    std::function<void()> btnRecycleBinClick;
+    // Shows the recycle bin; refused in the browse modes, nothing when it shows already.
+    void btnRecycleBinClick();
+    // The capture road; empty until the main window offers it.
     std::function<void()> btnCaptureClick;
 
     // Runs a call from SwitchTimer, after the current event has returned.

@@ -12,6 +12,7 @@
 #include "platform/window_system.h"
 #include "scheduler/schedule_text.h"
 #include "shell/about_entries.h"
+#include "shell/action_bar.h"
 #include "shell/category_tree.h"
 #include "shell/docked_views.h"
 #include "shell/drag_order.h"
@@ -27,6 +28,7 @@
 #include "shell/tools_entries.h"
 #include "shell/tray_icon.h"
 #include "shell/vexaro_application.h"
+#include "sidebar/side_bar.h"
 #include "store/file_association.h"
 #include "store/guide.h"
 #include "store/hot_keys.h"
@@ -92,6 +94,7 @@ TMainWin::TMainWin(ConfigRec& config, HookShare& share, const HookLibrary& hooks
                                 findChild<QToolBar*>(u"tbrMain"_qs), findChild<QMenu*>(u"MenuFile"_qs),
                                 findChild<QMenu*>(u"MenuSort"_qs), findChild<QAction*>(u"tbtnExplorer"_qs)});
     m_views->setExplorerWidgets({findChild<QSplitter*>(u"Splitter1"_qs), m_listView});
+    m_actions->addCommands(findChild<QToolBar*>(u"tbrMain"_qs), findChild<QMenu*>(u"mnuView"_qs));
     m_categories->addCommands(findChild<QToolBar*>(u"tbrMain"_qs), menuBar(),
                               findChild<QMenu*>(u"mnuView"_qs)->menuAction(),
                               findChild<QMenu*>(u"MenuHotKey"_qs));
@@ -198,7 +201,17 @@ void TMainWin::buildClientArea() {
     splitter->addWidget(m_listView);
     splitter->setStretchFactor(1, 1);
     viewsLayout->addWidget(splitter);
-    layout->addWidget(views, 1);
+    // The bar of actions stands on the right whatever the client area shows.
+    auto* body = new QWidget(client);
+    body->setObjectName(u"pnlBody"_qs);
+    auto* bodyLayout = new QHBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->setSpacing(0);
+    views->setParent(body);
+    bodyLayout->addWidget(views, 1);
+    m_actions = new ActionBar(*this, body);
+    bodyLayout->addWidget(m_actions->bar());
+    layout->addWidget(body, 1);
     setCentralWidget(client);
 
     auto* count = new QLabel(statusBar());
@@ -307,6 +320,7 @@ void TMainWin::FormCreate() {
     m_mainHidden = !m_options.showAtStart;
     setColumnWidths(0);
     m_categories->applySettings();
+    m_actions->applySettings();
 
     // The getting-started guide, unless the command line declined it or the editor is to show instead.
     const bool guideWanted = LoadShowGuide(kGuideProduct);
@@ -448,7 +462,7 @@ void TMainWin::FormShow() {
 }
 
 void TMainWin::FillList() {
-    m_list->FillList();
+    m_actions->showRecycleBinFull(m_list->FillList().recycleBinNotEmpty);
     // A docked view has the status bar meanwhile; the count comes back with the explorer.
     if (!m_views || !m_views->current())
         showMacroCount();
@@ -512,8 +526,7 @@ void TMainWin::switchLater(Switch to) {
         m_views->deferCall([this] { m_views->btnExplorerClick(); });
         break;
     case Switch::RecycleBin:
-        if (m_views->btnRecycleBinClick)
-            m_views->deferCall(m_views->btnRecycleBinClick);
+        m_views->deferCall([this] { m_views->btnRecycleBinClick(); });
         break;
     case Switch::Capture:
         if (m_views->btnCaptureClick)
@@ -527,7 +540,7 @@ bool TMainWin::canSwitch(Switch to) const {
     case Switch::Explorer:
         return true;
     case Switch::RecycleBin:
-        return bool(m_views->btnRecycleBinClick);
+        return true;
     case Switch::Capture:
         return bool(m_views->btnCaptureClick);
     }
@@ -1093,6 +1106,30 @@ void TMainWin::captureFinished(int slot, bool saved) {
     ActivateMe();
     FillList();
     selectRow(rowOfSlot(slot));
+}
+
+// ---------------------------------------------------------------- services to the recycle bin
+
+bool TMainWin::reopenCurrentFile() {
+    return openCurrentFile(m_config.CurrentFile, true, false) == OpenResult::Loaded;
+}
+
+void TMainWin::showMacroCountText(const QString& text) {
+    if (auto* count = findChild<QLabel*>(u"sbrMainCount"_qs))
+        count->setText(text);
+}
+
+void TMainWin::showRecycleBinFull(bool full) {
+    m_actions->showRecycleBinFull(full);
+}
+
+std::array<int, 3> TMainWin::listColumnWidths() const {
+    return {m_listView->columnWidth(0), m_listView->columnWidth(1), m_listView->columnWidth(2)};
+}
+
+void TMainWin::setListColumnWidths(const std::array<int, 3>& widths) {
+    for (int column = 0; column < 3; ++column)
+        m_listView->setColumnWidth(column, widths[static_cast<std::size_t>(column)]);
 }
 
 } // namespace vx

@@ -4,6 +4,7 @@
 // activation key and hiding, closing).
 
 #include "editor/editor_host.h"
+#include "editor/recycle_host.h"
 #include "platform/message_queue.h"
 #include "playback/macro_player.h"
 #include "playback/playback_host.h"
@@ -22,6 +23,7 @@ class QTreeView;
 
 namespace vx {
 
+class ActionBar;
 class CategoryTree;
 class DockedViews;
 class HookLibrary;
@@ -34,7 +36,11 @@ class TPauseMacro;
 class TToolsEntries;
 class TrayIcon;
 
-class TMainWin : public QMainWindow, public PlaybackHost, public NetworkFileHost, public EditorHost {
+class TMainWin : public QMainWindow,
+                 public PlaybackHost,
+                 public NetworkFileHost,
+                 public EditorHost,
+                 public RecycleHost {
     Q_OBJECT
 
 public:
@@ -53,7 +59,7 @@ public:
     void showAtStart();
 
     MacroPlayer& player() { return m_player; }
-    MacroFile& macroFile() { return m_file; }
+    MacroFile& macroFile() override { return m_file; }
     Scheduler& scheduler() { return m_scheduler; }
     // The caption with the view and the clock, and the current file in the status bar.
     void DoCaption() override;
@@ -78,6 +84,7 @@ public:
     MacroRecord& currentMacro() override { return m_currentMacro; }
     DockedViews& views() { return *m_views; }
     CategoryTree& categories() { return *m_categories; }
+    ActionBar& actions() { return *m_actions; }
     MacroOperations& operations() { return *m_operations; }
     // New, Open and the recent files.
     MacroFiles& files() { return *m_files; }
@@ -111,7 +118,7 @@ public:
     // on (in network mode this instance now holds the shared file's lock), true when it must not start
     // (the user has been told why). ReleaseSyncFile, once after each FileInUse that answered false:
     // count is 1 when the file was changed and 0 when not (cancelled).
-    bool FileInUse();
+    bool FileInUse() override;
     void ReleaseSyncFile(std::uint32_t count) override;
     NetworkFile& networkFile() { return m_network; }
     // Opens a macro file and makes it current. Every open goes through here, so that in network mode
@@ -161,6 +168,14 @@ public:
     bool canSwitch(Switch to) const override;
     void closeEditor() override;
 
+    // RecycleHost
+    bool reopenCurrentFile() override;
+    void showMacroCountText(const QString& text) override;
+    void showRecycleBinFull(bool full) override;
+    std::array<int, 3> listColumnWidths() const override;
+    void setListColumnWidths(const std::array<int, 3>& widths) override;
+    void explorerLater() override { switchLater(Switch::Explorer); }
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -209,6 +224,7 @@ private:
     QTreeView* m_listView = nullptr;
     DockedViews* m_views = nullptr;
     CategoryTree* m_categories = nullptr;
+    ActionBar* m_actions = nullptr;
     MacroOperations* m_operations = nullptr;
     MacroFiles* m_files = nullptr;
     TToolsEntries* m_tools = nullptr;
