@@ -4,6 +4,7 @@
 
 #include "platform/sim/sim_desktop.h"
 #include "platform/sim/sim_mime_defaults.h"
+#include "shell/category_tree.h"
 #include "shell/main_win.h"
 #include "store/file_association.h"
 #include "store/hot_keys.h"
@@ -13,6 +14,7 @@
 #include "tests/support/scripted_yes_no.h"
 #include "tests/support/temp_registry.h"
 
+#include <QAction>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -92,6 +94,31 @@ private slots:
         boxes.reset();
         registry.reset();
         folder.reset();
+    }
+
+    void categoryChangesTakeTheSharedFilesLock() {
+        User ann(file, true), bob(file, true);
+        QVERIFY(bob.addMacro("Greeting", 0, "hi"));
+        // Ann has not seen Bob's change: her new category waits until her window shows it.
+        ann.window->findChild<QAction*>(u"tbtnNewCat"_qs)->trigger();
+        QCOMPARE(boxes->shown().back().text, std::string(kChanged));
+        QVERIFY(ann.window->macroFile().categories().empty());
+        QCOMPARE(ann.rows(), 1);
+        ann.window->findChild<QAction*>(u"tbtnNewCat"_qs)->trigger();
+        QCOMPARE(ann.window->macroFile().categories().size(), std::size_t(1));
+        QCOMPARE(std::uint16_t(lockRecord().State), kLockFree);
+
+        // Bob files his macro under it only after his window has the category too.
+        boxes->clear();
+        bob.list()->selectionModel()->select(bob.list()->model()->index(0, 0),
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        bob.window->categories().moveRowsToCategory({0}, 1);
+        QCOMPARE(boxes->shown().back().text, std::string(kChanged));
+        QCOMPARE(bob.window->macroFile().categories().size(), std::size_t(1));
+        QCOMPARE(bob.share->Category[1], 0);
+        bob.window->categories().moveRowsToCategory({0}, 1);
+        QCOMPARE(bob.share->Category[1], 1);
+        QCOMPARE(std::uint16_t(lockRecord().State), kLockFree);
     }
 
     void theFirstHotKeyAfterAnotherUsersChangeOnlyReloads() {
