@@ -8,7 +8,6 @@
 
 #include <QContextMenuEvent>
 #include <QDrag>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
