@@ -2,6 +2,7 @@
 // in the file's bytes, the switches between the views with the editor's consent, the borrowed tool bars,
 // and the bar of actions.
 
+#include "editor/add_hot_key.h"
 #include "editor/mod_hot_keys.h"
 #include "editor/recycle_bin.h"
 #include "shell/action_bar.h"
@@ -14,6 +15,7 @@
 #include <QMenuBar>
 #include <QSplitter>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -236,6 +238,40 @@ private slots:
         QCOMPARE(QString::fromStdString(fx->boxes.shown().back().text), text);
         QCOMPARE(fx->boxes.shown().back().caption, std::string("Vexaro"));
         QVERIFY(bin());
+    }
+
+    void addAndCaptureStartFromTheExplorerAndTheEditor_data() {
+        QTest::addColumn<int>("tag");
+        QTest::addColumn<bool>("fromEditor");
+        QTest::addColumn<bool>("enterAllowed");
+        QTest::addRow("add") << 2 << false << true;
+        QTest::addRow("capture") << 4 << false << false;
+        QTest::addRow("add from the editor") << 2 << true << true;
+        QTest::addRow("capture from the editor") << 4 << true << false;
+    }
+    void addAndCaptureStartFromTheExplorerAndTheEditor() {
+        QFETCH(int, tag);
+        QFETCH(bool, fromEditor);
+        QFETCH(bool, enterAllowed);
+        QVERIFY(fx->start(fileWith({}, {fixtureMacro("one")}).bytes));
+        if (fromEditor) {
+            fx->selectRows({0});
+            clickItem(3);
+            QVERIFY(qobject_cast<TModHotKeys*>(fx->window->views().current()));
+        }
+        bool shown = false;
+        QTimer::singleShot(0, this, [&] {
+            QTRY_VERIFY(qobject_cast<TAddNewHotKey*>(QApplication::activeModalWidget()));
+            auto* picker = qobject_cast<TAddNewHotKey*>(QApplication::activeModalWidget());
+            shown = true;
+            QCOMPARE(picker->AllowEnter, enterAllowed);
+            QVERIFY(picker->AllowCapture);
+            // The editor went first: the picker stands over the explorer.
+            QVERIFY(!fx->window->views().current());
+            picker->reject();
+        });
+        clickItem(tag);
+        QVERIFY(shown);
     }
 
     void aRefusedEditorKeepsItsPlace() {
