@@ -98,12 +98,17 @@ void capture(QPainter& p) {
 
 void bin(QPainter& p, bool full) {
     if (full) {
-        // Crumpled sheets above the rim.
-        p.setPen(QPen(QColor(110, 115, 125), 1));
+        // Sheets of paper sticking out well above the rim, so a full bin is told at a glance.
+        p.setPen(QPen(QColor(70, 75, 85), 1));
         p.setBrush(Qt::white);
-        p.drawPolygon(QPolygonF({QPointF(9, 4), QPointF(17, 2), QPointF(19, 9), QPointF(10, 10)}));
-        p.setBrush(QColor(255, 250, 215));
-        p.drawPolygon(QPolygonF({QPointF(15, 5), QPointF(24, 4), QPointF(24, 10), QPointF(16, 10)}));
+        p.drawPolygon(QPolygonF({QPointF(6, 2), QPointF(16, 0.5), QPointF(17.5, 11), QPointF(7.5, 12)}));
+        p.setBrush(QColor(255, 236, 150));
+        p.drawPolygon(QPolygonF({QPointF(14, 3), QPointF(25.5, 1.5), QPointF(26, 11), QPointF(15, 11.5)}));
+        p.setPen(QPen(QColor(120, 125, 135), 1));
+        p.drawLine(QPointF(8.5, 4.5), QPointF(14.5, 3.5));
+        p.drawLine(QPointF(9, 7), QPointF(15, 6));
+        p.drawLine(QPointF(16.5, 5), QPointF(23.5, 4));
+        p.drawLine(QPointF(17, 7.5), QPointF(24, 6.5));
     }
     QLinearGradient body(6, 0, 26, 0);
     body.setColorAt(0, QColor(150, 165, 185));

@@ -4,7 +4,9 @@
 // is left down. The main window runs in this process on the X backend, with a stand-in hook library.
 
 #include "editor/category_nodes.h"
+#include "shell/action_bar.h"
 #include "shell/main_win.h"
+#include "sidebar/side_bar.h"
 #include "tests/e2e/support/x_probe.h"
 #include "tests/e2e/support/x_session.h"
 #include "tests/shell/macro_file_bytes.h"
@@ -12,6 +14,7 @@
 #include "tests/support/temp_registry.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -67,10 +70,15 @@ class TestViewsX11 : public QObject {
         return (mask & (Button1Mask | Button2Mask | Button3Mask)) == 0;
     }
 
-    void start(std::uint16_t sortMethod) {
+    void start(std::uint16_t sortMethod, bool withBinnedMacro = false) {
         dir = std::make_unique<QTemporaryDir>();
         path = dir->filePath(QStringLiteral("macros.vxm"));
-        QVERIFY(writeAll(path, fileWith(categories, macros()).bytes));
+        std::vector<FixtureMacro> m = macros();
+        if (withBinnedMacro) {
+            m.push_back(fixtureMacro("binned", 0, 9));
+            m.back().recycle = 1;
+        }
+        QVERIFY(writeAll(path, fileWith(categories, m).bytes));
         share = std::make_unique<HookShare>();
         config = ConfigRec{};
         config.CurrentFile = path.toStdString();
@@ -130,6 +138,27 @@ private slots:
         boxes.reset();
         registry.reset();
         QTRY_VERIFY(nothingHeld());
+    }
+
+    void theBinItemShowsTheFullBinOnScreen() {
+        start(1, true);
+        TSideBar* bar = window->actions().bar();
+        QVERIFY(window->actions().recycleBinShownFull());
+        // What the X server shows is what the bar paints now.
+        const auto onScreen = [bar] {
+            const QPoint at = bar->mapToGlobal(QPoint(0, 0));
+            return QGuiApplication::primaryScreen()
+                ->grabWindow(0, at.x(), at.y(), bar->width(), bar->height())
+                .toImage();
+        };
+        const QImage painted = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QTRY_VERIFY(onScreen().convertToFormat(QImage::Format_RGB32) == painted);
+        // Also once a wider window has moved the bar.
+        const int x = bar->mapToGlobal(QPoint(0, 0)).x();
+        window->resize(window->width() + 180, window->height() + 40);
+        QTRY_VERIFY(bar->mapToGlobal(QPoint(0, 0)).x() > x);
+        const QImage moved = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QTRY_VERIFY(onScreen().convertToFormat(QImage::Format_RGB32) == moved);
     }
 
     void rowsDroppedOntoACategory() {
