@@ -55,8 +55,9 @@ TfrmRecycle::TfrmRecycle(RecycleHost& host, QWidget* parent)
     m_ui->lblActions->setFont(heading);
     QTableWidget* list = m_ui->lvwHotKeys;
     list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 4);
+    // The last column fills what the others leave, here as in the macro list.
     const std::array<int, 3> widths = m_host.listColumnWidths();
-    for (int column = 0; column < 3; ++column)
+    for (int column = 0; column < 2; ++column)
         list->setColumnWidth(column, widths[static_cast<std::size_t>(column)]);
     buildToolBar();
     buildMenu();
@@ -283,7 +284,10 @@ void TfrmRecycle::FormClose() {
     if (std::exchange(m_closed, true))
         return;
     QTableWidget* list = m_ui->lvwHotKeys;
-    m_host.setListColumnWidths({list->columnWidth(0), list->columnWidth(1), list->columnWidth(2)});
+    std::array<int, 3> widths = m_host.listColumnWidths();
+    widths[0] = list->columnWidth(0);
+    widths[1] = list->columnWidth(1);
+    m_host.setListColumnWidths(widths);
 }
 
 } // namespace vx

@@ -98,6 +98,9 @@ private slots:
         selectBinRows({1});
         QVERIFY(bin()->findChild<QLabel*>(u"Label2"_qs)->isEnabled());
 
+        // The list's column widths go with the view and come back.
+        QCOMPARE(binList()->columnWidth(1), fx->list()->columnWidth(1));
+        binList()->setColumnWidth(1, 222);
         // The bin button again changes nothing; the explorer comes back with its count.
         TfrmRecycle* shown = bin();
         clickItem(5);
@@ -107,6 +110,7 @@ private slots:
         QVERIFY(fx->window->findChild<QToolBar*>(u"tbrMain"_qs)->isVisibleTo(fx->window.get()));
         QVERIFY(fx->list()->isVisibleTo(fx->window.get()));
         QCOMPARE(count(), u"1 Macro"_qs);
+        QCOMPARE(fx->list()->columnWidth(1), 222);
     }
 
     void restoreClearsTheFlagsInTheFile() {
