@@ -54,6 +54,7 @@ TfrmRecycle::TfrmRecycle(RecycleHost& host, QWidget* parent)
     heading.setBold(true);
     m_ui->lblActions->setFont(heading);
     QTableWidget* list = m_ui->lvwHotKeys;
+    list->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 4);
     // The last column fills what the others leave, here as in the macro list.
     const std::array<int, 3> widths = m_host.listColumnWidths();
@@ -167,8 +168,13 @@ void TfrmRecycle::Fill() {
 
 void TfrmRecycle::selectionChanged() {
     const bool any = !m_ui->lvwHotKeys->selectionModel()->selectedRows().isEmpty();
-    m_ui->Label2->setEnabled(any);
-    m_ui->Label3->setEnabled(any);
+    // A label's link keeps its colour when the label is disabled: a disabled one shows plain text.
+    for (auto [label, text] :
+         {std::pair{m_ui->Label2, "Restore Macro(s)"}, std::pair{m_ui->Label3, "Delete Macro(s)"}}) {
+        label->setEnabled(any);
+        label->setText(any ? QStringLiteral("<a href=\"go\">%1</a>").arg(QString::fromLatin1(text))
+                           : QString::fromLatin1(text));
+    }
 }
 
 std::vector<int> TfrmRecycle::selectedSlots() const {

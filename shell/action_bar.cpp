@@ -61,6 +61,7 @@ ActionBar::ActionBar(TMainWin& main, QWidget* parent) : QObject(&main), m_main(m
 
 void ActionBar::addCommands(QToolBar* toolBar, QMenu* viewMenu) {
     const QStyle& style = *m_main.style();
+    toolBar->addSeparator();
     QAction* capture = toolBar->addAction(
         QIcon::fromTheme(QStringLiteral("media-record"), style.standardIcon(QStyle::SP_MediaPlay)),
         QStringLiteral("Capture"));

@@ -94,12 +94,12 @@ TMainWin::TMainWin(ConfigRec& config, HookShare& share, const HookLibrary& hooks
                                 findChild<QToolBar*>(u"tbrMain"_qs), findChild<QMenu*>(u"MenuFile"_qs),
                                 findChild<QMenu*>(u"MenuSort"_qs), findChild<QAction*>(u"tbtnExplorer"_qs)});
     m_views->setExplorerWidgets({findChild<QSplitter*>(u"Splitter1"_qs), m_listView});
+    m_operations = new MacroOperations(*this);
+    m_operations->addCommands(findChild<QToolBar*>(u"tbrMain"_qs), findChild<QMenu*>(u"MenuHotKey"_qs));
     m_actions->addCommands(findChild<QToolBar*>(u"tbrMain"_qs), findChild<QMenu*>(u"mnuView"_qs));
     m_categories->addCommands(findChild<QToolBar*>(u"tbrMain"_qs), menuBar(),
                               findChild<QMenu*>(u"mnuView"_qs)->menuAction(),
                               findChild<QMenu*>(u"MenuHotKey"_qs));
-    m_operations = new MacroOperations(*this);
-    m_operations->addCommands(findChild<QToolBar*>(u"tbrMain"_qs), findChild<QMenu*>(u"MenuHotKey"_qs));
     connect(m_listView->selectionModel(), &QItemSelectionModel::selectionChanged, m_operations,
             &MacroOperations::selectionChanged);
     m_operations->selectionChanged();
