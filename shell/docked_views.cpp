@@ -86,6 +86,9 @@ void DockedViews::btnExplorerClick() {
     m_main.DoCaption();
     m_main.setStatusPanel({});
     m_main.showMacroCount();
+    // The keys go to the list again, not to whatever the closed view left the focus with.
+    if (auto* list = m_main.findChild<QWidget*>(QStringLiteral("lvwHotKeys")))
+        list->setFocus();
 }
 
 void DockedViews::btnRecycleBinClick() {

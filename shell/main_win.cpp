@@ -54,6 +54,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -199,6 +200,8 @@ void TMainWin::buildClientArea() {
     m_listView->installEventFilter(this);
     m_listView->viewport()->installEventFilter(this);
     splitter->addWidget(m_listView);
+    // Tab from nowhere reaches the list first, then the tree beside it.
+    setTabOrder(m_listView, m_categories->tree());
     splitter->setStretchFactor(1, 1);
     viewsLayout->addWidget(splitter);
     // The bar of actions stands on the right whatever the client area shows.
@@ -709,6 +712,10 @@ void TMainWin::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && isMinimized() && m_activationKeyMode)
         QTimer::singleShot(0, this, [this] { AppDeactivate(); });
+    // Shown again with nothing holding the keys (hiding took the focus away): the list takes them.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_views->current() &&
+        !isAncestorOf(QApplication::focusWidget()))
+        m_listView->setFocus();
 }
 
 void TMainWin::closeEvent(QCloseEvent* event) {

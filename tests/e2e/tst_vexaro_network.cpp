@@ -105,8 +105,8 @@ class TestVexaroNetwork : public QObject {
         }
         if (!active)
             return Attempt::Nothing;
-        // The list takes the focus with Tab when nothing has it; End and Home select, the arrows move.
-        seat.press({XK_Tab});
+        // The list has the keys (Tab would go on to the category tree); End and Home select, the arrows
+        // move.
         seat.press({XK_End});
         seat.press({XK_Home});
         for (int i = 0; i < row; ++i)
