@@ -34,9 +34,10 @@ std::vector<int> droppedRowOrder(int rowCount, const std::vector<int>& selectedR
     return order;
 }
 
-DragOrder::DragOrder(TMainWin& main, QTreeView& list) : QObject(&main), m_main(main), m_list(list) {
+DragOrder::DragOrder(TMainWin& main, QTreeView& list)
+    : QObject(&main), m_main(main), m_list(list), m_viewport(list.viewport()) {
     m_list.setDragDropMode(QAbstractItemView::DragDrop);
-    m_list.viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
 }
 
 bool DragOrder::lvwHotKeysDragOver(const QMimeData& data) const {
@@ -45,7 +46,8 @@ bool DragOrder::lvwHotKeysDragOver(const QMimeData& data) const {
 }
 
 bool DragOrder::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != m_list.viewport())
+    // Compared with the viewport kept: the list may be half destroyed when its viewport's last events come.
+    if (watched != m_viewport)
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::DragEnter:

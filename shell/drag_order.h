@@ -40,6 +40,7 @@ protected:
 private:
     TMainWin& m_main;
     QTreeView& m_list;
+    QObject* m_viewport;
 };
 
 } // namespace vx
