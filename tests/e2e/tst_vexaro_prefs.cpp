@@ -115,12 +115,14 @@ private slots:
         VexaroProcess& vexaro = *started;
 
         QVERIFY2(openPreferences(vexaro), qPrintable(probe->describeWindows()));
-        // Back from the page list to the last activation key, "System Tray Icon Only", chosen by the space
-        // bar; from there the arrow keys choose among the keys.
-        probe->press({XK_Shift_L, XK_Tab});
-        probe->press({XK_space});
-        probe->press({XK_Up}); // Ctrl+Right Mouse (Click Only)
-        probe->press({XK_Up}); // Alt+Right Arrow
+        // From the page list into the page: past its two boxes to the first activation key, chosen by the
+        // space bar; from there the arrow keys choose among the keys.
+        probe->press({XK_Tab});
+        probe->press({XK_Tab});
+        probe->press({XK_Tab});
+        probe->press({XK_space}); // None (Do not hide)
+        probe->press({XK_Right}); // Alt+Left Arrow
+        probe->press({XK_Down});  // Alt+Right Arrow
         probe->press({XK_Return});
         QVERIFY(desktop->dialogGone(QStringLiteral("Preferences"), vexaro.pid()));
         QVERIFY(waitFor([&] { return storedInteger(*user, "Misc", "Program Hot Key") == 5; }, 5000));
