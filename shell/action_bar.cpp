@@ -77,8 +77,12 @@ void ActionBar::addCommands(QToolBar* toolBar, QMenu* viewMenu) {
     connect(viewRecycle, &QAction::triggered, this, [this] { m_main.views().btnRecycleBinClick(); });
 }
 
-void ActionBar::applySettings() {
+void ActionBar::showAsSettingsSay() {
     m_bar->setVisible(m_main.config().ShowActions);
+}
+
+void ActionBar::applySettings() {
+    showAsSettingsSay();
     const bool browse = m_main.browseMode();
     for (const char* name : {"tbtnRecycle", "mnuViewRecycle", "tbtnCapture"})
         if (auto* action = m_main.findChild<QAction*>(QString::fromLatin1(name)))

@@ -27,8 +27,10 @@ public:
     TSideBar* bar() const { return m_bar; }
     // The tool buttons Capture and HotKey Recycle Bin on the bar, "HotKey &Recycle Bin" in the View menu.
     void addCommands(QToolBar* toolBar, QMenu* viewMenu);
-    // Shown as "Show Actions" says.
+    // Shown as "Show Actions" says; the view commands enabled outside the browse modes.
     void applySettings();
+    // Only whether the bar shows.
+    void showAsSettingsSay();
 
     // Dispatches an item's click by its Tag: 1 explorer, 2 add, 3 editor, 4 capture, 5 recycle bin.
     void sbarMainItemClick(TSideBarItem* item);

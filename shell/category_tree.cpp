@@ -2,6 +2,7 @@
 
 #include "editor/category_nodes.h"
 #include "platform/text_codec.h"
+#include "shell/docked_views.h"
 #include "shell/macro_list.h"
 #include "shell/main_win.h"
 #include "store/message_box.h"
@@ -217,12 +218,18 @@ void CategoryTree::applySettings() {
         splitter->setSizes(
             {std::max(config.CategoriesWidth, m_pane->minimumWidth()), total - config.CategoriesWidth});
     }
-    m_pane->setVisible(config.ShowCategories);
+    showAsSettingsSay();
+}
+
+void CategoryTree::showAsSettingsSay() {
+    const bool show = m_main.config().ShowCategories;
+    // The pane hides with the explorer's splitter while a view is docked; the menu hides with the view.
+    m_pane->setVisible(show);
     for (const char* name : {"tbtnNewCat", "tbtnDelCat"})
         if (QAction* a = action(name))
-            a->setVisible(config.ShowCategories);
+            a->setVisible(show);
     if (auto* menu = m_main.findChild<QMenu*>(QStringLiteral("mnuCat")))
-        menu->menuAction()->setVisible(config.ShowCategories);
+        menu->menuAction()->setVisible(show && !m_main.views().current());
 }
 
 void CategoryTree::saveSettings() {

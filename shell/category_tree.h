@@ -80,6 +80,8 @@ public:
     void updateCommands();
     // The pane's width and whether the pane and its commands show, from the settings.
     void applySettings();
+    // Only whether they show: the pane keeps the width the user gave it.
+    void showAsSettingsSay();
     // The pane's width into the settings.
     void saveSettings();
 

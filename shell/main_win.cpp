@@ -405,6 +405,8 @@ void TMainWin::applySettings() {
     m_share.PauseKey = static_cast<std::uint32_t>(m_config.PauseKey);
     NotifyHookLibrary(m_share);
     m_tray->TaskIcon1.setActive(m_config.UseTray);
+    m_categories->showAsSettingsSay();
+    m_actions->showAsSettingsSay();
     updateTaskbarEntry();
     updateScreenSaver();
 }

@@ -315,6 +315,45 @@ private slots:
         fx->window->terminate();
         QCOMPARE(fx->config.CategoriesWidth, 36);
     }
+
+    void changedSettingsShowAtOnce() {
+        // What the preferences and a settings import apply: the pane, its commands and the bar follow
+        // at once, the pane and the Category menu only while the list shows, at the width they had.
+        QVERIFY(fx->start(fileWith({}, {binned("old")}).bytes));
+        auto* pane = fx->window->findChild<QWidget*>(u"pnlCats"_qs);
+        auto* categories = fx->window->findChild<QMenu*>(u"mnuCat"_qs)->menuAction();
+        auto* splitter = fx->window->findChild<QSplitter*>(u"Splitter1"_qs);
+        splitter->setSizes({150, splitter->width() - 150});
+        const auto apply = [&](bool cats, bool bar) {
+            fx->window->config().ShowCategories = cats;
+            fx->window->config().ShowActions = bar;
+            fx->window->applySettings();
+        };
+        const auto shown = [&](QWidget* w) {
+            return w->isVisibleTo(fx->window.get());
+        };
+        apply(false, false);
+        QVERIFY(!shown(pane));
+        QVERIFY(!categories->isVisible());
+        QVERIFY(!action("tbtnNewCat")->isVisible());
+        QVERIFY(!shown(fx->window->actions().bar()));
+        apply(true, true);
+        QVERIFY(shown(pane));
+        QCOMPARE(pane->width(), 150);
+        QVERIFY(categories->isVisible());
+        QVERIFY(action("tbtnDelCat")->isVisible());
+        QVERIFY(shown(fx->window->actions().bar()));
+
+        // Over the recycle bin the explorer's pane and menu stay hidden until the list comes back.
+        openBin();
+        apply(true, true);
+        QVERIFY(!categories->isVisible());
+        QVERIFY(!shown(splitter));
+        action("tbtnExplorer")->trigger();
+        QVERIFY(categories->isVisible());
+        QVERIFY(shown(pane));
+        QVERIFY(shown(fx->list()));
+    }
 };
 
 QTEST_MAIN(TestViews)
