@@ -27,6 +27,9 @@ public:
     // What the main window's caption says of the view.
     virtual DockedView captionKind() const { return DockedView::Other; }
     virtual QString captionNickname() const { return {}; }
+    // The main window has read the macro file anew (another user's change, another file): what the view
+    // lists of it may stand for other slots now.
+    virtual void macroFileShown() {}
 };
 
 } // namespace vx

@@ -44,6 +44,7 @@ public:
 
     // DockableView
     void FormClose() override;
+    void macroFileShown() override { Fill(); }
     QList<QMenu*> menus() const override;
     DockedView captionKind() const override { return DockedView::RecycleBin; }
 

@@ -884,6 +884,8 @@ void TMainWin::showMacroFile() {
     m_operations->selectionChanged();
     if (m_shownOnce)
         m_categories->FillCategoryTree(); // the file's own categories
+    if (DockableView* view = m_views->current())
+        view->macroFileShown();
     m_scheduler.CheckAndSetTime();
     updateScreenSaver();
     DoCaption();

@@ -214,6 +214,24 @@ private slots:
         QCOMPARE(fx->share->MacroCount, 1);
     }
 
+    void aReloadedFileRefillsTheBin() {
+        // Another user of a shared file empties the bin: its purge moves the slots, so rows left from
+        // before would restore or delete for good another macro than the one they show.
+        const std::vector<FixtureMacro> macros{binned("one", 5), fixtureMacro("kept", 0, 6), binned("two", 7),
+                                               fixtureMacro("last", 0, 8)};
+        QVERIFY(fx->start(fileWith({}, macros).bytes));
+        openBin();
+        QCOMPARE(binRows().size(), 2);
+        const std::vector<FixtureMacro> after{macros[1], binned("new", 9), macros[3]};
+        QVERIFY(writeAll(fx->path, fileWith({}, after).bytes));
+        QVERIFY(fx->window->reloadSharedFile());
+        QCOMPARE(binRows(), QStringList{u"Ctrl+J|new|GLOBAL"_qs});
+        QCOMPARE(count(), u"1 Macro"_qs);
+        selectBinRows({0});
+        clickLink(bin()->findChild<QLabel*>(u"Label3"_qs));
+        VX_COMPARE_BYTES(fx->bytes(), fileWith({}, {macros[1], macros[3]}).bytes);
+    }
+
     void binCannotBeOpenedInBrowseMode() {
         TMainWin::StartOptions options;
         options.commandLine.params.push_back({CommandParam::BrowseMode, {}, 0});
