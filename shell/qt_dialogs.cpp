@@ -60,8 +60,15 @@ QString qtFileFilter(std::string_view filter) {
         for (QString& pattern : patterns)
             if (pattern == QStringLiteral("*.*"))
                 pattern = QStringLiteral("*");
-        // Qt reads the patterns from the last parentheses, so they go after the description as given.
-        out << parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QStringLiteral(")");
+        // Qt reads the patterns from the last parentheses: they take the place of the patterns the
+        // description names at its end (shown twice otherwise), or go after it.
+        QString description = parts[i].trimmed();
+        if (description.endsWith(QLatin1Char(')'))) {
+            const qsizetype open = description.lastIndexOf(QLatin1Char('('));
+            if (open > 0)
+                description = description.left(open).trimmed();
+        }
+        out << description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QStringLiteral(")");
     }
     return out.join(QStringLiteral(";;"));
 }

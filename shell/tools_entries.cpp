@@ -218,14 +218,9 @@ void TToolsEntries::mnuToolsImportClick() {
 
 void TToolsEntries::applyImportedSettings(const std::string& fileBefore) {
     ConfigRec& config = m_main.config();
-    HookShare& share = m_main.share();
-    m_main.SetTrayIcon(share.PlaybackRunning);
-    m_main.DoCaption();
-    m_main.SetProgHotKey(config.ProgramHotKey);
-    share.AbortKey = static_cast<std::uint32_t>(config.AbortKey);
-    share.PauseKey = static_cast<std::uint32_t>(config.PauseKey);
-    NotifyHookLibrary(share);
-    m_main.scheduler().setTickInterval();
+    // The imported settings take effect as saved preferences do, the tray's picture with them.
+    m_main.applySettings();
+    m_main.SetTrayIcon(m_main.share().PlaybackRunning);
     // The settings' current file; when it cannot be opened the file that was open stays current.
     if (!m_main.files().openAsCurrent(config.CurrentFile)) {
         config.CurrentFile = fileBefore;

@@ -25,6 +25,7 @@
 #include "store/help_topic.h"
 #include "store/hook_share.h"
 #include "tests/editor/dialog_driver.h"
+#include "tests/support/recording_help.h"
 #include "tests/support/scripted_file_dialogs.h"
 #include "tests/support/scripted_message_boxes.h"
 
@@ -49,13 +50,7 @@ using namespace vx::test;
 
 namespace {
 
-class RecordingHelp final : public HelpPresenter {
-public:
-    RecordingHelp() { installHelpPresenter(this); }
-    ~RecordingHelp() override { installHelpPresenter(nullptr); }
-    void showPage(const std::string& path) override { pages.push_back(path); }
-    std::vector<std::string> pages;
-};
+using test::RecordingHelp;
 
 void clickOK(QWidget& dialog) {
     child<QPushButton>(dialog, "btnOK")->click();

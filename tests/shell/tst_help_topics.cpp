@@ -2,6 +2,7 @@
 
 #include "shell/help_window.h"
 #include "store/help_topic.h"
+#include "tests/support/recording_help.h"
 #include "tests/support/scripted_message_boxes.h"
 
 #include <QTemporaryDir>
@@ -13,13 +14,7 @@ using namespace vx;
 
 namespace {
 
-class RecordingHelp final : public HelpPresenter {
-public:
-    RecordingHelp() { installHelpPresenter(this); }
-    ~RecordingHelp() override { installHelpPresenter(nullptr); }
-    void showPage(const std::string& path) override { pages.push_back(path); }
-    std::vector<std::string> pages;
-};
+using test::RecordingHelp;
 
 } // namespace
 

@@ -15,12 +15,16 @@ private slots:
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("qt");
         QTest::addRow("one") << "Text Files (*.txt)|*.txt"
-                             << "Text Files (*.txt) (*.txt)";
+                             << "Text Files (*.txt)";
         QTest::addRow("several patterns and all files")
             << "Executable (*.exe, *.com)|*.exe;*.com|All Files (*.*)|*.*"
-            << "Executable (*.exe, *.com) (*.exe *.com);;All Files (*.*) (*)";
+            << "Executable (*.exe *.com);;All Files (*)";
+        QTest::addRow("description without patterns") << "Macros|*.vxm"
+                                                      << "Macros (*.vxm)";
+        QTest::addRow("description naming other patterns") << "Vexaro Files (.vx2)|*.vx2"
+                                                           << "Vexaro Files (*.vx2)";
         QTest::addRow("odd part dropped") << "Wave Files (*.wav)|*.wav|Broken"
-                                          << "Wave Files (*.wav) (*.wav)";
+                                          << "Wave Files (*.wav)";
     }
     void fileFilter() {
         QFETCH(QString, filter);

@@ -18,6 +18,7 @@
 #include "store/settings_text.h"
 #include "tests/support/fake_hook_library.h"
 #include "tests/support/files.h"
+#include "tests/support/recording_help.h"
 #include "tests/support/scripted_file_dialogs.h"
 #include "tests/support/scripted_message_boxes.h"
 #include "tests/support/temp_registry.h"
@@ -38,13 +39,7 @@ using platform::RootKey;
 
 namespace {
 
-class RecordingHelp final : public HelpPresenter {
-public:
-    RecordingHelp() { installHelpPresenter(this); }
-    ~RecordingHelp() override { installHelpPresenter(nullptr); }
-    void showPage(const std::string& path) override { pages.push_back(path); }
-    std::vector<std::string> pages;
-};
+using test::RecordingHelp;
 
 MacroRecord macro(std::string_view nickname, std::string_view key) {
     MacroRecord r{};
