@@ -1,7 +1,8 @@
 // The main window's drags on a real X server: list rows dropped onto a category, a category dropped onto
 // the root and a row dragged to another place in the list, each through Qt's own X11 drag with the
-// mouse moved and pressed by XTest as by a user, checked in the file's bytes; afterwards no key or button
-// is left down. The main window runs in this process on the X backend, with a stand-in hook library.
+// mouse moved and pressed by XTest as by a user, and a new category named and renamed with real keys,
+// checked in the file's bytes; afterwards no key or button is left down. The main window runs in this process
+// on the X backend, with a stand-in hook library.
 
 #include "editor/category_nodes.h"
 #include "shell/action_bar.h"
@@ -14,6 +15,8 @@
 #include "tests/support/temp_registry.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -22,6 +25,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 using namespace vx;
 using namespace vx::test;
@@ -179,6 +183,41 @@ private slots:
         expected[1].parent = -1;
         QTRY_COMPARE(firstDifference(readAll(path), fileWith(expected, macros()).bytes), QByteArray("same"));
         QCOMPARE(categoryIdOf(findCategoryNode(*tree(), 2)->parent()), kAllCategories);
+    }
+
+    void categoryNamedAndRenamedFromTheKeyboard() {
+        // New Category chosen from its menu: the new node's name is typed in place; F2 renames it.
+        start(1);
+        // The Category menu from the keyboard, its entry by its letter once the menu holds the keys.
+        probe.press({XK_Alt_L, XK_c});
+        QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+        QTRY_VERIFY(probe.keyboardGrabbed());
+        probe.press({XK_n});
+        const auto editing = [this] {
+            return qobject_cast<QLineEdit*>(QApplication::focusWidget()) &&
+                   tree()->isAncestorOf(QApplication::focusWidget());
+        };
+        QTRY_VERIFY(editing());
+        // A capital and the rest of the name, then Enter.
+        const auto type = [this](unsigned long capital, std::initializer_list<unsigned long> rest) {
+            probe.press({XK_Shift_L, capital});
+            for (const unsigned long key : rest)
+                probe.press({key});
+            probe.press({XK_Return});
+        };
+        type(XK_h, {XK_o, XK_m, XK_e});
+        std::vector<FixtureCategory> expected = categories;
+        expected.push_back({"Home", 3, -1});
+        QTRY_COMPARE(firstDifference(readAll(path), fileWith(expected, macros()).bytes), QByteArray("same"));
+        QTRY_VERIFY(!editing());
+        QCOMPARE(categoryIdOf(tree()->currentItem()), 3);
+
+        probe.press({XK_F2});
+        QTRY_VERIFY(editing());
+        type(XK_m, {XK_a, XK_i, XK_l});
+        expected.back().name = "Mail";
+        QTRY_COMPARE(firstDifference(readAll(path), fileWith(expected, macros()).bytes), QByteArray("same"));
+        QCOMPARE(findCategoryNode(*tree(), 3)->text(0), QStringLiteral("Mail"));
     }
 
     void rowDraggedWithinTheList() {
