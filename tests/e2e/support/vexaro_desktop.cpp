@@ -6,7 +6,7 @@
 
 namespace vx::test {
 
-VexaroDesktop::VexaroDesktop() : m_session(true) {}
+VexaroDesktop::VexaroDesktop(bool withWindowManager) : m_session(withWindowManager) {}
 
 VexaroDesktop::~VexaroDesktop() {
     removeLeftSessionObjects();

@@ -15,7 +15,8 @@ namespace vx::test {
 
 class VexaroDesktop {
 public:
-    VexaroDesktop();
+    // The desktop's window manager starts with it, unless the test starts it later itself.
+    explicit VexaroDesktop(bool withWindowManager = true);
     ~VexaroDesktop();
     VexaroDesktop(const VexaroDesktop&) = delete;
     VexaroDesktop& operator=(const VexaroDesktop&) = delete;
@@ -23,6 +24,8 @@ public:
     bool ok() const { return m_session.ok() && m_probe.ok(); }
     QString error() const { return m_session.ok() ? QStringLiteral("no X connection") : m_session.error(); }
     XProbe& probe() { return m_probe; }
+    // Starts the window manager of a desktop made without one; true once it is ready.
+    bool startWindowManager() { return m_session.startWindowManager(); }
     QString tempPath() const { return m_session.tempPath(); }
 
     // A new user with folders of his own.

@@ -121,6 +121,8 @@ bool XSession::startServer() {
 }
 
 bool XSession::startWindowManager() {
+    if (m_windowManager)
+        return false;
     const QString rc = m_temp.filePath(QStringLiteral("rc.xml"));
     QFile file(rc);
     if (!file.open(QIODevice::WriteOnly)) {

@@ -39,12 +39,14 @@ public:
     bool ok() const { return m_ok; }
     QString error() const { return m_error; }
     QString display() const { return m_display; }
+    // Starts openbox on a session made without one, as a desktop whose window manager comes up after
+    // the programs started with it; true once it is ready.
+    bool startWindowManager();
     // A temporary folder that lives as long as the session.
     QString tempPath() const { return m_temp.path(); }
 
 private:
     bool startServer();
-    bool startWindowManager();
 
     QTemporaryDir m_temp;
     std::unique_ptr<QProcess> m_server;
