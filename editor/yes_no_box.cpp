@@ -2,6 +2,7 @@
 
 #include "platform/text_codec.h"
 #include "platform/win_types.h"
+#include "platform/window_system.h"
 #include "ui_yes_no_box.h"
 
 #include <QGuiApplication>
@@ -103,6 +104,8 @@ void TfrmYesNo::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     raise();
     activateWindow();
+    // Also when the window manager comes up only after the box: it asks for a key at start.
+    platform::windowSystem().activateWhenManaged(static_cast<WindowHandle>(winId()));
 }
 
 void installYesNoPresenter(YesNoPresenter* p) {

@@ -32,6 +32,11 @@ public:
     // Makes the window the foreground window with the keyboard focus. True only when the focus did
     // move there, so keys are never sent to the wrong window while success is reported.
     virtual bool activate(WindowHandle window) = 0;
+    // For a window of the program, shown or about to be, that is to take the keyboard (a question at
+    // start, the main window): once a window manager takes it on, the manager is asked to activate it.
+    // A manager that comes up after the window was shown gives the keyboard to nobody, and keys would go
+    // nowhere until the user clicked the window.
+    virtual void activateWhenManaged(WindowHandle window) = 0;
     // SetWindowPos with SWP_NOSIZE / SWP_NOMOVE / SWP_NOZORDER.
     virtual bool setWindowPos(WindowHandle window, int x, int y, int cx, int cy, std::uint32_t flags) = 0;
     virtual Rect windowRect(WindowHandle window) = 0;

@@ -425,8 +425,9 @@ void TMainWin::showAtStart() {
         show();
         // A started program's window comes to the front. Window managers that keep new windows off the
         // task bar from the focus (openbox does, and an activation key keeps the main window off the
-        // task bar) need to be asked.
+        // task bar) need to be asked, and so does one that comes up only after the window.
         activateWindow();
+        platform::windowSystem().activateWhenManaged(mainWindow());
     } else if (!canHide()) {
         // Nothing would bring a hidden window back: it starts minimised, with its task-bar button. The
         // geometry set while the window was hidden goes to the window system first: Qt applies it while

@@ -1,6 +1,7 @@
 #include "shell/qt_dialogs.h"
 
 #include "platform/text_codec.h"
+#include "platform/window_system.h"
 
 #include <QClipboard>
 #include <QFileDialog>
@@ -112,6 +113,8 @@ int QtMessageBoxPresenter::show(WindowHandle, std::string_view text, std::string
     const std::size_t defaultIndex = (flags & mb::DefButton3) ? 2 : (flags & mb::DefButton2) ? 1 : 0;
     box.setDefaultButton(buttons[std::min(defaultIndex, buttons.size() - 1)].button);
     box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
+    // A box at start may come before the window manager does; it must take the keys all the same.
+    platform::windowSystem().activateWhenManaged(static_cast<WindowHandle>(box.winId()));
     box.exec();
     const auto* clicked = box.clickedButton();
     for (const Button& b : buttons)

@@ -3,7 +3,11 @@
 // manager's frame around it. Every request on another program's window tolerates its disappearance.
 
 // Qt first: Xlib's macros (Bool, Status) break Qt headers included after it.
+#include <QAbstractNativeEventFilter>
+#include <QGuiApplication>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include "platform/text_codec.h"
 #include "platform/window_system.h"
@@ -12,11 +16,14 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <xcb/xcb.h>
 
 #include <poll.h>
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <set>
 #include <thread>
 
 namespace vx::platform {
@@ -32,6 +39,45 @@ struct FrameGeometry {
     Rect outer;                                   // the frame's outer rectangle, in root coordinates
     int left = 0, top = 0, right = 0, bottom = 0; // frame parts around the client (and its border)
     int clientBorder = 0;
+};
+
+// Watches the program's own windows on Qt's connection (where their structure events arrive) for the
+// moment a window manager takes one on: it reparents the window into its frame. The application owns
+// it and takes it out of its event filters as it goes.
+class TakeOverWatch final : public QObject, public QAbstractNativeEventFilter {
+public:
+    TakeOverWatch(Window root, std::function<void(Window)> takenOn)
+        : QObject(QCoreApplication::instance()), m_root(root), m_takenOn(std::move(takenOn)) {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+
+    void add(Window window) { m_windows.insert(window); }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        switch (event->response_type & 0x7f) {
+        case XCB_REPARENT_NOTIFY: {
+            const auto* reparent = static_cast<const xcb_reparent_notify_event_t*>(message);
+            // Back to the root is a window manager letting the window go.
+            if (reparent->parent != m_root && m_windows.erase(reparent->window))
+                m_takenOn(reparent->window);
+            break;
+        }
+        case XCB_DESTROY_NOTIFY:
+            m_windows.erase(static_cast<const xcb_destroy_notify_event_t*>(message)->window);
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    Window m_root;
+    std::function<void(Window)> m_takenOn;
+    std::set<Window> m_windows;
 };
 
 class X11WindowSystem final : public WindowSystem {
@@ -205,6 +251,19 @@ public:
                 return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
+    }
+
+    void activateWhenManaged(WindowHandle window) override {
+        // Only Qt's X connection sees the program's windows taken on.
+        if (window == 0 || QGuiApplication::platformName() != QLatin1String("xcb"))
+            return;
+        if (!m_takeOverWatch)
+            m_takeOverWatch = new TakeOverWatch(DefaultRootWindow(guiDisplay()), [this](Window w) {
+                // Once the event is handled: the window manager finishes taking the window on first, and
+                // then (one that has just come up) hears the request after it has given the focus away.
+                QTimer::singleShot(0, m_takeOverWatch, [this, w] { activate(static_cast<WindowHandle>(w)); });
+            });
+        m_takeOverWatch->add(static_cast<Window>(window));
     }
 
     bool setWindowPos(WindowHandle window, int x, int y, int cx, int cy, std::uint32_t flags) override {
@@ -547,6 +606,7 @@ private:
     }
 
     Window m_timeWindow = None;
+    QPointer<TakeOverWatch> m_takeOverWatch; // the application's while it lives
 };
 
 } // namespace

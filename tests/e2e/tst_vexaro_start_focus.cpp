@@ -39,8 +39,8 @@ bool showsWindow(Display* display, qint64 pid, const QString& title) {
         int format = 0;
         unsigned long items = 0, after = 0;
         unsigned char* data = nullptr;
-        if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
-                               &after, &data) == Success &&
+        if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
+                               &items, &after, &data) == Success &&
             data && items == 1) {
             char* name = nullptr;
             found = static_cast<qint64>(*reinterpret_cast<unsigned long*>(data)) == pid &&
