@@ -4,6 +4,7 @@
 #include "store/macro_file.h"
 
 #include <QIcon>
+#include <QStyle>
 #include <QTreeWidget>
 
 #include <map>
@@ -32,6 +33,17 @@ bool CategoryNode::operator<(const QTreeWidgetItem& other) const {
     if ((a == unassigned) != (b == unassigned))
         return b == unassigned;
     return a < b; // std::string compares its bytes as unsigned
+}
+
+QIcon categoryFolderIcon(const QStyle& style) {
+    QIcon icon;
+    const QIcon closed =
+        QIcon::fromTheme(QStringLiteral("folder"), style.standardIcon(QStyle::SP_DirClosedIcon));
+    const QIcon open =
+        QIcon::fromTheme(QStringLiteral("folder-open"), style.standardIcon(QStyle::SP_DirOpenIcon));
+    icon.addPixmap(closed.pixmap(16, 16), QIcon::Normal);
+    icon.addPixmap(open.pixmap(16, 16), QIcon::Selected);
+    return icon;
 }
 
 std::int32_t categoryIdOf(const QTreeWidgetItem* item) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 class QIcon;
+class QStyle;
 class QTreeWidget;
 
 namespace vx {
@@ -38,6 +39,8 @@ bool isAncestorOrSelf(const QTreeWidgetItem* ancestor, const QTreeWidgetItem* it
 // out rather than looped over. The tree sorts by the rule above. Returns the root.
 QTreeWidgetItem* FillCategoryTree(QTreeWidget& tree, const std::vector<CategoryRec>& categories,
                                   const QIcon& icon);
+// A node's picture: a closed folder, open while the node is selected.
+QIcon categoryFolderIcon(const QStyle& style);
 // The node of an id, or nullptr.
 QTreeWidgetItem* findCategoryNode(QTreeWidget& tree, std::int32_t id);
 

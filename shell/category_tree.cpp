@@ -120,18 +120,6 @@ private:
     CategoryTree& m_owner;
 };
 
-QIcon folderIcon(const QStyle& style) {
-    // Closed when the node is not selected, open when it is.
-    QIcon icon;
-    const QIcon closed =
-        QIcon::fromTheme(QStringLiteral("folder"), style.standardIcon(QStyle::SP_DirClosedIcon));
-    const QIcon open =
-        QIcon::fromTheme(QStringLiteral("folder-open"), style.standardIcon(QStyle::SP_DirOpenIcon));
-    icon.addPixmap(closed.pixmap(16, 16), QIcon::Normal);
-    icon.addPixmap(open.pixmap(16, 16), QIcon::Selected);
-    return icon;
-}
-
 } // namespace
 
 CategoryTree::CategoryTree(TMainWin& main, QWidget* parent) : QObject(&main), m_main(main) {
@@ -206,7 +194,7 @@ void CategoryTree::addCommands(QToolBar* bar, QMenuBar* menuBar, QAction* before
 
     QAction* move = make(hotKeyMenu, "mnuHKMoveCat", QStringLiteral("Mo&ve to Category..."),
                          &CategoryTree::mnuHKMoveCatClick);
-    move->setVisible(false);
+    move->setVisible(bool(m_chooser)); // the main window gives the picker
     hotKeyMenu->addAction(move);
     updateCommands();
 }
@@ -270,7 +258,8 @@ void CategoryTree::FillCategoryTree() {
     file.RepairCategories();
     {
         const QScopedValueRollback<bool> filling(m_filling, true);
-        QTreeWidgetItem* root = vx::FillCategoryTree(*m_tree, file.categories(), folderIcon(*m_main.style()));
+        QTreeWidgetItem* root =
+            vx::FillCategoryTree(*m_tree, file.categories(), categoryFolderIcon(*m_main.style()));
         for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
             if (categoryIdOf(*it) > 0)
                 (*it)->setFlags((*it)->flags() | Qt::ItemIsEditable | Qt::ItemIsDragEnabled);

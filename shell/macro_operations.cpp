@@ -561,8 +561,10 @@ void MacroOperations::selectionChanged() {
         for (const char* name : {"ClearHotKey", "ButtonActivate", "MenuClearHot", "MenuActivate"})
             enable(name, true);
         for (const char* name : {"CopyHotKey", "MoveHotKey", "tbtnRecapture", "MenuCopyHot", "MenuMoveHot",
-                                 "MenuQuickOver", "mnuHKMoveCat", "MenuEnterKey"})
+                                 "MenuQuickOver", "MenuEnterKey"})
             enable(name, k == 1);
+        // Filing works on every selected macro, as the button state after a refill has it.
+        enable("mnuHKMoveCat", true);
         m_single = k == 1;
     } else {
         for (const char* name :

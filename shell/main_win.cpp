@@ -1,6 +1,7 @@
 #include "shell/main_win.h"
 
 #include "editor/mod_hot_keys.h"
+#include "editor/move_to_category.h"
 #include "editor/on_top_message.h"
 #include "editor/open_windows.h"
 #include "editor/pause_macro.h"
@@ -183,6 +184,12 @@ void TMainWin::buildClientArea() {
     splitter->setChildrenCollapsible(false);
     m_categories = new CategoryTree(*this, splitter);
     splitter->addWidget(m_categories->pane());
+    m_categories->setCategoryChooser([this](QWidget* owner) -> std::optional<std::int32_t> {
+        TfrmMoveToCat picker(m_file.categories(), owner);
+        if (picker.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return picker.ChosenCategory;
+    });
     m_list = new MacroListModel(m_share, m_config, this);
     m_listView = new QTreeView(splitter);
     m_listView->setObjectName(u"lvwHotKeys"_qs);

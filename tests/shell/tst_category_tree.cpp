@@ -3,6 +3,7 @@
 // macros by drag and drop, the browse modes; every change checked in the file's bytes.
 
 #include "editor/category_nodes.h"
+#include "editor/move_to_category.h"
 #include "shell/category_tree.h"
 #include "shell/macro_list.h"
 #include "tests/shell/main_window_fixture.h"
@@ -12,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 using namespace vx;
@@ -305,6 +308,43 @@ private slots:
         action("mnuHKMoveCat")->trigger();
         macros[1].category = 0;
         VX_COMPARE_BYTES(fx->bytes(), fileWith(tree4, macros).bytes);
+    }
+
+    // The picker lists the file's tree with "*Unassigned*" last; the root cannot be confirmed; every
+    // selected macro is filed under the category picked.
+    void moveToCategoryFilesTheSelectedMacros() {
+        startWithFour();
+        fx->selectRows({0, 3});
+        QAction* move = action("mnuHKMoveCat");
+        QVERIFY(move->isVisible());
+        QVERIFY(move->isEnabled());
+        QString listed;
+        bool rootRefused = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* picker = qobject_cast<TfrmMoveToCat*>(QApplication::activeModalWidget());
+            QVERIFY(picker);
+            auto* tree = picker->findChild<QTreeWidget*>(u"tvwCategories"_qs);
+            auto* ok = picker->findChild<QPushButton*>(u"btnOK"_qs);
+            listed = tree->topLevelItem(0)->text(0) + QLatin1Char('[') + shape(tree->topLevelItem(0)) +
+                     QLatin1Char(']');
+            tree->setCurrentItem(tree->topLevelItem(0));
+            rootRefused = !ok->isEnabled();
+            tree->setCurrentItem(findCategoryNode(*tree, 4));
+            ok->click();
+        });
+        move->trigger();
+        QCOMPARE(listed, u"All Categories[A[B[C]],D,*Unassigned*]"_qs);
+        QVERIFY(rootRefused);
+        std::vector<FixtureMacro> macros = macros4;
+        macros[0].category = macros[3].category = 4;
+        VX_COMPARE_BYTES(fx->bytes(), fileWith(tree4, macros).bytes);
+
+        // Cancel files nothing.
+        const QByteArray before = fx->bytes();
+        fx->selectRows({1});
+        QTimer::singleShot(0, this, [] { QApplication::activeModalWidget()->close(); });
+        move->trigger();
+        VX_COMPARE_BYTES(fx->bytes(), before);
     }
 
     void browseModeChangesNothing() {
