@@ -129,7 +129,7 @@ void MacroOperations::addCommands(QToolBar* bar, QMenu* hotKeyMenu) {
                                  [this] {
                                      DoCopy();
                                  }},
-                           Entry{"MenuMoveHot", "Mo&ve HotKey...",
+                           Entry{"MenuMoveHot", "M&ove HotKey...",
                                  [this] {
                                      DoMove();
                                  }},

@@ -203,7 +203,7 @@ private slots:
         // Moving the first macro onto the key of the second (both global) is refused.
         QVERIFY(mainInFront(vexaro));
         selectFirstRow();
-        hotKeyMenu(XK_v);
+        hotKeyMenu(XK_o); // Alt+V is Move to Category
         QVERIFY(desktop->activeDialog(QStringLiteral("Move Ctrl+Alt+Shift+S To"), pid));
         QVERIFY(waitFor([&] { return vexaro.share().SecWndOn == 1; }, 5000));
         desktop->pressCtrlAltShift(XK_a);
