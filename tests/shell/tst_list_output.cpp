@@ -94,10 +94,13 @@ int pdfPages(const QString& pdf) {
     return -1;
 }
 
-// The text of each page, its lines trimmed of blanks and empty ones dropped.
+// The text of each page, its lines trimmed of blanks and empty ones dropped. The font draws "fi" and
+// the like as one ligature glyph, which the text reads back as one character: it is spelt out again.
 std::vector<QStringList> pdfText(const QString& pdf) {
     std::vector<QStringList> pages;
-    for (const QString& page : run(u"pdftotext"_qs, {u"-layout"_qs, pdf, u"-"_qs}).split(u'\f')) {
+    const QString text =
+        run(u"pdftotext"_qs, {u"-layout"_qs, pdf, u"-"_qs}).normalized(QString::NormalizationForm_KC);
+    for (const QString& page : text.split(u'\f')) {
         QStringList lines;
         for (const QString& line : page.split(u'\n'))
             if (!line.trimmed().isEmpty())
