@@ -89,13 +89,15 @@ private slots:
         QVERIFY(vexaro);
         const auto target = desktop->activeTarget(QStringLiteral("Letter"));
         QVERIFY(target);
-        desktop->pressCtrlAltShift(XK_w);
-        QCOMPARE(target->waitForText(QStringLiteral("before")), QStringLiteral("before"));
+        // Timed from the key press, which comes before the wait for certain: the target may show the
+        // text typed before the wait late on a busy machine.
         QElapsedTimer waited;
         waited.start();
+        desktop->pressCtrlAltShift(XK_w);
+        QCOMPARE(target->waitForText(QStringLiteral("before")), QStringLiteral("before"));
         const auto message = probe->waitForWindow(QStringLiteral("Vexaro"), vexaro->pid(), true, 10000);
         QVERIFY2(message, qPrintable(probe->describeWindows()));
-        QVERIFY(waited.elapsed() >= 900); // the wait gave the window its second
+        QVERIFY(waited.elapsed() >= 1000); // the wait gave the window its second
         QVERIFY(probe->hasState(message->id, "_NET_WM_STATE_ABOVE"));
         QVERIFY(probe->activate(message->id));
         probe->press({XK_Return});
