@@ -12,7 +12,6 @@
 #include <QApplication>
 
 #include <charconv>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -32,12 +31,8 @@ std::optional<vx::WindowHandle> windowArgument(std::string_view text) {
 
 int main(int argc, char** argv) {
     using namespace vx;
-    platform::x11::initXlibThreads();
-    if (!platform::x11::displayAvailable()) {
-        std::fprintf(stderr,
-                     "brisel needs an X display: DISPLAY is not set or the X server cannot be reached.\n");
+    if (!platform::x11::prepareDisplay("brisel"))
         return 1;
-    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vexaro"));
     QtMessageBoxPresenter boxes;

@@ -25,7 +25,6 @@
 
 #include <filesystem>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,12 +40,8 @@ int systemError(const char* text) {
 
 int main(int argc, char** argv) {
     using namespace vx;
-    platform::x11::initXlibThreads();
-    if (!platform::x11::displayAvailable()) {
-        std::fprintf(stderr,
-                     "Vexaro needs an X display: DISPLAY is not set or the X server cannot be reached.\n");
+    if (!platform::x11::prepareDisplay("Vexaro"))
         return 1;
-    }
     // First: a failure from here on writes a crash report and starts the error reporter.
     FatalErrorSetup crashSetup;
     crashSetup.parameters.assign(argv + 1, argv + argc);

@@ -1,5 +1,6 @@
 #include "platform/x11/x11_display.h"
 
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -75,6 +76,15 @@ bool displayAvailable() {
     if (display)
         XCloseDisplay(display);
     return display != nullptr;
+}
+
+bool prepareDisplay(const char* program) {
+    initXlibThreads();
+    if (displayAvailable())
+        return true;
+    std::fprintf(stderr, "%s needs an X display: DISPLAY is not set or the X server cannot be reached.\n",
+                 program);
+    return false;
 }
 
 Display* openDisplay() {

@@ -8,5 +8,8 @@ namespace vx::platform::x11 {
 void initXlibThreads();
 // Whether the X server of $DISPLAY can be reached.
 bool displayAvailable();
+// Makes Xlib safe for threads and checks the display; without one, tells so on standard error in the
+// program's name and returns false.
+bool prepareDisplay(const char* program);
 
 } // namespace vx::platform::x11
