@@ -10,11 +10,8 @@
 #include "store/hot_keys.h"
 #include "store/macro_file.h"
 #include "tests/editor/dialog_driver.h"
-#include "tests/support/fake_hook_library.h"
+#include "tests/shell/main_window_session.h"
 #include "tests/support/files.h"
-#include "tests/support/scripted_file_dialogs.h"
-#include "tests/support/scripted_message_boxes.h"
-#include "tests/support/temp_registry.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -114,18 +111,8 @@ std::vector<QStringList> pdfText(const QString& pdf) {
 
 } // namespace
 
-class TestListOutput : public QObject {
+class TestListOutput : public test::MainWindowSession {
     Q_OBJECT
-
-    sim::Desktop& desk = sim::desktop();
-    std::unique_ptr<TempRegistry> registry;
-    std::unique_ptr<ScriptedMessageBoxes> boxes;
-    std::unique_ptr<ScriptedFileDialogs> dialogs;
-    std::unique_ptr<QTemporaryDir> temp;
-    ConfigRec config;
-    std::unique_ptr<HookShare> share;
-    FakeHooks hooks;
-    std::unique_ptr<TMainWin> window;
 
     QString path(const char* name) { return temp->filePath(QString::fromLatin1(name)); }
     void start(const std::vector<MacroRecord>& records, std::uint16_t sortMethod = 1) {
@@ -136,9 +123,7 @@ class TestListOutput : public QObject {
         config.SortMethod = sortMethod;
         config.PrintListFont.Name = "DejaVu Sans";
         QVERIFY(WriteNewMacroFile(config.CurrentFile, records));
-        window = std::make_unique<TMainWin>(config, *share, hooks, TMainWin::StartOptions{});
-        QVERIFY(window->created());
-        window->show();
+        openWindow();
     }
     // Three macros, listed by nickname: Beta, Gamma (timed), Zulu.
     void startWithThree() {
@@ -146,28 +131,10 @@ class TestListOutput : public QObject {
                macro("Beta", "Ctrl+Alt+Shift+B", "b", ScopeWindow, "Terminal"), hourly("Gamma")},
               6);
     }
-    QAction* action(const char* name) {
-        auto* found = window->findChild<QAction*>(QString::fromLatin1(name));
-        if (!found)
-            qFatal("no action %s", name);
-        return found;
-    }
 
 private slots:
-    void init() {
-        desk.reset();
-        registry = std::make_unique<TempRegistry>();
-        boxes = std::make_unique<ScriptedMessageBoxes>();
-        dialogs = std::make_unique<ScriptedFileDialogs>();
-        temp = std::make_unique<QTemporaryDir>();
-        share = std::make_unique<HookShare>();
-    }
-    void cleanup() {
-        window.reset();
-        dialogs.reset();
-        boxes.reset();
-        registry.reset();
-    }
+    void init() { beginSession(); }
+    void cleanup() { endSession(); }
 
     void rowTexts_data() {
         QTest::addColumn<int>("scope");

@@ -7,11 +7,8 @@
 #include "store/hot_keys.h"
 #include "store/macro_file.h"
 #include "store/settings.h"
-#include "tests/support/fake_hook_library.h"
+#include "tests/shell/main_window_session.h"
 #include "tests/support/files.h"
-#include "tests/support/scripted_file_dialogs.h"
-#include "tests/support/scripted_message_boxes.h"
-#include "tests/support/temp_registry.h"
 
 #include <QAction>
 #include <QMenu>
@@ -48,18 +45,8 @@ RecentFiles files(std::initializer_list<const char*> names) {
 
 Q_DECLARE_METATYPE(RecentFiles)
 
-class TestMacroFiles : public QObject {
+class TestMacroFiles : public test::MainWindowSession {
     Q_OBJECT
-
-    sim::Desktop& desk = sim::desktop();
-    std::unique_ptr<TempRegistry> registry;
-    std::unique_ptr<ScriptedMessageBoxes> boxes;
-    std::unique_ptr<ScriptedFileDialogs> dialogs;
-    std::unique_ptr<QTemporaryDir> temp;
-    ConfigRec config;
-    std::unique_ptr<HookShare> share;
-    FakeHooks hooks;
-    std::unique_ptr<TMainWin> window;
 
     std::string file(const char* name) { return temp->filePath(QString::fromLatin1(name)).toStdString(); }
     void writeMacros(const std::string& name, std::vector<MacroRecord> records) {
@@ -68,27 +55,12 @@ class TestMacroFiles : public QObject {
     void start(CommandLine commandLine = {}) {
         TMainWin::StartOptions options;
         options.commandLine = std::move(commandLine);
-        window = std::make_unique<TMainWin>(config, *share, hooks, options);
-        QVERIFY(window->created());
-        window->show();
-    }
-    QAction* action(const QString& name) {
-        auto* found = window->findChild<QAction*>(name);
-        if (!found)
-            qFatal("no action %s", qPrintable(name));
-        return found;
+        openWindow(std::move(options));
     }
     QStringList captions(const char* menuName) {
         QStringList out;
         for (QAction* a : window->findChild<QMenu*>(QString::fromLatin1(menuName))->actions())
             out << a->text();
-        return out;
-    }
-    QStringList listedNicknames() {
-        auto* list = window->findChild<QTreeView*>(u"lvwHotKeys"_qs);
-        QStringList out;
-        for (int row = 0; row < list->model()->rowCount(); ++row)
-            out << list->model()->index(row, 1).data().toString();
         return out;
     }
 
@@ -147,24 +119,14 @@ private slots:
     }
 
     void init() {
-        desk.reset();
-        registry = std::make_unique<TempRegistry>();
-        boxes = std::make_unique<ScriptedMessageBoxes>();
-        dialogs = std::make_unique<ScriptedFileDialogs>();
-        temp = std::make_unique<QTemporaryDir>();
-        share = std::make_unique<HookShare>();
+        beginSession();
         config = ConfigRec{};
         config.AskFileAssociation = false;
         config.ProgramHotKey = 0;
         config.CurrentFile = file("first.vxm");
         writeMacros(config.CurrentFile, {macro("One", "Ctrl+Alt+Shift+A")});
     }
-    void cleanup() {
-        window.reset();
-        dialogs.reset();
-        boxes.reset();
-        registry.reset();
-    }
+    void cleanup() { endSession(); }
 
     void openMakesTheChosenFileCurrentAndRemembersTheFormer() {
         writeMacros(file("second.vxm"),

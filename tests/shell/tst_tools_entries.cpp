@@ -16,12 +16,9 @@
 #include "store/macro_file.h"
 #include "store/settings.h"
 #include "store/settings_text.h"
-#include "tests/support/fake_hook_library.h"
+#include "tests/shell/main_window_session.h"
 #include "tests/support/files.h"
 #include "tests/support/recording_help.h"
-#include "tests/support/scripted_file_dialogs.h"
-#include "tests/support/scripted_message_boxes.h"
-#include "tests/support/temp_registry.h"
 
 #include <QAction>
 #include <QMenu>
@@ -67,44 +64,19 @@ private:
 
 } // namespace
 
-class TestToolsEntries : public QObject {
+class TestToolsEntries : public test::MainWindowSession {
     Q_OBJECT
-
-    sim::Desktop& desk = sim::desktop();
-    std::unique_ptr<TempRegistry> registry;
-    std::unique_ptr<ScriptedMessageBoxes> boxes;
-    std::unique_ptr<ScriptedFileDialogs> dialogs;
-    std::unique_ptr<QTemporaryDir> temp;
-    ConfigRec config;
-    std::unique_ptr<HookShare> share;
-    FakeHooks hooks;
-    std::unique_ptr<TMainWin> window;
 
     std::string file(const char* name) { return temp->filePath(QString::fromLatin1(name)).toStdString(); }
     void start(CommandLine commandLine = {}) {
         TMainWin::StartOptions options;
         options.commandLine = std::move(commandLine);
-        window = std::make_unique<TMainWin>(config, *share, hooks, options);
-        QVERIFY(window->created());
-        window->show();
-    }
-    QAction* action(const char* name) {
-        auto* found = window->findChild<QAction*>(QString::fromLatin1(name));
-        if (!found)
-            qFatal("no action %s", name);
-        return found;
+        openWindow(std::move(options));
     }
     std::vector<std::string> openedTargets() const {
         std::vector<std::string> out;
         for (const sim::StartedProgram& p : desk.startedPrograms())
             out.push_back(p.target);
-        return out;
-    }
-    QStringList listedNicknames() {
-        auto* list = window->findChild<QTreeView*>(u"lvwHotKeys"_qs);
-        QStringList out;
-        for (int row = 0; row < list->model()->rowCount(); ++row)
-            out << list->model()->index(row, 1).data().toString();
         return out;
     }
 
@@ -130,27 +102,17 @@ private slots:
     }
 
     void init() {
-        desk.reset();
+        beginSession();
         sim::mimeDesktop().reset();
-        registry = std::make_unique<TempRegistry>();
-        boxes = std::make_unique<ScriptedMessageBoxes>();
-        dialogs = std::make_unique<ScriptedFileDialogs>();
-        temp = std::make_unique<QTemporaryDir>();
         qputenv("XDG_DATA_HOME", temp->filePath(u"data"_qs).toLocal8Bit());
         qputenv("VEXARO_COMMON_FILES", temp->filePath(u"common"_qs).toLocal8Bit());
-        share = std::make_unique<HookShare>();
         config = settingsDefaults();
         config.AskFileAssociation = false;
         config.ProgramHotKey = 0;
         config.CurrentFile = file("first.vxm");
         QVERIFY(WriteNewMacroFile(config.CurrentFile, std::vector{macro("One", "Ctrl+Alt+Shift+A")}));
     }
-    void cleanup() {
-        window.reset();
-        dialogs.reset();
-        boxes.reset();
-        registry.reset();
-    }
+    void cleanup() { endSession(); }
 
     void menusStandInTheirPlaces() {
         start();
