@@ -2,7 +2,9 @@
 
 #include "reporter/stored_text.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 
 namespace vx::reporter {
 
@@ -28,6 +30,26 @@ std::optional<RegKey> openSubkey(std::string_view name, RegKey::Access access) {
 
 void writeText(RegKey& key, std::string_view name, std::string_view text) {
     key.writeString(name, text);
+}
+
+void writeEmail(RegKey& email, const ConfigRec& c) {
+    writeText(email, "EMail Address", c.EMailAddress);
+    writeText(email, "EMail Name", c.EMailName);
+    writeText(email, "SMTP Server", c.SMTPServer);
+    email.writeInteger("SMTP Port", c.SMTPPort);
+    email.writeBool("SMTP Authorization Required", c.SMTPAuthorizationRequired);
+    writeText(email, "SMTP User Name", c.SMTPUserName);
+    writeText(email, "SMTP Password", c.SMTPPassword);
+}
+
+// Opens the subkey, lets `write` fill it and writes it out; false when either fails.
+template <typename Write>
+bool saveSubkey(std::string_view name, Write write) {
+    auto key = openSubkey(name, RegKey::Access::Create);
+    if (!key)
+        return false;
+    write(*key);
+    return key->flush();
 }
 
 } // namespace
@@ -124,13 +146,7 @@ void LoadConfig() {
         c.SMTPPassword = ReadRegString(*email, "SMTP Password", c.SMTPPassword);
         if (anyFlat) {
             // The moved values go into the subkey now: the flat ones are deleted below.
-            writeText(*email, "EMail Address", c.EMailAddress);
-            writeText(*email, "EMail Name", c.EMailName);
-            writeText(*email, "SMTP Server", c.SMTPServer);
-            email->writeInteger("SMTP Port", c.SMTPPort);
-            email->writeBool("SMTP Authorization Required", c.SMTPAuthorizationRequired);
-            writeText(*email, "SMTP User Name", c.SMTPUserName);
-            writeText(*email, "SMTP Password", c.SMTPPassword);
+            writeEmail(*email, c);
             if (!email->flush())
                 return; // the flat values stay until they can be moved
         }
@@ -154,59 +170,42 @@ void LoadConfig() {
 
 bool SaveConfig() {
     const ConfigRec& c = Config();
-    bool ok = true;
-    if (auto lastUse = openSubkey("LastUse", RegKey::Access::Create)) {
-        lastUse->writeInteger("Main Window Left", c.MainWindowLeft);
-        lastUse->writeInteger("Main Window Top", c.MainWindowTop);
-        if (gDialog) {
-            std::string folder;
-            if (gDialog->fileName.find_first_not_of(' ') != std::string::npos)
-                folder = std::filesystem::path(gDialog->fileName).parent_path().string() + "/";
-            else if (gDialog->initialFolder.find_first_not_of(' ') != std::string::npos)
-                folder = gDialog->initialFolder;
-            if (!folder.empty())
-                writeText(*lastUse, "Last Folder", folder);
-        }
-        ok = lastUse->flush() && ok;
-    } else {
-        ok = false;
-    }
-    if (auto delays = openSubkey("Delays", RegKey::Access::Create)) {
-        delays->writeInteger("Clip Delay", c.ClipDelay);
-        delays->writeBool("High Speed Timer", c.HighSpeedTimer);
-        ok = delays->flush() && ok;
-    } else {
-        ok = false;
-    }
-    if (auto dialogs = openSubkey("Dialogs", RegKey::Access::Create)) {
-        dialogs->writeBool("Warn Name", c.WarnName);
-        dialogs->writeBool("Warn Email Address", c.WarnEmailAddress);
-        dialogs->writeBool("Warn What Happened", c.WarnWhatHappened);
-        ok = dialogs->flush() && ok;
-    } else {
-        ok = false;
-    }
-    if (auto email = openSubkey("Email", RegKey::Access::Create)) {
-        writeText(*email, "EMail Address", c.EMailAddress);
-        writeText(*email, "EMail Name", c.EMailName);
-        writeText(*email, "SMTP Server", c.SMTPServer);
-        email->writeInteger("SMTP Port", c.SMTPPort);
-        email->writeBool("SMTP Authorization Required", c.SMTPAuthorizationRequired);
-        writeText(*email, "SMTP User Name", c.SMTPUserName);
-        writeText(*email, "SMTP Password", c.SMTPPassword);
-        ok = email->flush() && ok;
-    } else {
-        ok = false;
-    }
-    if (auto misc = openSubkey("Miscellaneous", RegKey::Access::Create)) {
-        writeText(*misc, "Name", c.Name);
-        misc->writeInteger("Report Method", c.ReportMethod);
-        misc->writeInteger("Restart Method", c.RestartMethod);
-        ok = misc->flush() && ok;
-    } else {
-        ok = false;
-    }
-    return ok;
+    // Every subkey is written, also after one failed.
+    const bool saved[] = {
+        saveSubkey("LastUse",
+                   [&](RegKey& lastUse) {
+                       lastUse.writeInteger("Main Window Left", c.MainWindowLeft);
+                       lastUse.writeInteger("Main Window Top", c.MainWindowTop);
+                       if (!gDialog)
+                           return;
+                       std::string folder;
+                       if (gDialog->fileName.find_first_not_of(' ') != std::string::npos)
+                           folder = std::filesystem::path(gDialog->fileName).parent_path().string() + "/";
+                       else if (gDialog->initialFolder.find_first_not_of(' ') != std::string::npos)
+                           folder = gDialog->initialFolder;
+                       if (!folder.empty())
+                           writeText(lastUse, "Last Folder", folder);
+                   }),
+        saveSubkey("Delays",
+                   [&](RegKey& delays) {
+                       delays.writeInteger("Clip Delay", c.ClipDelay);
+                       delays.writeBool("High Speed Timer", c.HighSpeedTimer);
+                   }),
+        saveSubkey("Dialogs",
+                   [&](RegKey& dialogs) {
+                       dialogs.writeBool("Warn Name", c.WarnName);
+                       dialogs.writeBool("Warn Email Address", c.WarnEmailAddress);
+                       dialogs.writeBool("Warn What Happened", c.WarnWhatHappened);
+                   }),
+        saveSubkey("Email", [&](RegKey& email) { writeEmail(email, c); }),
+        saveSubkey("Miscellaneous",
+                   [&](RegKey& misc) {
+                       writeText(misc, "Name", c.Name);
+                       misc.writeInteger("Report Method", c.ReportMethod);
+                       misc.writeInteger("Restart Method", c.RestartMethod);
+                   }),
+    };
+    return std::ranges::all_of(saved, std::identity{});
 }
 
 } // namespace vx::reporter
