@@ -62,7 +62,7 @@ public:
         XkbSelectEventDetails(m_display, XkbUseCoreKbd, XkbStateNotify, XkbAllStateComponentsMask,
                               XkbGroupStateMask);
         // What an earlier process left down or lent on this display is repaired before we type.
-        m_journal.open();
+        m_journal.open(m_display);
         m_marker = x11::markerKeycode(m_display);
         m_pool.setSettle([this] { settle(); });
         XFlush(m_display);

@@ -10,6 +10,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -25,6 +26,7 @@ namespace vx::platform::x11 {
 namespace {
 
 constexpr std::size_t kRecordSize = sizeof(KeyboardJournalRecord);
+constexpr std::size_t kVersion1Size = offsetof(KeyboardJournalRecord, lentBefore);
 
 // Entries are read by another process after this one died: each store must be in the page before the
 // request it guards goes out, which a compiler fence around the opaque Xlib calls already ensures.
@@ -49,9 +51,10 @@ bool anythingRecorded(const KeyboardJournalRecord& r) {
     for (const std::uint8_t b : r.held)
         if (b)
             return true;
-    for (const std::uint32_t sym : r.lent)
-        if (sym)
-            return true;
+    for (const auto& syms : {r.lent, r.lentBefore})
+        for (const std::uint32_t sym : syms)
+            if (sym)
+                return true;
     return false;
 }
 
@@ -87,11 +90,15 @@ void undo(Display* display, const KeyboardJournalRecord& record, KeyboardRepair&
     std::vector<std::pair<KeyCode, KeySym>> giveBack;
     if (XkbDescPtr xkb = XkbGetMap(display, XkbKeySymsMask, XkbUseCoreKbd)) {
         for (int kc = std::max(8, int(xkb->min_key_code)); kc <= xkb->max_key_code && kc < 256; ++kc) {
-            const std::uint32_t sym = record.lent[static_cast<std::size_t>(kc)];
+            const auto i = static_cast<std::size_t>(kc);
             // Only a keycode that still carries exactly what we put there: another program may have
             // mapped it since. (A key lent for two characters carries a second one, typed with Shift.)
-            if (sym != 0 && XkbKeyNumSyms(xkb, kc) >= 1 && XkbKeyNumSyms(xkb, kc) <= 2 &&
-                XkbKeySymsPtr(xkb, kc)[0] == sym)
+            // A change of the keymap that had not gone out leaves the keycode with what it had before.
+            if (XkbKeyNumSyms(xkb, kc) < 1 || XkbKeyNumSyms(xkb, kc) > 2)
+                continue;
+            const KeySym now = XkbKeySymsPtr(xkb, kc)[0];
+            if ((record.lent[i] != 0 && now == record.lent[i]) ||
+                (record.lentBefore[i] != 0 && now == record.lentBefore[i]))
                 giveBack.emplace_back(static_cast<KeyCode>(kc), NoSymbol);
         }
         XkbFreeKeyboard(xkb, 0, True);
@@ -106,8 +113,12 @@ KeyboardRepair repairFile(int fd) {
     KeyboardRepair result;
     KeyboardJournalRecord record{};
     const ssize_t got = pread(fd, &record, kRecordSize, 0);
-    if (got != static_cast<ssize_t>(kRecordSize) || record.magic != kKeyboardJournalMagic ||
-        record.version != kKeyboardJournalVersion || !anythingRecorded(record))
+    const bool whole = got == static_cast<ssize_t>(kRecordSize) && record.version == kKeyboardJournalVersion;
+    // What an earlier version left, without the keysyms before a change.
+    const bool older = got >= static_cast<ssize_t>(kVersion1Size) && record.version == 1;
+    if (older)
+        record.lentBefore.fill(0);
+    if (record.magic != kKeyboardJournalMagic || !(whole || older) || !anythingRecorded(record))
         return result;
     Display* display = openDisplay();
     if (!display)
@@ -148,8 +159,8 @@ KeyboardJournal::~KeyboardJournal() {
         ::close(m_fd);
 }
 
-void KeyboardJournal::open() {
-    if (m_fd >= 0)
+void KeyboardJournal::open(_XDisplay* display) {
+    if (m_fd >= 0 || !display)
         return;
     const std::string path = keyboardJournalPath();
     if (path.empty())
@@ -172,49 +183,121 @@ void KeyboardJournal::open() {
         return;
     }
     m_fd = fd;
+    m_display = display;
     m_record = static_cast<KeyboardJournalRecord*>(map);
     m_record->pid = static_cast<std::uint32_t>(getpid());
+}
+
+void KeyboardJournal::clearWhenHandled(std::size_t slot) {
+    m_clearAfter[slot] = NextRequest(m_display) - 1;
+    if (std::find(m_waiting.begin(), m_waiting.end(), slot) == m_waiting.end())
+        m_waiting.push_back(static_cast<std::uint16_t>(slot));
+}
+
+void KeyboardJournal::dropHandled() {
+    if (m_waiting.empty())
+        return;
+    const unsigned long handled = LastKnownRequestProcessed(m_display);
+    std::erase_if(m_waiting, [&](std::uint16_t slot) {
+        const unsigned long after = m_clearAfter[slot];
+        if (after > handled)
+            return false;
+        if (after != 0) {
+            clearSlot(slot);
+            m_clearAfter[slot] = 0;
+        }
+        return true;
+    });
+    fence();
+}
+
+void KeyboardJournal::clearSlot(std::size_t slot) {
+    if (slot < kButtonSlot) {
+        m_record->held[slot / 8] = static_cast<std::uint8_t>(m_record->held[slot / 8] & ~(1u << (slot % 8)));
+    } else if (slot < kNumLockSlot) {
+        m_record->buttons = static_cast<std::uint8_t>(m_record->buttons & ~(1u << (slot - kButtonSlot)));
+    } else if (slot == kNumLockSlot) {
+        m_record->numLockLocked = 0;
+    } else {
+        m_record->lentBefore[slot - kBeforeSlot] = 0;
+    }
 }
 
 void KeyboardJournal::setHeld(unsigned keycode, bool down) {
     if (!m_record || keycode > 255)
         return;
-    const auto mask = static_cast<std::uint8_t>(1u << (keycode % 8));
-    std::uint8_t& byte = m_record->held[keycode / 8];
-    byte = down ? static_cast<std::uint8_t>(byte | mask) : static_cast<std::uint8_t>(byte & ~mask);
-    fence();
+    dropHandled();
+    if (down) {
+        keep(keycode);
+        m_record->held[keycode / 8] =
+            static_cast<std::uint8_t>(m_record->held[keycode / 8] | (1u << (keycode % 8)));
+        fence();
+    } else {
+        clearWhenHandled(keycode);
+    }
 }
 
 void KeyboardJournal::setButton(unsigned button, bool down) {
     if (!m_record || button < 1 || button > 8)
         return;
-    const auto mask = static_cast<std::uint8_t>(1u << (button - 1));
-    m_record->buttons = down ? static_cast<std::uint8_t>(m_record->buttons | mask)
-                             : static_cast<std::uint8_t>(m_record->buttons & ~mask);
+    dropHandled();
+    const std::size_t slot = kButtonSlot + button - 1;
+    if (down) {
+        keep(slot);
+        m_record->buttons = static_cast<std::uint8_t>(m_record->buttons | (1u << (button - 1)));
+        fence();
+    } else {
+        clearWhenHandled(slot);
+    }
+}
+
+void KeyboardJournal::setLent(unsigned keycode, std::uint32_t keysym, std::uint32_t before) {
+    if (!m_record || keycode > 255)
+        return;
+    dropHandled();
+    if (m_clearAfter[kBeforeSlot + keycode] != 0) {
+        // The server may not have handled the change before this one yet: the keycode would then carry
+        // a keysym that neither entry records.
+        XSync(m_display, False);
+        dropHandled();
+    }
+    keep(kBeforeSlot + keycode);
+    // The keysym the keycode carries stays recorded at every instant: first as the one before.
+    m_record->lentBefore[keycode] = before;
+    fence();
+    m_record->lent[keycode] = keysym;
     fence();
 }
 
-void KeyboardJournal::setLent(unsigned keycode, std::uint32_t keysym) {
+void KeyboardJournal::lentChanged(unsigned keycode) {
     if (!m_record || keycode > 255)
         return;
-    m_record->lent[keycode] = keysym;
-    fence();
+    clearWhenHandled(kBeforeSlot + keycode);
 }
 
 void KeyboardJournal::setNumLockLocked(bool locked) {
     if (!m_record)
         return;
-    m_record->numLockLocked = locked ? 1 : 0;
-    fence();
+    dropHandled();
+    if (locked) {
+        keep(kNumLockSlot);
+        m_record->numLockLocked = 1;
+        fence();
+    } else {
+        clearWhenHandled(kNumLockSlot);
+    }
 }
 
 void KeyboardJournal::clear() {
     if (!m_record)
         return;
+    m_waiting.clear();
+    m_clearAfter.fill(0);
     m_record->numLockLocked = 0;
     m_record->buttons = 0;
     m_record->held.fill(0);
     m_record->lent.fill(0);
+    m_record->lentBefore.fill(0);
     fence();
 }
 

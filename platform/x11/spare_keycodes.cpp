@@ -85,18 +85,19 @@ void changeKeysyms(Display* display, const std::vector<std::pair<KeyCode, std::a
 void SpareKeycodePool::write(const std::vector<std::pair<Key*, std::array<KeySym, 2>>>& changes) {
     if (changes.empty())
         return;
+    // Until the change has gone out, the journal has each keycode's keysym both before and after it:
+    // whenever this process dies, the repair finds what the server has.
     std::vector<std::pair<KeyCode, std::array<KeySym, 2>>> keysyms;
     for (auto [key, syms] : changes) {
         keysyms.emplace_back(key->keycode, syms);
-        if (syms[0] != NoSymbol)
-            m_journal.setLent(key->keycode, static_cast<std::uint32_t>(syms[0]));
+        m_journal.setLent(key->keycode, static_cast<std::uint32_t>(syms[0]),
+                          static_cast<std::uint32_t>(key->syms[0]));
     }
     changeKeysyms(m_display, keysyms);
     for (auto [key, syms] : changes) {
-        if (syms[0] == NoSymbol) {
-            m_journal.setLent(key->keycode, 0);
+        m_journal.lentChanged(key->keycode);
+        if (syms[0] == NoSymbol)
             key->oneLevel = false;
-        }
         key->syms = syms;
     }
 }

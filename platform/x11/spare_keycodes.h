@@ -41,8 +41,8 @@ public:
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::milliseconds kRestoreDelay{50};
 
-    // Every keycode lent is written to the journal before the keymap changes, and cleared once it is
-    // given back.
+    // Every keycode lent is written to the journal before the keymap changes, beside the keysym it
+    // carried until the change has gone out, and cleared once it is given back.
     SpareKeycodePool(Display* display, KeyboardJournal& journal) : m_display(display), m_journal(journal) {}
     SpareKeycodePool(const SpareKeycodePool&) = delete;
     SpareKeycodePool& operator=(const SpareKeycodePool&) = delete;
