@@ -3,7 +3,8 @@
 // names the failing function, starts the reporter exactly once with its three arguments, and lets a new
 // vexaro start at once; faultpost shows the report, restarts vexaro on its countdown and closes; the
 // Options menu opens faultpost's information window; a crash while a macro holds Shift leaves no key
-// down. bench_crash_handoff times the hand-off.
+// down; a series of crashes while a macro lends keycodes leaves none bound (VX_CRASH_SERIES sets how
+// many, 12 by default: 200 and more on demand). bench_crash_handoff times the hand-off.
 
 // Qt first: Xlib's macros (Bool, Status) break Qt headers included after it.
 #include <QDateTime>
@@ -14,9 +15,11 @@
 #include <QTest>
 
 #include "platform/registry.h"
+#include "tests/e2e/support/journal_file.h"
 #include "tests/e2e/support/test_macros.h"
 #include "tests/e2e/support/vexaro_desktop.h"
 
+#include <X11/X.h>
 #include <X11/keysym.h>
 
 #include <signal.h>
@@ -44,6 +47,19 @@ QStringList lines(const QString& path, const QString& lineEnd = u"\r\n"_qs) {
     if (!out.isEmpty() && out.last().isEmpty())
         out.removeLast();
     return out;
+}
+
+// Windows-1252 text of `length` characters that the US keymap has no key for: the Latin-1 letters and
+// signs (94 kinds, more than the spare keycodes have places) over and over.
+std::string offKeymapText(int length) {
+    std::string kinds;
+    for (int byte = 0xA1; byte <= 0xFF; ++byte)
+        if (byte != 0xAD && byte != 0xB1 && byte != 0xD7 && byte != 0xF7) // soft hyphen; keypad ±, ×, ÷
+            kinds += static_cast<char>(byte);
+    std::string text;
+    for (int i = 0; i < length; ++i)
+        text += kinds[static_cast<std::size_t>(i) % kinds.size()];
+    return text;
 }
 
 } // namespace
@@ -192,6 +208,76 @@ private slots:
         probe->press({XK_a});
         probe->press({XK_1});
         QCOMPARE(target->waitForText(u"ABCa1"_qs), u"ABCa1"_qs);
+    }
+
+    // Crashes in a series, each while the macro types characters the keymap lacks through lent keycodes,
+    // with Shift held, at instants spread over the typing, and a new start right after each: every
+    // keycode lent comes back and no key stays down, from the crash helper or the next start, whichever
+    // comes first; after the last crash's repair the keymap is as at the beginning and the journal
+    // records nothing.
+    void crashesWhileLendingLeaveNoKeycodeBound() {
+        bool ok = false;
+        const int asked = qEnvironmentVariableIntValue("VX_CRASH_SERIES", &ok);
+        const int crashes = ok && asked > 0 ? asked : 12;
+        Setup s = setUp(true);
+        writeMacroFile(
+            s.macros, {{"Lent", "Ctrl+Alt+Shift+L", "<SHFD>v" + offKeymapText(288) + "<DELAY:20.00><SHFU>"}});
+        Display* display = probe->display();
+        const int emptyAtStart = emptyKeycodeCount(display);
+        const auto target = desktop->activeTarget(u"Crash Target"_qs);
+        QVERIFY(target);
+        const auto reports = [&] {
+            return lines(s.recorded, u"\n"_qs).count(u"3"_qs);
+        };
+        int done = 0, lentAtDeath = 0;
+        QString failure;
+        QElapsedTimer timer;
+        timer.start();
+        while (done < crashes && failure.isEmpty()) {
+            const int crash = ++done;
+            VexaroProcess vexaro(*s.user, {u"/F"_qs + s.macros, u"/HIDE"_qs}, s.program);
+            QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
+            // What the crash before left is given back by its helper or by this start.
+            if (!waitFor([&] { return emptyKeycodeCount(display) == emptyAtStart && !anyKeyDown(display); },
+                         10000)) {
+                failure = u"before start %1: %2 keycodes bound, %3"_qs.arg(crash)
+                              .arg(emptyAtStart - emptyKeycodeCount(display))
+                              .arg(anyKeyDown(display) ? u"a key down"_qs : u"no key down"_qs);
+                break;
+            }
+            QVERIFY(target->activate());
+            const int before = static_cast<int>(target->text().size());
+            // The hook may take its grabs a moment after the program says it is up (on a loaded machine).
+            QVERIFY(waitFor(
+                [&] { return !combinationFree(display, XK_l, ControlMask | Mod1Mask | ShiftMask); }, 10000));
+            desktop->pressCtrlAltShift(XK_l);
+            const int arrived = 5 + (crash * 7) % 56; // 5 to 60 characters
+            QVERIFY2(waitFor([&] { return target->text().size() >= before + arrived; }, 20000),
+                     qPrintable(u"crash %1: %2 characters arrived"_qs.arg(crash).arg(target->text().size() -
+                                                                                     before)));
+            if (emptyKeycodeCount(display) < emptyAtStart)
+                ++lentAtDeath;
+            ::kill(static_cast<pid_t>(vexaro.pid()), SIGSEGV);
+            QVERIFY(vexaro.waitForExit(10000) && vexaro.crashed());
+        }
+        // The last crash's helper has repaired the keyboard once it has started the reporter.
+        // The last crash's helper has repaired the keyboard once it has started the reporter (each helper
+        // names the program's functions first, which takes a while when many run at once).
+        QVERIFY2(waitFor([&] { return reports() == done; }, 120000),
+                 qPrintable(u"%1 of %2 crash helpers started the reporter"_qs.arg(reports()).arg(done)));
+        const int bound = emptyAtStart - emptyKeycodeCount(display);
+        const bool keyDown = anyKeyDown(display);
+        qInfo("%d crashes in %lld s, %d with keycodes lent at the crash: %d keycodes bound and %s key down "
+              "after the "
+              "last repair",
+              done, timer.elapsed() / 1000, lentAtDeath, bound, keyDown ? "a" : "no");
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(bound, 0);
+        QVERIFY(!keyDown);
+        QVERIFY(lentAtDeath > 0);
+        const auto journal = readKeyboardJournal(s.user->path(u"runtime"_qs));
+        QVERIFY(journal);
+        QVERIFY(journalRecordsNothing(*journal));
     }
 
     // Faultpost shows the report and, with "Restart automatically" and short delays, starts vexaro again

@@ -10,7 +10,7 @@
 #include <QThread>
 
 #include "platform/keyboard_repair.h"
-#include "platform/x11/keyboard_journal.h"
+#include "tests/e2e/support/journal_file.h"
 #include "tests/e2e/support/text_target_client.h"
 #include "tests/e2e/support/x_session.h"
 
@@ -18,38 +18,7 @@
 
 #include <signal.h>
 
-#include <fstream>
-
 using namespace vx;
-
-namespace {
-
-// The journal's record as the file holds it; nullopt when the file is missing or short.
-std::optional<platform::x11::KeyboardJournalRecord> readJournal() {
-    std::ifstream in(platform::x11::keyboardJournalPath(), std::ios::binary);
-    platform::x11::KeyboardJournalRecord record{};
-    if (!in.read(reinterpret_cast<char*>(&record), sizeof record))
-        return std::nullopt;
-    return record;
-}
-
-// True when the record has the journal's header and records nothing.
-bool emptyJournal(const platform::x11::KeyboardJournalRecord& r) {
-    if (r.magic != platform::x11::kKeyboardJournalMagic ||
-        r.version != platform::x11::kKeyboardJournalVersion)
-        return false;
-    if (r.numLockLocked || r.buttons)
-        return false;
-    for (const auto b : r.held)
-        if (b)
-            return false;
-    for (const auto sym : r.lent)
-        if (sym)
-            return false;
-    return true;
-}
-
-} // namespace
 
 class TestKeyboardJournal : public QObject {
     Q_OBJECT
@@ -119,9 +88,9 @@ private slots:
         QCOMPARE(left, 0);
         QVERIFY(!keyDown);
         QVERIFY(lentAtDeath > 0);
-        const auto record = readJournal();
+        const auto record = test::readKeyboardJournal();
         QVERIFY(record);
-        QVERIFY(emptyJournal(*record));
+        QVERIFY(test::journalRecordsNothing(*record));
     }
 };
 

@@ -104,6 +104,7 @@ VexaroProcess::VexaroProcess(const VexaroUser& user, const QStringList& argument
     m_process->setStandardOutputFile(user.path(QStringLiteral("vexaro-%1.log").arg(++serial)));
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     m_outputPath = user.path(QStringLiteral("vexaro-%1.log").arg(serial));
+    m_previous = platform::SharedMemory::open(kHookShareName, kHookShareSize);
     m_process->start(program.isEmpty() ? QStringLiteral(VX_VEXARO) : program, arguments);
     if (m_process->waitForStarted(10000))
         m_pid = m_process->processId();
@@ -126,6 +127,10 @@ bool VexaroProcess::waitUntilReady(int timeoutMs) {
         [&] {
             if (!running())
                 return ended = true;
+            // A killed program's block names its windows, which the X server may still have for a
+            // moment after the process has gone: the program is not up before it has replaced it.
+            if (m_previous && m_previous.isCurrent())
+                return false;
             // A block left by a program that was killed stays until the new program replaces it.
             if (!m_block || !m_block.isCurrent())
                 m_block = platform::SharedMemory::open(kHookShareName, kHookShareSize);

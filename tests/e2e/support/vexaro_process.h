@@ -85,6 +85,7 @@ private:
     std::unique_ptr<QProcess> m_process;
     qint64 m_pid = 0;
     platform::SharedMemory m_block;
+    platform::SharedMemory m_previous; // the block before the start, when there was one
     XProbe m_probe;
     QString m_outputPath;
 };
