@@ -229,18 +229,19 @@ private slots:
         const auto reports = [&] {
             return lines(s.recorded, u"\n"_qs).count(u"3"_qs);
         };
-        int done = 0, lentAtDeath = 0;
+        int done = 0, lentAtDeath = 0; // crashes
+
         QString failure;
         QElapsedTimer timer;
         timer.start();
         while (done < crashes && failure.isEmpty()) {
-            const int crash = ++done;
+            const int crash = done + 1;
             VexaroProcess vexaro(*s.user, {u"/F"_qs + s.macros, u"/HIDE"_qs}, s.program);
             QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
             // What the crash before left is given back by its helper or by this start.
             if (!waitFor([&] { return emptyKeycodeCount(display) == emptyAtStart && !anyKeyDown(display); },
                          10000)) {
-                failure = u"before start %1: %2 keycodes bound, %3"_qs.arg(crash)
+                failure = u"after crash %1: %2 keycodes bound, %3"_qs.arg(done)
                               .arg(emptyAtStart - emptyKeycodeCount(display))
                               .arg(anyKeyDown(display) ? u"a key down"_qs : u"no key down"_qs);
                 break;
@@ -259,6 +260,7 @@ private slots:
                 ++lentAtDeath;
             ::kill(static_cast<pid_t>(vexaro.pid()), SIGSEGV);
             QVERIFY(vexaro.waitForExit(10000) && vexaro.crashed());
+            ++done;
         }
         // The last crash's helper has repaired the keyboard once it has started the reporter.
         // The last crash's helper has repaired the keyboard once it has started the reporter (each helper
