@@ -25,8 +25,8 @@
 
 namespace {
 
-// Waits until every writer of the pipe has gone, or at most the time given.
-void waitForEnd(int fd, int timeoutMs) {
+// Waits until every writer of the pipe has gone, or at most the time given; true when they have.
+bool waitForEnd(int fd, int timeoutMs) {
     char buffer[64];
     for (;;) {
         pollfd p{fd, POLLIN, 0};
@@ -34,10 +34,12 @@ void waitForEnd(int fd, int timeoutMs) {
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready <= 0)
-            return;
+            return false;
         const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN))
-            return;
+        if (n == 0)
+            return true;
+        if (n < 0 && errno != EINTR && errno != EAGAIN)
+            return false;
     }
 }
 
@@ -89,13 +91,16 @@ int main(int argc, char** argv) {
     std::from_chars(argv[1], argv[1] + std::char_traits<char>::length(argv[1]), waitFd);
     long long when = 0;
     std::from_chars(argv[3], argv[3] + std::char_traits<char>::length(argv[3]), when);
+    bool ended = false;
     if (waitFd >= 0) {
-        waitForEnd(waitFd, 10000);
+        ended = waitForEnd(waitFd, 10000);
         close(waitFd);
     }
     // Keys the program held down and keycodes it lent stay so on the X server after it: the user needs
-    // the keyboard as it was while the report is on screen. The program is ending, if it has not ended.
-    vx::platform::repairKeyboard(true);
+    // the keyboard as it was while the report is on screen. A program that has not ended yet types no
+    // more; once it has ended, whoever holds the journal is a new start, which repaired it when it took
+    // it and types on it now: its journal is left alone.
+    vx::platform::repairKeyboard(!ended);
     completeReport(argv[2], static_cast<std::time_t>(when), std::string_view(argv[4]) == "1");
     execv(argv[5], argv + 5);
     return 127;

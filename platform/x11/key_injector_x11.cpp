@@ -39,6 +39,9 @@ namespace {
 using x11::Keymap;
 using x11::SpareKeycodePool;
 
+// How long the injector waits at its start for a journal that another process holds for a moment.
+constexpr std::chrono::milliseconds kJournalPatience{2000};
+
 class X11KeyInjector final : public KeyInjector {
 public:
     X11KeyInjector()
@@ -62,7 +65,7 @@ public:
         XkbSelectEventDetails(m_display, XkbUseCoreKbd, XkbStateNotify, XkbAllStateComponentsMask,
                               XkbGroupStateMask);
         // What an earlier process left down or lent on this display is repaired before we type.
-        m_journal.open(m_display);
+        m_journal.open(m_display, kJournalPatience);
         m_marker = x11::markerKeycode(m_display);
         m_pool.setSettle([this] { settle(); });
         XFlush(m_display);
@@ -211,7 +214,13 @@ public:
                 sendButton(button, true);
     }
 
-    void beginPlayback() override { ++m_playbacks; }
+    void beginPlayback() override {
+        // A journal held by another process at our start (a repair running long) is taken now, before
+        // anything is lent unrecorded.
+        if (m_display && !m_journal.active() && !m_pool.anyBound())
+            m_journal.open(m_display);
+        ++m_playbacks;
+    }
     void endPlayback() override {
         if (m_playbacks > 0 && --m_playbacks == 0 && m_display && m_pool.anyBound())
             scheduleRestore();

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -159,7 +160,7 @@ KeyboardJournal::~KeyboardJournal() {
         ::close(m_fd);
 }
 
-void KeyboardJournal::open(_XDisplay* display) {
+void KeyboardJournal::open(_XDisplay* display, std::chrono::milliseconds patience) {
     if (m_fd >= 0 || !display)
         return;
     const std::string path = keyboardJournalPath();
@@ -168,9 +169,13 @@ void KeyboardJournal::open(_XDisplay* display) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return;
-    if (!lockNow(fd)) {
-        ::close(fd); // another live process types on this display and keeps the journal
-        return;
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (!lockNow(fd)) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::close(fd); // another live process types on this display and keeps the journal
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     repairFile(fd);
     const KeyboardJournalRecord empty = emptyRecord();

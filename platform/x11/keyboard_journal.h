@@ -12,6 +12,7 @@
 // connection received, without a round trip of the journal's own.
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -65,9 +66,11 @@ public:
     KeyboardJournal& operator=(const KeyboardJournal&) = delete;
 
     // Takes the journal of $DISPLAY for this process once whatever a previous owner left in it has been
-    // repaired; `display` is the connection that sends the requests it records. Stays inactive when
-    // another live process owns it or the file cannot be had.
-    void open(_XDisplay* display);
+    // repaired; `display` is the connection that sends the requests it records. Another process may
+    // hold it for a moment (a crash helper repairing what a crashed program left, a program dying):
+    // waits for it up to `patience`. Stays inactive when it cannot be had by then (another live process
+    // owns it) or the file cannot be had.
+    void open(_XDisplay* display, std::chrono::milliseconds patience = {});
     bool active() const { return m_record != nullptr; }
 
     // Down: before the press goes out. Up: once the release has been sent.

@@ -10,13 +10,17 @@
 #include <QThread>
 
 #include "platform/keyboard_repair.h"
+#include "platform/x11/keyboard_journal.h"
 #include "tests/e2e/support/journal_file.h"
 #include "tests/e2e/support/text_target_client.h"
 #include "tests/e2e/support/x_session.h"
 
 #include <X11/Xlib.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace vx;
 
@@ -25,6 +29,26 @@ class TestKeyboardJournal : public QObject {
     std::unique_ptr<test::XSession> session;
     Display* display = nullptr;
     int emptyAtStart = 0;
+
+    // Waits until the child has said its first line (it lends or types from then on).
+    static bool begun(QProcess& child) {
+        return test::waitFor(
+                   [&] {
+                       child.waitForReadyRead(0);
+                       return child.canReadLine() || child.state() == QProcess::NotRunning;
+                   },
+                   10000) &&
+               child.state() == QProcess::Running;
+    }
+
+    // Kills the child, repairs the keyboard as the next start does, and says how many keycodes are left
+    // bound.
+    int killAndRepair(QProcess& child) {
+        ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+        child.waitForFinished(10000);
+        platform::repairKeyboard();
+        return emptyAtStart - test::emptyKeycodeCount(display);
+    }
 
 private slots:
     void initTestCase() {
@@ -61,25 +85,13 @@ private slots:
             const int kill = ++done;
             QProcess lender;
             lender.start(QStringLiteral(VX_LEND_KEYCODES), {});
-            QVERIFY(lender.waitForStarted(10000));
-            QVERIFY2(test::waitFor(
-                         [&] {
-                             lender.waitForReadyRead(0);
-                             return lender.canReadLine() || lender.state() == QProcess::NotRunning;
-                         },
-                         10000),
-                     "the lender did not begin");
-            QVERIFY2(lender.state() == QProcess::Running,
+            QVERIFY2(begun(lender),
                      qPrintable(u"the lender ended with "_qs + QString::number(lender.exitCode())));
             QThread::usleep(static_cast<unsigned long>(1000 * (kill % 41)));
-            ::kill(static_cast<pid_t>(lender.processId()), SIGKILL);
-            QVERIFY(lender.waitForFinished(10000));
-            XSync(display, False);
             if (test::emptyKeycodeCount(display) < emptyAtStart)
                 ++lentAtDeath;
-            platform::repairKeyboard();
             // A failure ends the series: the next lender would start from fewer spares.
-            left = emptyAtStart - test::emptyKeycodeCount(display);
+            left = killAndRepair(lender);
             keyDown = test::anyKeyDown(display);
         }
         qInfo("%d kills, %d with keycodes lent at death: %d keycodes left bound, %s key down after the last "
@@ -91,6 +103,54 @@ private slots:
         const auto record = test::readKeyboardJournal();
         QVERIFY(record);
         QVERIFY(test::journalRecordsNothing(*record));
+    }
+
+    // A program that starts typing while another process holds the journal for a moment (the crash
+    // helper repairing what a crashed program left) waits for it and records what it lends: killed, it
+    // leaves nothing the repair does not give back.
+    void aJournalHeldForAMomentIsWaitedFor() {
+        const int fd =
+            ::open(platform::x11::keyboardJournalPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        QVERIFY(fd >= 0);
+        QVERIFY(flock(fd, LOCK_EX) == 0);
+        QProcess typist;
+        typist.start(QStringLiteral(VX_TYPE_LENT), {});
+        QVERIFY(typist.waitForStarted(10000));
+        QThread::msleep(300); // the moment the journal is held
+        ::close(fd);
+        QVERIFY2(begun(typist),
+                 qPrintable(u"the typist ended with "_qs + QString::number(typist.exitCode())));
+        QVERIFY(test::waitFor([&] { return test::emptyKeycodeCount(display) < emptyAtStart; }, 10000));
+        QCOMPARE(killAndRepair(typist), 0);
+        QVERIFY(!test::anyKeyDown(display));
+    }
+
+    // The crash helper of a program that has ended leaves the journal alone when a new start owns it
+    // and types: it neither gives back the new owner's keycodes nor empties its journal.
+    void theCrashHelperLeavesANewOwnerAlone() {
+        QProcess lender;
+        lender.start(QStringLiteral(VX_LEND_KEYCODES), {});
+        QVERIFY2(begun(lender),
+                 qPrintable(u"the lender ended with "_qs + QString::number(lender.exitCode())));
+        for (int helperRun = 0; helperRun < 5; ++helperRun) {
+            // The failed program has ended: the pipe the helper waits on has no writer left.
+            int ends[2] = {-1, -1};
+            QVERIFY(pipe2(ends, O_CLOEXEC) == 0);
+            QProcess helper;
+            const int readEnd = ends[0];
+            helper.setChildProcessModifier([readEnd] { dup2(readEnd, 3); });
+            helper.start(
+                QStringLiteral(VX_CRASH_HELPER),
+                {u"3"_qs, session->tempPath() + u"/no report.txt"_qs, u"0"_qs, u"0"_qs, u"/bin/true"_qs});
+            ::close(ends[0]);
+            ::close(ends[1]);
+            QVERIFY(helper.waitForFinished(20000));
+            const auto record = test::readKeyboardJournal();
+            QVERIFY(record);
+            QCOMPARE(qint64(record->pid), lender.processId());
+        }
+        QCOMPARE(killAndRepair(lender), 0);
+        QVERIFY(!test::anyKeyDown(display));
     }
 };
 
