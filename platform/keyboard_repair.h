@@ -3,7 +3,8 @@
 // (kill -9, a crash): XTest keys stay down after their client is gone, and keycodes lent for characters
 // the keymap has no key for keep the keysyms they were given. The key injector keeps a journal of both in
 // the user's runtime folder, one per display ("<runtime folder>/vexaro-keyboard-u<uid>-<display>.journal"),
-// written before each request that presses a key or lends a keycode and cleared as they are given back.
+// written before each request that presses a key or lends a keycode and cleared once the server has
+// handled their giving back.
 
 namespace vx::platform {
 

@@ -85,8 +85,8 @@ void changeKeysyms(Display* display, const std::vector<std::pair<KeyCode, std::a
 void SpareKeycodePool::write(const std::vector<std::pair<Key*, std::array<KeySym, 2>>>& changes) {
     if (changes.empty())
         return;
-    // Until the change has gone out, the journal has each keycode's keysym both before and after it:
-    // whenever this process dies, the repair finds what the server has.
+    // Until the server has handled the change, the journal has each keycode's keysym both before and
+    // after it: whenever this process dies, the repair finds what the server has.
     std::vector<std::pair<KeyCode, std::array<KeySym, 2>>> keysyms;
     for (auto [key, syms] : changes) {
         keysyms.emplace_back(key->keycode, syms);
