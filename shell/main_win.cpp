@@ -270,7 +270,7 @@ WindowHandle TMainWin::mainWindow() const {
 void TMainWin::FormCreate() {
     // The hook library must be the one this program was made with.
     if (m_hooks.version() != kHookLibraryVersion) {
-        ShowMessageBox(0, "Invalid version of library, \"INPUTTAP.dll\".\r\nVexaro will now halt.", "Error",
+        ShowMessageBox(0, "Invalid version of library, \"libinputtap.so\".\r\nVexaro will now halt.", "Error",
                        mb::IconError);
         return;
     }
@@ -323,6 +323,9 @@ void TMainWin::FormCreate() {
     askFileAssociation();
 
     m_scheduler.setTickInterval();
+    // The commands start in the state a refill of the list leaves them in: none offered that cannot act.
+    m_operations->SetButtons(m_share.MacroCount > 0);
+    m_operations->selectionChanged();
     applyBrowseModes();
     const ScreenSize screen = platform::windowSystem().screenSize();
     m_screen = screen;
@@ -476,8 +479,8 @@ void TMainWin::FormShow() {
 
 void TMainWin::FillList() {
     m_actions->showRecycleBinFull(m_list->FillList().recycleBinNotEmpty);
-    // A docked view has the status bar meanwhile; the count comes back with the explorer.
-    if (!m_views || !m_views->current())
+    // A view with a count of its own keeps the panel; the list's count comes back with the explorer.
+    if (!m_views || !m_views->current() || !m_views->current()->countsInStatusBar())
         showMacroCount();
 }
 
@@ -621,20 +624,30 @@ void TMainWin::setColumnWidths(int less) {
 }
 
 void TMainWin::applyBrowseModes() {
-    // Browse All Mode switches off, beyond what Browse Mode's commands refuse, what opens other files,
-    // prints, sorts, hides the window or changes the preferences. Entries not in this window yet are
-    // passed over.
+    // Browse Mode switches off every command that changes the file; Browse All Mode also what opens
+    // other files, prints, sorts, hides the window or changes the preferences. Entries not in this
+    // window yet are passed over.
+    static constexpr const char* kBrowse[] = {
+        "NewFile1",     "MenuAddHotKey",  "MenuClearHot", "MenuCopyHot",    "MenuMoveHot",
+        "MenuActivate", "MenuImport",     "MenuExport",   "MenuEnterKey",   "MenuCaptureKey",
+        "mnuCatNew",    "mnuCatRename",   "mnuCatDelete", "pmnuNewCat",     "pmnuRename",
+        "pmnuDelete",   "mnuViewRecycle", "tbtnNewCat",   "tbtnDelCat",     "tbtnRecapture",
+        "ClearHotKey",  "CopyHotKey",     "MoveHotKey",   "ButtonActivate", "LaunchProgram",
+        "AddHotKey",    "tbtnRecycle",    "btnNewFile",   "tbtnModify",     "tbtnCapture"};
     static constexpr const char* kBrowseAll[] = {
         "OpenFile1",     "MenuLastFile1",   "MenuLastFile2",   "MenuLastFile3",     "MenuLastFile4",
         "MenuLastFile5", "mnuPRecent",      "mnuRecent",       "mnuOptsPrefs",      "OutputHotKeyList1",
         "MenuPrint",     "PrinterSetup1",   "MenuPrinterFont", "MenuHide",          "MenuQuickOver",
         "MenuSort",      "mnuToolsDefault", "mnuToolsImport",  "pmnuToolsDefaults", "btnOpen",
         "btnPrint"};
-    if (!m_browseAllMode)
-        return;
+    std::vector<const char*> off;
+    if (browseMode())
+        off.insert(off.end(), std::begin(kBrowse), std::end(kBrowse));
+    if (m_browseAllMode)
+        off.insert(off.end(), std::begin(kBrowseAll), std::end(kBrowseAll));
     // The tray menu belongs to no window: it is searched as well.
     const QObject* const owners[] = {this, m_tray->MyPopUp.get()};
-    for (const char* name : kBrowseAll) {
+    for (const char* name : off) {
         const QString objectName = QString::fromLatin1(name);
         for (const QObject* owner : owners) {
             for (QAction* action : owner->findChildren<QAction*>(objectName))
@@ -1036,8 +1049,8 @@ void TMainWin::askFileAssociation() {
         return;
     bool doNotAsk = false;
     if (AskYesNo(
-            "Some files may not be associated with Vexaro.It is recommended that .VXM files be "
-            "associatedwith Vexaro to ensure full functionality.\r\n\r\nWould you like to associate these "
+            "Some files may not be associated with Vexaro. It is recommended that .VXM files be "
+            "associated with Vexaro to ensure full functionality.\r\n\r\nWould you like to associate these "
             "files with Vexaro now?",
             "Vexaro", doNotAsk) == IDYES)
         associateFiles();
