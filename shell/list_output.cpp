@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPageSetupDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QToolBar>
 
@@ -104,7 +105,10 @@ void ListOutput::MenuPrinterFontClick() {
     const std::optional<QFont> chosen = ShowFontDialog(request, &m_main);
     if (!chosen)
         return;
-    stored.Name = toCp1252(chosen->family());
+    // The family alone: Qt names a family that two foundries make "Z003 [urw]", which the stored
+    // setting and other programs do not know.
+    static const QRegularExpression foundry(QStringLiteral(" \\[[^\\]]*\\]$"));
+    stored.Name = toCp1252(chosen->family().remove(foundry));
     if (chosen->pointSize() > 0)
         stored.Size = chosen->pointSize();
     stored.Bold = chosen->weight() >= QFont::Bold;
