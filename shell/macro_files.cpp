@@ -191,10 +191,8 @@ bool MacroFiles::openAsCurrent(const std::string& path) {
     // The file becomes current only once it is loaded: while the open asks (an older format, a
     // read-only file) and after it failed, the status bar and every read of a macro still mean the
     // file whose macros are listed.
-    if (m_main.openCurrentFile(path, false, false) != OpenResult::Loaded) {
-        m_main.DoCaption();
+    if (m_main.openCurrentFile(path, false, false) != OpenResult::Loaded)
         return false;
-    }
     m_main.showMacroFile();
     AddToRecentFiles();
     return true;

@@ -11,6 +11,7 @@
 #include "store/macro_file.h"
 #include "store/settings.h"
 #include "tests/support/fake_hook_library.h"
+#include "tests/support/files.h"
 #include "tests/support/scripted_message_boxes.h"
 #include "tests/support/temp_registry.h"
 
@@ -243,6 +244,24 @@ private slots:
         QCOMPARE(QFileInfo(file).size(), qint64(18)); // an empty macro file
         QCOMPARE(QString::fromStdString(config.CurrentFile), file);
         QCOMPARE(window->findChild<QLabel*>(u"sbrMainFile"_qs)->text(), file);
+    }
+
+    // A reload whose settings name a file that cannot be opened (the user cancels) keeps the file whose
+    // macros are listed current, in the settings record the program works from and in the status bar.
+    void aReloadThatCannotOpenTheStoredFileKeepsTheListedOne() {
+        window->show();
+        const std::string listed = config.CurrentFile;
+        const QString broken = temp.filePath(u"broken.vxm"_qs);
+        QVERIFY(test::writeWholeFile(broken, QByteArray("not a macro file")));
+        ConfigRec stored = config;
+        stored.CurrentFile = broken.toStdString();
+        SaveSettings(stored);
+        boxes->setNextAnswer(IDCANCEL);
+        desk.postMessage(window->messageWindow(), WM_USER + 0x200, 0, 0);
+        desk.processMessages();
+        QCOMPARE(boxes->shown().size(), std::size_t(1));
+        QCOMPARE(config.CurrentFile, listed);
+        QCOMPARE(window->findChild<QLabel*>(u"sbrMainFile"_qs)->text(), QString::fromStdString(listed));
     }
 
     // From the start only the commands that can act are offered, as after a refill of the list: in
