@@ -45,7 +45,7 @@ void StartUp::FormCreate() {
         config.ProgramHotKey = 0;
     w.findChild<QAction*>(QStringLiteral("MenuHide"))->setEnabled(config.ProgramHotKey != 0);
 
-    w.m_messages->listen();
+    w.m_messages->listen(m_options.quitSignals);
     share.CaptureAux = 0;
     share.CaptureOn = 0;
     share.CaptureState = 0;

@@ -8,11 +8,14 @@
 
 namespace vx {
 
+class QuitSignals;
 class TMainWin;
 
 struct StartOptions {
     CommandLine commandLine;
     bool showAtStart = true;
+    // The program's quit signals, served by the window once it listens; none in tests that need none.
+    QuitSignals* quitSignals = nullptr;
 };
 
 class StartUp {
