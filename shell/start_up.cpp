@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QTimer>
 #include <QWindow>
 
 namespace vx {
@@ -77,7 +78,6 @@ void StartUp::FormCreate() {
     w.m_windowUp = true;
     if (config.ProgramHotKey == 7)
         config.UseTray = true;
-    askFileAssociation();
 
     w.m_scheduler.setTickInterval();
     applyBrowseModes();
@@ -101,7 +101,6 @@ void StartUp::FormCreate() {
     w.DoCaption();
     w.m_scheduler.start();
     w.SetTrayIcon(0);
-    w.m_tray->tellWhenNoArea();
 
     // Last: the hooks, so no hot key arrives before the window can serve it.
     share.KeyboardHook = w.m_hooks.InputTapKeyboard();
@@ -109,6 +108,14 @@ void StartUp::FormCreate() {
         share.MouseHook = w.m_hooks.InputTapMouse();
     w.m_tray->HookTimer.start();
     w.m_created = true;
+    // The questions and notices of a start wait for the event loop: the hot keys play while one is on
+    // screen, however long the user leaves it there (a start at log-in, a hidden start).
+    QTimer::singleShot(0, &w, [this] { askAtStart(); });
+}
+
+void StartUp::askAtStart() {
+    askFileAssociation();
+    m_main.m_tray->tellWhenNoArea();
 }
 
 void StartUp::ProcessParam(const CommandParam& param) {

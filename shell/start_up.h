@@ -33,6 +33,8 @@ public:
     const std::string& fileBeforeCommandLine() const { return m_fileBeforeCommandLine; }
 
 private:
+    // Once the program is ready: the questions and notices of a start.
+    void askAtStart();
     // Offers to associate the macro file types when they are not and the settings ask it.
     void askFileAssociation();
     // The entries Browse All Mode switches off.
