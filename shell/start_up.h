@@ -4,7 +4,9 @@
 
 #include "shell/command_line.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vx {
 
@@ -32,7 +34,16 @@ public:
     // The current file before the command line named another: where a failed open at start falls back.
     const std::string& fileBeforeCommandLine() const { return m_fileBeforeCommandLine; }
 
+    // A message box held back while the program comes up.
+    struct Notice {
+        std::string text, caption;
+        std::uint32_t flags = 0;
+    };
+
 private:
+    // Everything of FormCreate before the hooks; false when the program is to end.
+    bool bringUp();
+    void showNotices();
     // Once the program is ready: the questions and notices of a start.
     void askAtStart();
     // Offers to associate the macro file types when they are not and the settings ask it.
@@ -44,6 +55,7 @@ private:
     StartOptions m_options;
     bool m_offerGuide = true;
     std::string m_fileBeforeCommandLine;
+    std::vector<Notice> m_notices;
 };
 
 } // namespace vx

@@ -9,6 +9,7 @@
 #include "shell/main_win.h"
 #include "shell/quit_signals.h"
 #include "shell/saved_geometry.h"
+#include "store/lock_file.h"
 #include "store/macro_file.h"
 #include "store/settings.h"
 #include "tests/support/fake_hook_library.h"
@@ -16,6 +17,7 @@
 #include "tests/support/temp_registry.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -335,6 +337,24 @@ private slots:
         desk.processMessages();
         QTRY_VERIFY(!window->isVisible());
         QCOMPARE(hooks.removals, 2);
+    }
+
+    // A notice at start (here the shared file's lock that cannot be read) waits until the program is
+    // ready: its hot keys play while the box is on screen.
+    void aNoticeAtStartComesOnceTheProgramIsReady() {
+        QVERIFY(QDir().mkpath(QString::fromStdString(LockFileName(config.CurrentFile))));
+        boxes->clear();
+        const auto lockBoxes = [&] {
+            int count = 0;
+            for (const auto& box : boxes->shown())
+                count += box.text.find(LockFileName(config.CurrentFile)) != std::string::npos ? 1 : 0;
+            return count;
+        };
+        window = startWith({"/N"}, false);
+        QVERIFY(window->created());
+        QVERIFY(share->KeyboardHook != 0);
+        QCOMPARE(lockBoxes(), 0);
+        QTRY_VERIFY(lockBoxes() > 0);
     }
 
     // A quit signal ends the program as Terminate does, whatever is on screen or playing: nobody is there
