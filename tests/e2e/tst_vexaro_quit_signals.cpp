@@ -1,8 +1,9 @@
 // The signals that end a program from outside (SIGTERM from a session's end or `kill`, SIGHUP from a
 // closed terminal, SIGINT from Ctrl+C) end vexaro as Terminate does: in network mode with a shared
 // file's macro open in the editor (unsaved), the settings changed on the command line and in the Sort
-// menu are stored and the shared file's lock is free; under a macro that holds Shift with a lent
-// keycode, no key stays down and every keycode comes back.
+// menu are stored and the shared file's lock is free; with the start's question on screen, it goes
+// unanswered; under a macro that holds Shift with a lent keycode, no key stays down and every keycode
+// comes back.
 
 // Qt first: Xlib's macros (Bool, Status) break Qt headers included after it.
 #include <QDirIterator>
@@ -121,6 +122,24 @@ private slots:
         QCOMPARE(lockState(file), kLockFree);
         QVERIFY(!anyKeyDown(probe->display()));
         QCOMPARE(vexaro.exitCode(), 0); // not by the signal
+    }
+
+    // A session ends while the question of a start waits (at log-in nobody has answered it yet): the
+    // question goes unanswered, to be asked again next time, and the program ends as usual.
+    void aQuestionAtStartOnScreen() {
+        const auto user = desktop->newUser();
+        QVERIFY(user->setSetting("Dialogs", "Ask File Association", 1));
+        const QString file = user->path(QStringLiteral("macros.vxm"));
+        QVERIFY(writeMacroFile(file, {{"Note", "Ctrl+Alt+Shift+N", "note"}}));
+        VexaroProcess vexaro(*user, {QStringLiteral("/F"), file, QStringLiteral("/HIDE")});
+        QVERIFY2(desktop->activeDialog(QStringLiteral("Vexaro"), vexaro.pid()),
+                 qPrintable(probe->describeWindows() + vexaro.output()));
+        QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
+
+        QVERIFY2(endBy(vexaro, SIGTERM), qPrintable(vexaro.output()));
+        QVERIFY(stored(*user, "Ask File Association", 1));
+        QVERIFY(!QFile::exists(user->path(QStringLiteral("home/.local/share/applications/vexaro.desktop"))));
+        QCOMPARE(vexaro.exitCode(), 0);
     }
 
     void aMacroHoldingShift_data() {
