@@ -50,9 +50,8 @@ void OutsideMessages::listen(QuitSignals* quitSignals) {
 
 void OutsideMessages::quitSignal() {
     m_endingBySignal = true;
+    m_quitTimer.start(); // until the window closes
     continueQuit();
-    if (m_endingBySignal && !m_quitTimer.isActive())
-        m_quitTimer.start();
 }
 
 void OutsideMessages::continueQuit() {
