@@ -1,9 +1,9 @@
 #include "shell/main_win.h"
 
+#include "appkit/open_windows.h"
 #include "editor/mod_hot_keys.h"
 #include "editor/move_to_category.h"
 #include "editor/on_top_message.h"
-#include "editor/open_windows.h"
 #include "editor/pause_macro.h"
 #include "editor/yes_no_box.h"
 #include "platform/clock.h"
