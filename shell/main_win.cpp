@@ -1,8 +1,8 @@
 #include "shell/main_win.h"
 
+#include "appkit/open_windows.h"
 #include "editor/mod_hot_keys.h"
 #include "editor/move_to_category.h"
-#include "editor/open_windows.h"
 #include "platform/clock.h"
 #include "platform/key_injector.h"
 #include "platform/screen_saver.h"

@@ -1,7 +1,7 @@
 #include "shell/outside_messages.h"
 
+#include "appkit/open_windows.h"
 #include "editor/on_top_message.h"
-#include "editor/open_windows.h"
 #include "editor/pause_macro.h"
 #include "platform/text_codec.h"
 #include "platform/window_system.h"
