@@ -17,7 +17,9 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFontDialog>
 #include <QFontInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QPrinter>
 #include <QProcess>
@@ -319,6 +321,26 @@ private slots:
         PdfPrinter printer(pdf, 1);
         action("MenuPrint")->trigger();
         QCOMPARE(pdfFonts(pdf), QStringList{QString(sans).remove(u' ')});
+    }
+
+    // Without a presenter the desktop's font dialog shows, titled, on the starting font, with the note
+    // under the choice; Cancel chooses nothing.
+    void theFontDialogShowsTheNote() {
+        FontDialogRequest request;
+        request.title = u"Printer Font"_qs;
+        request.initial = QFont(u"DejaVu Serif"_qs, 12);
+        request.note = u"The font \"MS Sans Serif\" is not installed."_qs;
+        whenModal([&](QDialog& dialog) {
+            QCOMPARE(dialog.windowTitle(), request.title);
+            auto* font = qobject_cast<QFontDialog*>(&dialog);
+            QVERIFY(font);
+            QCOMPARE(font->currentFont().family(), u"DejaVu Serif"_qs);
+            auto* note = child<QLabel>(dialog, "lblFontNote");
+            QCOMPARE(note->text(), request.note);
+            QVERIFY(note->isVisible());
+            dialog.reject();
+        });
+        QVERIFY(!ShowFontDialog(request, nullptr));
     }
 
     void anEmptyListPrintsTheHeaderOnly() {
