@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
         return QApplication::exec();
     }
     reporter::TMainWin window(arguments);
+    QObject::connect(&window, &QDialog::finished, &app, &QApplication::quit);
     window.show();
     return QApplication::exec();
 }
