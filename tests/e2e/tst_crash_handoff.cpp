@@ -50,7 +50,9 @@ QStringList lines(const QString& path, const QString& lineEnd = u"\r\n"_qs) {
     return out;
 }
 
-// Whether the process has ended; one that waits for its parent to collect it has ended too.
+// Whether the process has ended. One that waits to be collected has ended too: faultpost outlives the
+// program that started it, so the system's first process adopts it, and some collect their orphans
+// only every second or two.
 bool ended(qint64 pid) {
     QFile stat(u"/proc/%1/stat"_qs.arg(pid));
     if (!stat.open(QIODevice::ReadOnly))
