@@ -3,6 +3,7 @@
 
 #include "appkit/qt_dialogs.h"
 #include "store/message_box.h"
+#include "tests/support/when_modal.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -11,30 +12,8 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QTest>
-#include <QTimer>
-
-#include <functional>
 
 using namespace vx;
-
-namespace {
-
-// Runs `action` on the modal dialog of type T once the event loop shows it.
-template <typename T>
-void whenModal(std::function<void(T*)> action) {
-    auto* timer = new QTimer(qApp);
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, action] {
-        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            action(dialog);
-        }
-    });
-    timer->start();
-}
-
-} // namespace
 
 class TestQtDialogs : public QObject {
     Q_OBJECT
@@ -84,7 +63,7 @@ private slots:
         QCOMPARE(dialogParent(handle(hidden)), nullptr);
 
         QWidget* boxParent = nullptr;
-        whenModal<QMessageBox>([&](QMessageBox* box) {
+        test::whenModal<QMessageBox>([&](QMessageBox* box) {
             boxParent = box->parentWidget();
             box->button(QMessageBox::Yes)->click();
         });
@@ -93,7 +72,7 @@ private slots:
         QCOMPARE(boxParent, &owner);
 
         QWidget* fileParent = nullptr;
-        whenModal<QFileDialog>([&](QFileDialog* dialog) {
+        test::whenModal<QFileDialog>([&](QFileDialog* dialog) {
             fileParent = dialog->parentWidget();
             dialog->reject();
         });
@@ -131,7 +110,7 @@ private slots:
         QStringList lines;
         int labelWidth = 0;
         QString shown;
-        whenModal<QMessageBox>([&](QMessageBox* box) {
+        test::whenModal<QMessageBox>([&](QMessageBox* box) {
             auto* label = box->findChild<QLabel*>(u"qt_msgbox_label"_qs);
             labelWidth = label->contentsRect().width();
             shown = label->text();

@@ -10,10 +10,10 @@
 #include "reporter/mail_client.h"
 #include "reporter/report_copies.h"
 #include "reporter/report_details.h"
-#include "tests/reporter/when_modal.h"
 #include "tests/support/scripted_file_dialogs.h"
 #include "tests/support/scripted_message_boxes.h"
 #include "tests/support/temp_registry.h"
+#include "tests/support/when_modal.h"
 
 #include <QComboBox>
 #include <QDir>

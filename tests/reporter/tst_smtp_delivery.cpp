@@ -9,9 +9,9 @@
 #include "reporter/fatal_error_form.h"
 #include "reporter/smtp_client.h"
 #include "tests/reporter/smtp_test_server.h"
-#include "tests/reporter/when_modal.h"
 #include "tests/support/scripted_message_boxes.h"
 #include "tests/support/temp_registry.h"
+#include "tests/support/when_modal.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
