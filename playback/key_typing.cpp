@@ -137,6 +137,7 @@ void MacroPlayer::waitForUserKeys() {
     }
     if (m_userKeysStuck)
         return;
+    keys.flush(); // what was typed before goes on while the playback waits
     auto& clock = platform::clock();
     const auto start = clock.monotonic();
     while (!AbortRequested && keys.userKeyDown()) {
