@@ -92,6 +92,9 @@ int receive(const QString& outPath) {
     XkbQueryExtension(display, nullptr, &xkbEvent, nullptr, nullptr, nullptr);
     XkbSelectEvents(display, XkbUseCoreKbd, XkbMapNotifyMask, XkbMapNotifyMask);
     const Atom userTime = XInternAtom(display, "_NET_WM_USER_TIME", False);
+    const long noTimeYet = 0; // as toolkits do when they map a window
+    XChangeProperty(display, window, userTime, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&noTimeYet), 1);
     XMapWindow(display, window);
     XSync(display, False);
     {
