@@ -3,17 +3,17 @@
 
 #include <QApplication>
 
+#include "appkit/help_window.h"
+#include "appkit/qt_dialogs.h"
 #include "platform/instance_lock.h"
 #include "platform/keyboard_repair.h"
 #include "platform/shared_memory.h"
 #include "platform/x11/x11_init.h"
 #include "shell/command_line.h"
 #include "shell/fatal_error.h"
-#include "shell/help_window.h"
 #include "shell/hook_library.h"
 #include "shell/main_win.h"
 #include "shell/program_icon.h"
-#include "shell/qt_dialogs.h"
 #include "shell/test_fault.h"
 #include "shell/vexaro_application.h"
 #include "store/config_rec.h"

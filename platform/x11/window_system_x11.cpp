@@ -120,6 +120,8 @@ public:
     }
 
     WindowHandle findWindowByTitle(std::string_view title) override {
+        if (title.empty())
+            return 0;
         Display* d = guiDisplay();
         const std::string wanted = upperCp1252(title);
         for (WindowHandle w : topLevelWindows())
