@@ -14,6 +14,7 @@
 #include "shell/hook_library.h"
 #include "shell/main_win.h"
 #include "shell/program_icon.h"
+#include "shell/quit_signals.h"
 #include "shell/test_fault.h"
 #include "shell/vexaro_application.h"
 #include "store/config_rec.h"
@@ -80,8 +81,11 @@ int main(int argc, char** argv) {
         return systemError("Mutex could not be created.  Vexaro will terminate.");
     HookShare& share = *block.as<HookShare>();
 
+    // From here a quit signal waits for the window, which ends the program through its close.
+    QuitSignals quitSignals;
     const std::vector<std::string> args(argv + 1, argv + argc);
     TMainWin::StartOptions options;
+    options.quitSignals = &quitSignals;
     options.commandLine = ParseCommandLine(args);
 
     auto config = std::make_unique<ConfigRec>(settingsDefaults());

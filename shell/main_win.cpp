@@ -560,8 +560,9 @@ void TMainWin::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    // A docked view with unsaved changes asks first, and may keep the program open.
-    if (!m_views->FormCloseQuery()) {
+    // A docked view with unsaved changes asks first, and may keep the program open; ended by a signal
+    // nobody is there to answer, and its changes go.
+    if (!m_messages->endingBySignal() && !m_views->FormCloseQuery()) {
         m_closing = false;
         event->ignore();
         return;

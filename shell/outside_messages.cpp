@@ -6,10 +6,14 @@
 #include "platform/text_codec.h"
 #include "platform/window_system.h"
 #include "shell/main_win.h"
+#include "shell/quit_signals.h"
 #include "store/hot_keys.h"
 #include "store/message_box.h"
 #include "store/settings.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QThread>
 #include <QTimer>
 
 namespace vx {
@@ -17,14 +21,51 @@ namespace vx {
 namespace {
 // Sent by the defaults program after it has rewritten the settings.
 constexpr std::uint32_t kReloadMessage = WM_USER + 0x200;
+// How often a quit by signal looks whether the playback and the dialogs have gone.
+constexpr auto kQuitPoll = std::chrono::milliseconds(10);
+
+// Every dialog and menu on screen is answered as by Cancel (a message box by its default). A docked view
+// stays: closing it from outside would ask its question, and the window's close takes it away unasked.
+void dismissWindows() {
+    for (int i = 0; i < 16 && QApplication::activePopupWidget(); ++i)
+        QApplication::activePopupWidget()->close();
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible())
+            dialog->reject();
+}
 } // namespace
 
-OutsideMessages::OutsideMessages(TMainWin& main) : m_main(main) {}
+OutsideMessages::OutsideMessages(TMainWin& main) : m_main(main) {
+    m_quitTimer.setInterval(kQuitPoll);
+    m_quitTimer.callOnTimeout(&m_main, [this] { continueQuit(); });
+}
 OutsideMessages::~OutsideMessages() = default;
 
-void OutsideMessages::listen() {
+void OutsideMessages::listen(QuitSignals* quitSignals) {
     m_window = platform::messageQueue().createMessageWindow(
         [this](std::uint32_t message, WParam wParam, LParam lParam) { onMessage(message, wParam, lParam); });
+    if (quitSignals)
+        quitSignals->setHandler([this] { quitSignal(); });
+}
+
+void OutsideMessages::quitSignal() {
+    m_endingBySignal = true;
+    m_quitTimer.start(); // until the window closes
+    continueQuit();
+}
+
+void OutsideMessages::continueQuit() {
+    dismissWindows();
+    MacroPlayer& player = m_main.m_player;
+    if (player.runDepth() > 0 || m_main.m_share.PlaybackRunning)
+        player.AbortRequested = 1;
+    // The start goes on to the window's creation (a box it showed was dismissed); the dismissed dialogs'
+    // loops and the playback's return first, so nothing runs on after the window has closed.
+    if (!m_main.m_created || QApplication::activeModalWidget() || QThread::currentThread()->loopLevel() > 1 ||
+        player.runDepth() > 0 || m_main.m_share.PlaybackRunning)
+        return;
+    m_quitTimer.stop();
+    m_main.terminate();
 }
 
 WindowHandle OutsideMessages::handle() const {

@@ -5,12 +5,15 @@
 
 #include "platform/message_queue.h"
 
+#include <QTimer>
+
 #include <cstdint>
 #include <memory>
 #include <string_view>
 
 namespace vx {
 
+class QuitSignals;
 class TMainWin;
 class TPauseMacro;
 
@@ -19,8 +22,9 @@ public:
     explicit OutsideMessages(TMainWin& main);
     ~OutsideMessages();
 
-    // Opens the message window; its id never changes while the program runs.
-    void listen();
+    // Opens the message window, whose id never changes while the program runs, and serves the quit
+    // signals (when given) from now on.
+    void listen(QuitSignals* quitSignals);
     // 0 until listen.
     WindowHandle handle() const;
 
@@ -36,15 +40,24 @@ public:
     bool pauseBoxOpen() const { return m_pauseBox != nullptr; }
     void DoAMessage(std::string_view caption, std::string_view message);
 
+    // A quit signal: nobody is there to answer, so open dialogs and menus are dismissed and a playing
+    // macro is stopped; once nothing plays and no dialog's loop runs, the window closes as Terminate
+    // closes it, without a docked view's question.
+    void quitSignal();
+    bool endingBySignal() const { return m_endingBySignal; }
+
 private:
     // A close or reload waiting for the playback: it goes on once nothing plays.
     void finishDeferredClose();
+    void continueQuit();
 
     TMainWin& m_main;
     std::unique_ptr<platform::MessageWindow> m_window;
     TPauseMacro* m_pauseBox = nullptr;
     bool m_closeAfterPlayback = false;
     bool m_reloadAfterPlayback = false;
+    bool m_endingBySignal = false;
+    QTimer m_quitTimer;
 };
 
 } // namespace vx

@@ -17,15 +17,43 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QTimer>
 #include <QWindow>
 
 namespace vx {
+
+namespace {
+
+// The notices of a start (boxes with OK alone) are held until the program is ready: nothing in them is
+// to be answered, and while one waited on screen no hot key would play. A question comes at once: its
+// answer decides how the start goes on.
+class HeldNotices final : public MessageBoxPresenter {
+public:
+    HeldNotices() : m_previous(&messageBoxPresenter()) { installMessageBoxPresenter(this); }
+    ~HeldNotices() override { installMessageBoxPresenter(m_previous); }
+    HeldNotices(const HeldNotices&) = delete;
+    HeldNotices& operator=(const HeldNotices&) = delete;
+
+    int show(WindowHandle owner, std::string_view text, std::string_view caption,
+             std::uint32_t flags) override {
+        if ((flags & mb::ButtonMask) != mb::Ok)
+            return m_previous->show(owner, text, caption, flags);
+        m_held.push_back({std::string(text), std::string(caption), flags});
+        return IDOK;
+    }
+    std::vector<StartUp::Notice> take() { return std::move(m_held); }
+
+private:
+    MessageBoxPresenter* m_previous;
+    std::vector<StartUp::Notice> m_held;
+};
+
+} // namespace
 
 StartUp::StartUp(TMainWin& main, StartOptions options) : m_main(main), m_options(std::move(options)) {}
 
 void StartUp::FormCreate() {
     TMainWin& w = m_main;
-    ConfigRec& config = w.m_config;
     HookShare& share = w.m_share;
     // The hook library must be the one this program was made with.
     if (w.m_hooks.version() != kHookLibraryVersion) {
@@ -33,6 +61,32 @@ void StartUp::FormCreate() {
                        mb::IconError);
         return;
     }
+    bool up = false;
+    {
+        HeldNotices notices;
+        up = bringUp();
+        m_notices = notices.take();
+    }
+    if (!up) {
+        showNotices(); // why the program ends
+        return;
+    }
+
+    // Last: the hooks, so no hot key arrives before the window can serve it.
+    share.KeyboardHook = w.m_hooks.InputTapKeyboard();
+    if (!w.m_config.NoMouseHook)
+        share.MouseHook = w.m_hooks.InputTapMouse();
+    w.m_tray->HookTimer.start();
+    w.m_created = true;
+    // The questions and notices of a start wait for the event loop: the hot keys play while one is on
+    // screen, however long the user leaves it there (a start at log-in, a hidden start).
+    QTimer::singleShot(0, &w, [this] { askAtStart(); });
+}
+
+bool StartUp::bringUp() {
+    TMainWin& w = m_main;
+    ConfigRec& config = w.m_config;
+    HookShare& share = w.m_share;
     // Before anything makes the native window: placed before it exists, the place is the frame's, and
     // a window manager puts the title bar there.
     w.restoreGeometry(config.Maximized);
@@ -45,7 +99,7 @@ void StartUp::FormCreate() {
         config.ProgramHotKey = 0;
     w.findChild<QAction*>(QStringLiteral("MenuHide"))->setEnabled(config.ProgramHotKey != 0);
 
-    w.m_messages->listen();
+    w.m_messages->listen(m_options.quitSignals);
     share.CaptureAux = 0;
     share.CaptureOn = 0;
     share.CaptureState = 0;
@@ -72,12 +126,11 @@ void StartUp::FormCreate() {
 
     w.m_file.setOwner(w.mainWindow());
     if (!w.reopenMacroFile(true))
-        return; // the user chose to end the program rather than pick a macro file
+        return false; // the user chose to end the program rather than pick a macro file
     w.m_files->AddToRecentFiles();
     w.m_windowUp = true;
     if (config.ProgramHotKey == 7)
         config.UseTray = true;
-    askFileAssociation();
 
     w.m_scheduler.setTickInterval();
     applyBrowseModes();
@@ -101,14 +154,18 @@ void StartUp::FormCreate() {
     w.DoCaption();
     w.m_scheduler.start();
     w.SetTrayIcon(0);
-    w.m_tray->tellWhenNoArea();
+    return true;
+}
 
-    // Last: the hooks, so no hot key arrives before the window can serve it.
-    share.KeyboardHook = w.m_hooks.InputTapKeyboard();
-    if (!config.NoMouseHook)
-        share.MouseHook = w.m_hooks.InputTapMouse();
-    w.m_tray->HookTimer.start();
-    w.m_created = true;
+void StartUp::showNotices() {
+    for (const Notice& notice : std::exchange(m_notices, {}))
+        ShowMessageBox(0, notice.text, notice.caption, notice.flags);
+}
+
+void StartUp::askAtStart() {
+    showNotices();
+    askFileAssociation();
+    m_main.m_tray->tellWhenNoArea();
 }
 
 void StartUp::ProcessParam(const CommandParam& param) {

@@ -4,15 +4,20 @@
 
 #include "shell/command_line.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vx {
 
+class QuitSignals;
 class TMainWin;
 
 struct StartOptions {
     CommandLine commandLine;
     bool showAtStart = true;
+    // The program's quit signals, served by the window once it listens; none in tests that need none.
+    QuitSignals* quitSignals = nullptr;
 };
 
 class StartUp {
@@ -29,7 +34,18 @@ public:
     // The current file before the command line named another: where a failed open at start falls back.
     const std::string& fileBeforeCommandLine() const { return m_fileBeforeCommandLine; }
 
+    // A message box held back while the program comes up.
+    struct Notice {
+        std::string text, caption;
+        std::uint32_t flags = 0;
+    };
+
 private:
+    // Everything of FormCreate before the hooks; false when the program is to end.
+    bool bringUp();
+    void showNotices();
+    // Once the program is ready: the questions and notices of a start.
+    void askAtStart();
     // Offers to associate the macro file types when they are not and the settings ask it.
     void askFileAssociation();
     // The entries Browse All Mode switches off.
@@ -39,6 +55,7 @@ private:
     StartOptions m_options;
     bool m_offerGuide = true;
     std::string m_fileBeforeCommandLine;
+    std::vector<Notice> m_notices;
 };
 
 } // namespace vx

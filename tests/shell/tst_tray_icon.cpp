@@ -494,6 +494,8 @@ private slots:
         tray->available = area;
         for (int run = 0; run < 2; ++run) {
             start([&](ConfigRec& c) { c.UseTray = useTray; });
+            QVERIFY(share->KeyboardHook != 0); // told once the program is ready
+            QCoreApplication::processEvents();
             window.reset();
         }
         int boxesShown = 0;
