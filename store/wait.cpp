@@ -1,7 +1,6 @@
 #include "store/wait.h"
 
 #include "platform/clock.h"
-#include "platform/key_injector.h"
 #include "platform/message_queue.h"
 
 namespace vx {
@@ -28,8 +27,6 @@ nanoseconds tickDeadline(nanoseconds start, std::int64_t waitMicroseconds) {
 void PumpUntil(nanoseconds deadline, const std::uint8_t& abortRequested) {
     auto& clock = platform::clock();
     auto& queue = platform::messageQueue();
-    // The keys typed so far reach the target before the wait, not with the next batch after it.
-    platform::keyInjector().flush();
     for (;;) {
         queue.processMessages();
         if (abortRequested)
