@@ -48,8 +48,8 @@ using Clock = std::chrono::steady_clock;
 // event after a pause goes at once.
 constexpr unsigned kBatchEvents = 64;
 constexpr auto kBatchAge = std::chrono::microseconds(500);
-// Without a watcher of the keys (the hook library), the server is asked for the keys held at most this
-// often; events from other programs (a keymap change) are looked for as often.
+// The server is asked for the keys held at most this often (the hook library tells of keys pressed in
+// between); events from other programs (a keymap change) are looked for as often.
 constexpr auto kAskEvery = std::chrono::milliseconds(1);
 
 class X11KeyInjector final : public KeyInjector {
