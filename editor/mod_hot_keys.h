@@ -11,6 +11,7 @@
 #include "editor/editor_host.h"
 
 #include <QPointer>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -115,6 +116,7 @@ private:
     QMenu* m_fileMenu = nullptr;
     QMenu* m_editMenu = nullptr;
     std::optional<OpenWindowFlag> m_open;
+    QTimer m_leftOutShown; // how long the words on characters left out of the text stay
 
     bool m_written = false;
     bool m_modified = false;
