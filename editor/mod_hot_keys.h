@@ -6,11 +6,12 @@
 // and Edit menus, printing, and text import and export. While it is open the keyboard hook is removed, so
 // no hot key plays during editing.
 
+#include "appkit/open_windows.h"
 #include "editor/dockable_view.h"
 #include "editor/editor_host.h"
-#include "editor/open_windows.h"
 
 #include <QPointer>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -115,6 +116,7 @@ private:
     QMenu* m_fileMenu = nullptr;
     QMenu* m_editMenu = nullptr;
     std::optional<OpenWindowFlag> m_open;
+    QTimer m_leftOutShown; // how long the words on characters left out of the text stay
 
     bool m_written = false;
     bool m_modified = false;

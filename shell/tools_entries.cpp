@@ -1,13 +1,13 @@
 #include "shell/tools_entries.h"
 
+#include "appkit/version_info.h"
+#include "appkit/web_addresses.h"
 #include "editor/wait_cursor.h"
 #include "platform/launcher.h"
 #include "shell/docked_views.h"
 #include "shell/fatal_error.h"
 #include "shell/macro_files.h"
 #include "shell/main_win.h"
-#include "shell/version_info.h"
-#include "shell/web_addresses.h"
 #include "store/desktop_folders.h"
 #include "store/file_access.h"
 #include "store/file_dialog.h"
@@ -57,10 +57,6 @@ std::string updatePageAddress(std::string_view site, std::string_view shortVersi
 
 std::string defaultsProgramPath() {
     return GetProgramDir() + "brisel";
-}
-
-bool guideInstalled() {
-    return guideLauncherPath().has_value() && fileExists(guideDocumentPath(kGuideDocument));
 }
 
 TToolsEntries::TToolsEntries(TMainWin& main) : QObject(&main), m_main(main) {

@@ -248,16 +248,26 @@ private slots:
         config.CurrentFile = file;
         auto share = std::make_unique<HookShare>();
         test::FakeHooks hooks;
-        TMainWin window(config, *share, hooks, {});
+        // Asked once the program is ready: its hot keys play while the question waits for the user.
+        bool readyWhenAsked = false;
+        std::unique_ptr<TMainWin> window;
+        questions.whenShown = [&] {
+            readyWhenAsked = window && window->created() && share->KeyboardHook != 0;
+        };
+        window = std::make_unique<TMainWin>(config, *share, hooks, TMainWin::StartOptions{});
+        QVERIFY(questions.shown().empty());
+        QTRY_COMPARE(questions.shown().size(), std::size_t(asked ? 1 : 0));
+        QCoreApplication::processEvents(); // nothing more comes
         qputenv("XDG_DATA_HOME", savedData);
 
         QCOMPARE(questions.shown().size(), std::size_t(asked ? 1 : 0));
+        QCOMPARE(readyWhenAsked, asked);
         if (asked) {
             QCOMPARE(questions.shown().front().caption, std::string("Vexaro"));
             QCOMPARE(
                 questions.shown().front().message,
-                std::string("Some files may not be associated with Vexaro.It is recommended that .VXM files "
-                            "be associatedwith Vexaro to ensure full functionality.\r\n\r\nWould you like "
+                std::string("Some files may not be associated with Vexaro. It is recommended that .VXM files "
+                            "be associated with Vexaro to ensure full functionality.\r\n\r\nWould you like "
                             "to associate these files with Vexaro now?"));
         }
         QCOMPARE(sim::mimeDesktop().defaultApplication(kMacroMimeType) == kMacroDesktopEntry,
