@@ -324,7 +324,7 @@ private slots:
         const auto reports = [&] {
             return lines(s.recorded, u"\n"_qs).count(u"3"_qs);
         };
-        int done = 0, lentAtDeath = 0; // crashes
+        int done = 0, lentAtDeath = 0, midText = 0; // crashes
 
         QString failure;
         QElapsedTimer timer;
@@ -353,6 +353,8 @@ private slots:
                                                                                      before)));
             if (emptyKeycodeCount(display) < emptyAtStart)
                 ++lentAtDeath;
+            if (target->text().size() < before + 289)
+                ++midText;
             ::kill(static_cast<pid_t>(vexaro.pid()), SIGSEGV);
             QVERIFY(vexaro.waitForExit(10000) && vexaro.crashed());
             ++done;
@@ -364,10 +366,10 @@ private slots:
                  qPrintable(u"%1 of %2 crash helpers started the reporter"_qs.arg(reports()).arg(done)));
         const int bound = emptyAtStart - emptyKeycodeCount(display);
         const bool keyDown = anyKeyDown(display);
-        qInfo("%d crashes in %lld s, %d with keycodes lent at the crash: %d keycodes bound and %s key down "
-              "after the "
-              "last repair",
-              done, timer.elapsed() / 1000, lentAtDeath, bound, keyDown ? "a" : "no");
+        qInfo(
+            "%d crashes in %lld s, %d with keycodes lent at the crash, %d before the whole text had arrived: "
+            "%d keycodes bound and %s key down after the last repair",
+            done, timer.elapsed() / 1000, lentAtDeath, midText, bound, keyDown ? "a" : "no");
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QCOMPARE(bound, 0);
         QVERIFY(!keyDown);
