@@ -202,19 +202,11 @@ void TModHotKeys::SetIt(const QString& text) {
 void TModHotKeys::runCommand(int number) {
     const CommandDialogContext context{m_host.config(), m_host.share()};
     const std::string result = runCommandDialog(number, m_host.ownerWidget(), context);
-    regainFocus();
     if (result.empty())
         return;
     const QString text = shownMacroText(result);
     if (CheckSize(storedLength(text)))
         SetIt(text);
-}
-
-void TModHotKeys::regainFocus() {
-    // Some window managers give the focus to no window at all when a dialog closes; the user goes on
-    // typing in the editor.
-    if (QWidget* top = window(); top->isVisible() && !top->isActiveWindow())
-        top->activateWindow();
 }
 
 void TModHotKeys::lbxScriptCatRun() {
@@ -254,7 +246,6 @@ void TModHotKeys::FKeyClick(int number) {
 
 void TModHotKeys::SymbolsClick() {
     const std::string symbol = runSymbolDialog(m_host.ownerWidget());
-    regainFocus();
     if (symbol.empty())
         return;
     const QString text = shownMacroText(symbol);
@@ -284,7 +275,6 @@ void TModHotKeys::ChooseWindowClick() {
     const SpecificWindow current{record.WindowTitle.str(), record.TopMostOnly != 0,
                                  record.FrontWindowOnly != 0};
     const std::optional<SpecificWindow> chosen = chooseSpecificWindow(m_host.ownerWidget(), current);
-    regainFocus();
     if (!chosen)
         return;
     record.WindowTitle = std::string_view(chosen->title); // cut to its 30 characters
@@ -302,7 +292,6 @@ void TModHotKeys::SetScheduleClick() {
         vx::ShowHelpTopic(topic);
     };
     dialog.exec();
-    regainFocus();
     if (scheduleBytes(record) != before)
         SetModified(true);
 }

@@ -85,7 +85,6 @@ private:
     void fillLists();
     void connectControls();
     void installFocusKeys();
-    void regainFocus();
     void setHeadingFocus(QWidget* heading, bool focused);
     void setSearchPanelFocus(bool focused);
 

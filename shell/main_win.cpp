@@ -15,6 +15,7 @@
 #include "shell/about_entries.h"
 #include "shell/action_bar.h"
 #include "shell/category_tree.h"
+#include "shell/dialog_focus.h"
 #include "shell/docked_views.h"
 #include "shell/drag_order.h"
 #include "shell/fatal_error.h"
@@ -116,6 +117,8 @@ TMainWin::TMainWin(ConfigRec& config, HookShare& share, const HookLibrary& hooks
     m_tools = new TToolsEntries(*this);
     TVexaroApplication::setExceptionHandler([this](std::exception_ptr error) { appEventsException(error); });
     m_tray = new TrayIcon(*this);
+    new DialogFocus(*this,
+                    [this] { return m_share.PlaybackRunning ? m_player.TargetWindow : WindowHandle{0}; });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationInactive)
             AppDeactivate();

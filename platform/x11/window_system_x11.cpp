@@ -213,6 +213,10 @@ public:
         const Window top = window ? topLevelOf(d, window) : None;
         if (top == None)
             return false;
+        // The program's own windows change on Qt's connection: a dialog just closed must be gone before
+        // the window manager hears this request, or it answers the request first and then hands the
+        // focus of the closed dialog to a window of its own choosing.
+        syncQtConnection();
         const bool managed = windowManagerRunning(d);
         bool askedWhileListed = false;
         {
@@ -333,6 +337,12 @@ public:
     }
 
 private:
+    static void syncQtConnection() {
+        const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        if (Display* qt = x11 ? x11->display() : nullptr)
+            XSync(qt, False);
+    }
+
     // A window manager that follows EWMH announces itself with a child window naming itself.
     static bool windowManagerRunning(Display* d) {
         const Atom check = atoms(d).netSupportingWmCheck;

@@ -8,7 +8,6 @@
 // Qt first: Xlib's macros (Bool, Status) break Qt headers included after it.
 #include <QTest>
 
-#include "store/macro_file.h"
 #include "tests/e2e/support/test_macros.h"
 #include "tests/e2e/support/vexaro_desktop.h"
 
@@ -23,18 +22,6 @@ class TestVexaroEditor : public QObject {
     Q_OBJECT
     std::unique_ptr<VexaroDesktop> desktop;
     XProbe* probe = nullptr;
-
-    // The text of the first macro of a file as the program stored it.
-    static QByteArray storedText(const QString& file) {
-        auto share = std::make_unique<HookShare>();
-        ConfigRec config;
-        config.CurrentFile = file.toStdString();
-        MacroFile macros(*share, config);
-        MacroRecord record{};
-        if (!macros.ReadMacro(1, record))
-            return "(unreadable)";
-        return QByteArray::fromStdString(std::string(record.text()));
-    }
 
 private slots:
     void initTestCase() {

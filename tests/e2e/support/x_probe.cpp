@@ -282,6 +282,52 @@ void XProbe::click(unsigned long window, unsigned button) const {
     sync();
 }
 
+int XProbe::width(unsigned long window) const {
+    platform::x11::ErrorTrap trap(m_display);
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(m_display, window, &attributes) ? attributes.width : 0;
+}
+
+namespace {
+
+// Moves the pointer to a point of the window; false when the window has gone.
+bool pointAt(Display* display, unsigned long window, int x, int y) {
+    platform::x11::ErrorTrap trap(display);
+    int rootX = 0, rootY = 0;
+    Window child = None;
+    if (!XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child))
+        return false;
+    XTestFakeMotionEvent(display, DefaultScreen(display), rootX, rootY, CurrentTime);
+    return true;
+}
+
+} // namespace
+
+void XProbe::clickAt(unsigned long window, int x, int y, int count) const {
+    if (!pointAt(m_display, window, x, y))
+        return;
+    for (int i = 0; i < count; ++i) {
+        XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+    }
+    sync();
+}
+
+void XProbe::drag(unsigned long window, int fromX, int fromY, int toX, int toY) const {
+    if (!pointAt(m_display, window, fromX, fromY))
+        return;
+    XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+    sync();
+    // In steps, as a hand moves: a toolkit may take one jump for no drag at all.
+    constexpr int kSteps = 8;
+    for (int step = 1; step <= kSteps; ++step)
+        pointAt(m_display, window, fromX + (toX - fromX) * step / kSteps,
+                fromY + (toY - fromY) * step / kSteps);
+    sync();
+    XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+    sync();
+}
+
 void XProbe::dropFocus() const {
     XSetInputFocus(m_display, None, RevertToNone, CurrentTime);
     sync();
