@@ -6,6 +6,7 @@
 #include "editor/do_special.h"
 #include "editor/editor_tables.h"
 #include "editor/macro_text.h"
+#include "editor/splitter_pane.h"
 #include "platform/text_codec.h"
 #include "scheduler/ui/schedule_dialog.h"
 #include "store/help_topic.h"
@@ -65,12 +66,8 @@ TModHotKeys::TModHotKeys(EditorHost& host, Opening opening, QWidget* parent)
     const ConfigRec& config = m_host.config();
     m_ui->splLeft->setStretchFactor(0, 0);
     m_ui->splLeft->setStretchFactor(1, 1);
-    m_ui->splLeft->setSizes({std::max(kMinCommandsWidth, config.CommandsWidth), 4 * 1024});
     m_ui->splKeys->setStretchFactor(0, 1);
     m_ui->splKeys->setStretchFactor(1, 0);
-    m_ui->splKeys->setSizes({4 * 1024, std::max(kMinKeyHeight, config.KeyHeight)});
-    m_ui->pnlLeft->setMinimumWidth(kMinCommandsWidth);
-    m_ui->pnlKeys->setMinimumHeight(kMinKeyHeight);
 
     for (QLabel* heading : {m_ui->lblCommands, m_ui->lblKeystrokes}) {
         heading->setStyleSheet(kHeadingStyle);
@@ -87,6 +84,23 @@ TModHotKeys::TModHotKeys(EditorHost& host, Opening opening, QWidget* parent)
     buildMenus();
     connectControls();
     installFocusKeys();
+    m_commandsPane = new SplitterPane(*m_ui->splLeft, 0, config.CommandsWidth, commandsMinimumWidth());
+    m_keysPane = new SplitterPane(*m_ui->splKeys, 1, config.KeyHeight, kMinKeyHeight);
+}
+
+int TModHotKeys::commandsMinimumWidth() const {
+    // Every command's name whole beside the list's scroll bar, and the headings above the list.
+    const QListWidget& list = *m_ui->lbxScriptCat;
+    const QFontMetrics metrics(list.font());
+    int widest = 0;
+    for (const ListedCommand& command : sortedCommands())
+        widest = std::max(widest, metrics.horizontalAdvance(fromCp1252(command.name)));
+    const QStyle& style = *list.style();
+    const int item = widest + 2 * (style.pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1);
+    const int listWidth =
+        item + 2 * list.frameWidth() + style.pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &list);
+    m_ui->pnlLeft->setMinimumWidth(0);
+    return std::max({kMinCommandsWidth, listWidth, m_ui->pnlLeft->minimumSizeHint().width()});
 }
 
 TModHotKeys::~TModHotKeys() = default;
@@ -365,8 +379,8 @@ void TModHotKeys::FormClose() {
     m_open.reset();
     m_host.HookTheKeyboard();
     ConfigRec& config = m_host.config();
-    config.CommandsWidth = m_ui->splLeft->sizes().value(0, config.CommandsWidth);
-    config.KeyHeight = m_ui->splKeys->sizes().value(1, config.KeyHeight);
+    config.CommandsWidth = m_commandsPane->sizeToStore(config.CommandsWidth);
+    config.KeyHeight = m_keysPane->sizeToStore(config.KeyHeight);
     SaveEditorSettings(config);
     m_host.ReleaseSyncFile(m_written ? 1 : 0);
 }

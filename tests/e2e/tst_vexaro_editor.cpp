@@ -6,6 +6,7 @@
 // is left down.
 
 // Qt first: Xlib's macros (Bool, Status) break Qt headers included after it.
+#include <QProcess>
 #include <QTest>
 
 #include "tests/e2e/support/test_macros.h"
@@ -13,7 +14,9 @@
 
 #include <X11/keysym.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 using namespace vx;
 using namespace vx::test;
@@ -22,6 +25,51 @@ class TestVexaroEditor : public QObject {
     Q_OBJECT
     std::unique_ptr<VexaroDesktop> desktop;
     XProbe* probe = nullptr;
+
+    // Vexaro on the file, its main window in front.
+    std::optional<ClientWindow> startInFront(VexaroProcess& vexaro) {
+        if (!vexaro.waitUntilReady()) {
+            qWarning("%s", qPrintable(vexaro.output()));
+            return std::nullopt;
+        }
+        std::optional<ClientWindow> main;
+        waitFor(
+            [&] {
+                main = vexaro.mainWindow();
+                return main && probe->activeWindow() == main->id;
+            },
+            10000);
+        return main && probe->activeWindow() == main->id ? main : std::nullopt;
+    }
+    // The editor on the first macro, from the list.
+    bool openEditor(VexaroProcess& vexaro, const ClientWindow& main) {
+        probe->press({XK_space});
+        probe->press({XK_Return});
+        return waitFor([&] { return vexaro.share().KeyboardHook == 0; }, 10000) &&
+               waitFor([&] { return commandsWidth(main.id) > 0; }, 5000);
+    }
+    // How wide the command list is on screen: its black heading, from the window's left edge.
+    int commandsWidth(unsigned long window) const {
+        const int width = probe->width(window);
+        const std::vector<std::uint32_t> pixels = probe->screenPixels(window);
+        int widest = 0;
+        for (int row = 0; width > 0 && row < static_cast<int>(pixels.size()) / width; ++row) {
+            int run = 0;
+            while (run < width && pixels[static_cast<std::size_t>(row * width + run)] == 0)
+                ++run;
+            widest = std::max(widest, run);
+        }
+        return widest;
+    }
+    // The same width once it has stopped changing (the window manager may still be placing the window).
+    int settledCommandsWidth(unsigned long window) const {
+        int last = -1, now = commandsWidth(window);
+        for (int i = 0; i < 100 && now != last; ++i) {
+            QTest::qSleep(50); // a look at the screen a moment later, not a wait for a condition
+            last = std::exchange(now, commandsWidth(window));
+        }
+        return now;
+    }
 
 private slots:
     void initTestCase() {
@@ -105,6 +153,55 @@ private slots:
         QCOMPARE(target->waitForText(QStringLiteral("xHello world\t!")), QStringLiteral("xHello world\t!"));
         QVERIFY(waitFor([&] { return vexaro.share().PlaybackRunning == 0; }, 5000));
         QVERIFY(waitFor([&] { return !anyKeyDown(probe->display()); }, 5000));
+    }
+
+    // The command list opens at its stored width (153 by default), whole whatever the window's size, also
+    // maximised; closing the editor stores only what the user set by dragging the splitter, and the next
+    // start opens at that; a stored width narrower than the command names opens as wide as they need,
+    // as narrow as a drag can make it.
+    void commandListKeepsItsWidth() {
+        const auto user = desktop->newUser();
+        const QString file = user->path(QStringLiteral("macros.vxm"));
+        QVERIFY(writeMacroFile(file, {{"Greeting", "Ctrl+Alt+Shift+S", "Hello"}}));
+        const auto session = [&](const std::function<void(const ClientWindow&)>& inEditor) {
+            VexaroProcess vexaro(*user, {QStringLiteral("/F"), file});
+            const auto main = startInFront(vexaro);
+            QVERIFY2(main, qPrintable(probe->describeWindows()));
+            QVERIFY(openEditor(vexaro, *main));
+            inEditor(*main);
+            probe->press({XK_Alt_L, XK_f}); // Terminate Vexaro, from the editor's File menu
+            probe->press({XK_t});
+            QVERIFY2(vexaro.waitForExit(10000), qPrintable(probe->describeWindows()));
+        };
+        const auto maximise = [&](const ClientWindow& main) {
+            QVERIFY(QProcess::execute(u"wmctrl"_qs, {u"-i"_qs, u"-r"_qs, QString::number(main.id), u"-b"_qs,
+                                                     u"add,maximized_vert,maximized_horz"_qs}) == 0);
+            QVERIFY(waitFor([&] { return probe->hasState(main.id, "_NET_WM_STATE_MAXIMIZED_HORZ"); }, 5000));
+        };
+        int atDefault = 0, narrowest = 0, dragged = 0;
+        session([&](const ClientWindow& main) {
+            atDefault = settledCommandsWidth(main.id);
+            QVERIFY2(atDefault >= 153, qPrintable(QString::number(atDefault)));
+            maximise(main);
+            QCOMPARE(settledCommandsWidth(main.id), atDefault);
+        });
+        session([&](const ClientWindow& main) {
+            QCOMPARE(settledCommandsWidth(main.id), atDefault); // nothing narrower was stored
+            maximise(main);                                     // room to drag the splitter both ways
+            QCOMPARE(settledCommandsWidth(main.id), atDefault);
+            // The user drags the splitter to the far left: the names stop it, at the default width or
+            // below.
+            const int y = 300;
+            probe->drag(main.id, atDefault + 2, y, 5, y);
+            narrowest = settledCommandsWidth(main.id);
+            QCOMPARE(atDefault, std::max(153, narrowest));
+            probe->drag(main.id, narrowest + 2, y, narrowest + 82, y);
+            dragged = settledCommandsWidth(main.id);
+            QCOMPARE(dragged, narrowest + 80);
+        });
+        session([&](const ClientWindow& main) { QCOMPARE(settledCommandsWidth(main.id), dragged); });
+        QVERIFY(user->setSetting("Editor", "Commands Width", 40));
+        session([&](const ClientWindow& main) { QCOMPARE(settledCommandsWidth(main.id), narrowest); });
     }
 };
 

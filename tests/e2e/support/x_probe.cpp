@@ -1,5 +1,6 @@
 // Qt first: Xlib's macros (Bool, Status) break Qt headers included after it.
 #include <QElapsedTimer>
+#include <QImage>
 #include <QStringList>
 
 #include "tests/e2e/support/x_probe.h"
@@ -282,6 +283,24 @@ void XProbe::click(unsigned long window, unsigned button) const {
     sync();
 }
 
+bool XProbe::saveScreenshot(unsigned long window, const QString& path) const {
+    const Rect frame = frameRect(window);
+    if (frame.width() <= 0 || frame.height() <= 0)
+        return false;
+    platform::x11::ErrorTrap trap(m_display);
+    XImage* image = XGetImage(m_display, DefaultRootWindow(m_display), frame.left, frame.top,
+                              static_cast<unsigned>(frame.width()), static_cast<unsigned>(frame.height()),
+                              AllPlanes, ZPixmap);
+    if (!image)
+        return false;
+    QImage picture(frame.width(), frame.height(), QImage::Format_RGB32);
+    for (int row = 0; row < frame.height(); ++row)
+        for (int column = 0; column < frame.width(); ++column)
+            picture.setPixel(column, row, static_cast<QRgb>(XGetPixel(image, column, row) & 0xFFFFFF));
+    XDestroyImage(image);
+    return picture.save(path, "PNG");
+}
+
 int XProbe::width(unsigned long window) const {
     platform::x11::ErrorTrap trap(m_display);
     XWindowAttributes attributes{};
@@ -320,10 +339,11 @@ void XProbe::drag(unsigned long window, int fromX, int fromY, int toX, int toY) 
     sync();
     // In steps, as a hand moves: a toolkit may take one jump for no drag at all.
     constexpr int kSteps = 8;
-    for (int step = 1; step <= kSteps; ++step)
+    for (int step = 1; step <= kSteps; ++step) {
         pointAt(m_display, window, fromX + (toX - fromX) * step / kSteps,
                 fromY + (toY - fromY) * step / kSteps);
-    sync();
+        sync();
+    }
     XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
     sync();
 }

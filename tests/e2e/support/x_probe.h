@@ -69,6 +69,8 @@ public:
     // What the screen shows of the window now, as 0xRRGGBB values row by row; empty when it is not
     // on screen.
     std::vector<std::uint32_t> screenPixels(unsigned long window) const;
+    // Writes what the screen shows of the window with its frame to a PNG file; false when it could not.
+    bool saveScreenshot(unsigned long window, const QString& path) const;
     // The window's own width (without the window manager's frame): the length of a row of screenPixels.
     int width(unsigned long window) const;
     // Clicks a mouse button (1 left, 3 right) in the middle of the window, as a user's mouse does.
