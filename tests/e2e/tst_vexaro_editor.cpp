@@ -71,6 +71,71 @@ class TestVexaroEditor : public QObject {
         return now;
     }
 
+    // The middle of the editor's Capture button in its tool bar, read from the screen: the button after
+    // the editor's own, which is disabled (its icon and text grey), as the first dark ink after that grey
+    // stretch. A disabled Capture button is grey too, and the ink found then is the next button's.
+    std::optional<QPoint> captureButton(unsigned long window) const {
+        const int width = probe->width(window);
+        const std::vector<std::uint32_t> pixels = probe->screenPixels(window);
+        if (width <= 0 || pixels.empty())
+            return std::nullopt;
+        const int rows = static_cast<int>(pixels.size()) / width;
+        const auto lightness = [&](int x, int y) {
+            const std::uint32_t p = pixels[static_cast<std::size_t>(y * width + x)];
+            return std::min({int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)});
+        };
+        // The tool bar: the first rows with ink above the command list's black heading.
+        int heading = 0;
+        while (heading < rows && pixels[static_cast<std::size_t>(heading * width + 1)] != 0)
+            ++heading;
+        const auto inkIn = [&](int y) {
+            for (int x = 0; x < width / 2; ++x)
+                if (lightness(x, y) < 160)
+                    return true;
+            return false;
+        };
+        int bottom = heading - 1;
+        while (bottom > 0 && !inkIn(bottom))
+            --bottom;
+        int top = bottom;
+        while (top > 0 && inkIn(top - 1))
+            --top;
+        if (heading >= rows || bottom <= 0)
+            return std::nullopt;
+        // Each column: dark ink (enabled), grey ink only (disabled) or none.
+        enum Ink { None, Grey, Dark };
+        std::vector<Ink> columns(static_cast<std::size_t>(width), None);
+        for (int x = 0; x < width; ++x) {
+            int darkest = 255;
+            for (int y = top; y <= bottom; ++y)
+                darkest = std::min(darkest, lightness(x, y));
+            columns[static_cast<std::size_t>(x)] = darkest < 110 ? Dark : darkest < 225 ? Grey : None;
+        }
+        // The first stretch of grey ink as wide as a button, gaps between its words included.
+        constexpr int kGap = 8, kButton = 40;
+        int greyStart = -1, greyEnd = -1;
+        for (int x = 0; x < width; ++x) {
+            const Ink ink = columns[static_cast<std::size_t>(x)];
+            if (ink == Dark) {
+                if (greyStart >= 0 && greyEnd - greyStart >= kButton)
+                    break;
+                greyStart = -1;
+            } else if (ink == Grey) {
+                if (greyStart < 0 || x - greyEnd > kGap)
+                    greyStart = x;
+                greyEnd = x;
+            }
+        }
+        if (greyStart < 0 || greyEnd - greyStart < kButton)
+            return std::nullopt;
+        int x = greyEnd + 1;
+        while (x < width && columns[static_cast<std::size_t>(x)] != Dark)
+            ++x;
+        if (x >= width)
+            return std::nullopt;
+        return QPoint(x + 4, (top + bottom) / 2);
+    }
+
 private slots:
     void initTestCase() {
         desktop = std::make_unique<VexaroDesktop>();
@@ -202,6 +267,55 @@ private slots:
         session([&](const ClientWindow& main) { QCOMPARE(settledCommandsWidth(main.id), dragged); });
         QVERIFY(user->setSetting("Editor", "Commands Width", 40));
         session([&](const ClientWindow& main) { QCOMPARE(settledCommandsWidth(main.id), narrowest); });
+    }
+
+    // The editor's tool-bar Capture button closes the editor and starts a capture of a new macro, as the
+    // side bar's: the picker without Enter Keystrokes, a key, Capture Keystrokes, the keys typed into
+    // another window and the hot key that ends it; the new macro holds what was typed.
+    void captureButtonCaptures() {
+        const auto user = desktop->newUser();
+        const QString file = user->path(QStringLiteral("macros.vxm"));
+        QVERIFY(writeMacroFile(file, {{"Greeting", "Ctrl+Alt+Shift+S", "Hello"}}));
+        VexaroProcess vexaro(*user, {QStringLiteral("/F"), file});
+        const auto main = startInFront(vexaro);
+        QVERIFY2(main, qPrintable(probe->describeWindows()));
+        QVERIFY(openEditor(vexaro, *main));
+        std::optional<QPoint> button;
+        QVERIFY2(waitFor([&] { return (button = captureButton(main->id)).has_value(); }, 5000),
+                 "no Capture button on screen");
+        probe->clickAt(main->id, button->x(), button->y());
+        const auto picker = probe->waitForWindow(QStringLiteral("Add HotKey"), vexaro.pid(), true, 10000);
+        QVERIFY2(picker, qPrintable(probe->describeWindows()));
+        QVERIFY(waitFor([&] { return probe->activeWindow() == picker->id; }, 5000));
+        QVERIFY(waitFor([&] { return vexaro.share().SecWndOn == 1; }, 5000));
+        desktop->pressCtrlAltShift(XK_F12);
+        probe->press({XK_Tab}); // out of the field, which would take Alt+C as a hot key
+        QVERIFY(waitFor([&] { return vexaro.share().SecWndOn == 0; }, 5000));
+        probe->press({XK_Alt_L, XK_c});
+        QVERIFY2(desktop->activeDialog(QStringLiteral("Capture Keystrokes"), vexaro.pid()),
+                 qPrintable(probe->describeWindows()));
+        probe->press({XK_o});
+        probe->press({XK_k});
+        probe->press({XK_Return});
+        QVERIFY(waitFor([&] { return vexaro.share().CaptureOn == 1; }, 5000));
+        // The editor has closed: the list is back.
+        QVERIFY(waitFor([&] { return probe->findWindow(QStringLiteral("Vexaro - Explorer")).has_value(); },
+                        5000));
+
+        const auto target = desktop->activeTarget(QStringLiteral("Letter"));
+        QVERIFY(target);
+        for (unsigned long key : {XK_h, XK_i})
+            probe->press({key});
+        QCOMPARE(target->waitForText(QStringLiteral("hi")), QStringLiteral("hi"));
+        desktop->pressCtrlAltShift(XK_F12);
+        QVERIFY2(desktop->messageSays(QStringLiteral("Capture"), vexaro.pid(),
+                                      QStringLiteral("Vexaro capture is complete for Ctrl+Alt+Shift+F12.")),
+                 qPrintable(probe->describeWindows() + vexaro.output()));
+        probe->press({XK_Return});
+        QVERIFY(desktop->dialogGone(QStringLiteral("Capture"), vexaro.pid()));
+        QCOMPARE(storedText(file, 2), QByteArray("hi"));
+        QCOMPARE(storedText(file, 1), QByteArray("Hello"));
+        QVERIFY(waitFor([&] { return !anyKeyDown(probe->display()); }, 5000));
     }
 };
 

@@ -33,7 +33,8 @@ MacroRecord toRecord(const TestMacro& macro, std::uint32_t position);
 bool writeMacroFile(const QString& path, const std::vector<TestMacro>& macros);
 bool writeMacroFile(const QString& path, const std::vector<MacroRecord>& records);
 
-// The text of the first macro of a file as the program stored it; "(unreadable)" when it cannot be read.
-QByteArray storedText(const QString& file);
+// The text of a macro of a file (the first by default) as the program stored it; "(unreadable)" when it
+// cannot be read.
+QByteArray storedText(const QString& file, int slot = 1);
 
 } // namespace vx::test
