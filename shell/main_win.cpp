@@ -19,6 +19,7 @@
 #include "shell/docked_views.h"
 #include "shell/drag_order.h"
 #include "shell/fatal_error.h"
+#include "shell/first_start_size.h"
 #include "shell/hook_library.h"
 #include "shell/list_output.h"
 #include "shell/macro_files.h"
@@ -606,9 +607,9 @@ void TMainWin::sortBy(int method, bool saveAtOnce) {
 }
 
 void TMainWin::restoreGeometry(bool maximized) {
-    m_geometry->restore(
-        {QPoint(m_config.WindowLeft, m_config.WindowTop), QSize(m_config.WindowWidth, m_config.WindowHeight)},
-        maximized);
+    const QSize size = storedWindowSize(m_config) ? QSize(m_config.WindowWidth, m_config.WindowHeight)
+                                                  : firstStartSize(*this, m_config);
+    m_geometry->restore({QPoint(m_config.WindowLeft, m_config.WindowTop), size}, maximized);
 }
 
 void TMainWin::setColumnWidths(int less) {
