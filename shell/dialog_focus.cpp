@@ -129,6 +129,9 @@ void DialogFocus::giveBack() {
     QWidget* modal = QApplication::activeModalWidget();
     QWidget* window = modal && modal->isVisible() && takesFocus(modal) ? modal : to.window.data();
     if (window && window->isVisible() && !window->isMinimized()) {
+        // Qt's own request, and the window manager's as a user's pager asks it: openbox may refuse the
+        // first while another program's window has the focus.
+        window->activateWindow();
         if (windows.foregroundWindow() != handleOf(window))
             windows.activate(handleOf(window));
     } else if (to.other && windows.isWindow(to.other) && windows.foregroundWindow() != to.other) {
