@@ -37,29 +37,6 @@ enum class Case {
 // Where the focus is to be once the dialog has closed.
 enum class Expect { Main, Target };
 
-// The keys that type the text: letters, digits and the characters of a path.
-void typeText(XProbe& probe, const QString& text) {
-    for (const QChar c : text) {
-        const char ch = c.toLatin1();
-        if (ch >= 'a' && ch <= 'z')
-            probe.press({XK_a + static_cast<unsigned long>(ch - 'a')});
-        else if (ch >= 'A' && ch <= 'Z')
-            probe.press({XK_Shift_L, XK_a + static_cast<unsigned long>(ch - 'A')});
-        else if (ch >= '0' && ch <= '9')
-            probe.press({XK_0 + static_cast<unsigned long>(ch - '0')});
-        else if (ch == '/')
-            probe.press({XK_slash});
-        else if (ch == '.')
-            probe.press({XK_period});
-        else if (ch == '-')
-            probe.press({XK_minus});
-        else if (ch == '_')
-            probe.press({XK_Shift_L, XK_minus});
-        else
-            qWarning("no key for '%c'", ch);
-    }
-}
-
 } // namespace
 
 class TestVexaroDialogFocus : public QObject {
@@ -232,7 +209,7 @@ private slots:
             probe->press({XK_Return});
             QVERIFY(dialogActive(QStringLiteral("Write Hot Key Definitions to File"), pid));
             const QString listing = user->path(QStringLiteral("list.txt"));
-            typeText(*probe, listing);
+            probe->type(listing);
             probe->press({XK_Return});
             QVERIFY(waitFor([&] { return QFile::exists(listing); }, 10000));
             QVERIFY(desktop->dialogGone(QStringLiteral("Output Macros To File"), pid));
@@ -253,7 +230,7 @@ private slots:
             probe->press({XK_Return}); // the editor, in the main window
             QVERIFY(waitFor([&] { return share.KeyboardHook == 0; }, 10000));
             probe->press({XK_Alt_L, XK_Down}); // the command search
-            typeText(*probe, QStringLiteral("del"));
+            probe->type(QStringLiteral("del"));
             probe->press({XK_Return});
             QVERIFY(dialogActive(QStringLiteral("Set Delay"), pid));
             probe->press({XK_1});
@@ -266,7 +243,7 @@ private slots:
                      "no selected command on screen");
             probe->clickAt(main->id, row->x(), row->y(), 2);
             QVERIFY(dialogActive(QStringLiteral("Set Delay"), pid));
-            typeText(*probe, QStringLiteral("0.5"));
+            probe->type(QStringLiteral("0.5"));
             probe->press({XK_Return});
             QVERIFY(desktop->dialogGone(QStringLiteral("Set Delay"), pid));
             QVERIFY(waitFor([&] { return probe->activeWindow() == main->id; }, 5000));

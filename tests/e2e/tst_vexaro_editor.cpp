@@ -6,6 +6,7 @@
 // is left down.
 
 // Qt first: Xlib's macros (Bool, Status) break Qt headers included after it.
+#include <QFile>
 #include <QProcess>
 #include <QTest>
 
@@ -316,6 +317,39 @@ private slots:
         QCOMPARE(storedText(file, 2), QByteArray("hi"));
         QCOMPARE(storedText(file, 1), QByteArray("Hello"));
         QVERIFY(waitFor([&] { return !anyKeyDown(probe->display()); }, 5000));
+    }
+
+    // The picture of the editor for the README (with VX_SCREENSHOTS naming a folder): the sample's
+    // Signature with a nested macro and a delay inserted through the command list.
+    void editorPicture() {
+        const QString folder = qEnvironmentVariable("VX_SCREENSHOTS");
+        if (folder.isEmpty())
+            QSKIP("VX_SCREENSHOTS names no folder");
+        const auto user = desktop->newUser();
+        const QString file = user->path(QStringLiteral("sample.vxm"));
+        QVERIFY(QFile::copy(QStringLiteral(VX_SAMPLE), file));
+        VexaroProcess vexaro(*user, {QStringLiteral("/F"), file});
+        const auto main = startInFront(vexaro);
+        QVERIFY2(main, qPrintable(probe->describeWindows()));
+        QVERIFY(openEditor(vexaro, *main));
+        QVERIFY(waitFor(
+            [&] { return probe->findWindow(u"Vexaro - HotKey Editor - Signature"_qs).has_value(); }, 5000));
+        probe->press({XK_Alt_L, XK_Right});
+        probe->press({XK_Control_L, XK_Home});
+        const auto command = [&](const QString& search, const QString& title, const QString& typed) {
+            probe->press({XK_Alt_L, XK_Down});
+            probe->type(search);
+            probe->press({XK_Return});
+            QVERIFY(desktop->activeDialog(title, vexaro.pid()));
+            probe->type(typed);
+            probe->press({XK_Return});
+            QVERIFY(desktop->dialogGone(title, vexaro.pid()));
+        };
+        command(u"mac"_qs, u"Macro Run"_qs, u"Numbered lines"_qs);
+        probe->press({XK_Control_L, XK_End});
+        command(u"del"_qs, u"Set Delay"_qs, u"0.5"_qs);
+        QVERIFY(waitFor([&] { return probe->activeWindow() == main->id; }, 5000));
+        QVERIFY(probe->saveScreenshot(main->id, folder + u"/macro-editor.png"_qs));
     }
 };
 

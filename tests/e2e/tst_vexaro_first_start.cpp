@@ -3,6 +3,7 @@
 // inside the screen; a size the user had before still wins.
 
 // Qt first: Xlib's macros (Bool, Status) break Qt headers included after it.
+#include <QFile>
 #include <QProcess>
 #include <QTest>
 
@@ -77,8 +78,9 @@ private slots:
 
     void theToolBarShowsWhole() {
         const auto user = desktop->newUser();
-        const QString file = user->path(QStringLiteral("macros.vxm"));
-        QVERIFY(writeMacroFile(file, {{"Signature", "Ctrl+Alt+Shift+S", "Best regards"}}));
+        // The sample macro file, as a new user sees it first.
+        const QString file = user->path(QStringLiteral("sample.vxm"));
+        QVERIFY(QFile::copy(QStringLiteral(VX_SAMPLE), file));
         VexaroProcess vexaro(*user, {QStringLiteral("/F"), file});
         const auto main = mainInFront(vexaro);
         QVERIFY2(main, qPrintable(probe->describeWindows() + vexaro.output()));

@@ -362,6 +362,30 @@ bool XProbe::keyboardGrabbed() const {
     return result == AlreadyGrabbed;
 }
 
+void XProbe::type(const QString& text) const {
+    for (const QChar c : text) {
+        const char ch = c.toLatin1();
+        if (ch >= 'a' && ch <= 'z')
+            press({XK_a + static_cast<unsigned long>(ch - 'a')});
+        else if (ch >= 'A' && ch <= 'Z')
+            press({XK_Shift_L, XK_a + static_cast<unsigned long>(ch - 'A')});
+        else if (ch >= '0' && ch <= '9')
+            press({XK_0 + static_cast<unsigned long>(ch - '0')});
+        else if (ch == ' ')
+            press({XK_space});
+        else if (ch == '/')
+            press({XK_slash});
+        else if (ch == '.')
+            press({XK_period});
+        else if (ch == '-')
+            press({XK_minus});
+        else if (ch == '_')
+            press({XK_Shift_L, XK_minus});
+        else
+            qWarning("no key for '%c'", ch);
+    }
+}
+
 void XProbe::keyDown(unsigned long keysym) const {
     XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, keysym), True, CurrentTime);
 }

@@ -89,6 +89,8 @@ public:
 
     // Keys by keysym: a chord goes down in order and up in reverse, as a user's fingers do.
     void press(std::initializer_list<unsigned long> chord) const;
+    // Types the text key by key: letters, digits, spaces and the characters of a path.
+    void type(const QString& text) const;
     void keyDown(unsigned long keysym) const;
     void keyUp(unsigned long keysym) const;
     // Whether the lock key's modifier (Caps Lock, Num Lock: XK_Caps_Lock, XK_Num_Lock) is locked on.
