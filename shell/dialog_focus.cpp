@@ -105,12 +105,13 @@ void DialogFocus::hidden(QWidget* dialog) {
     const auto it = m_open.find(dialog);
     if (it == m_open.end())
         return;
-    // A box that never had the focus (a pause box that leaves it to the macro's window) gives none back.
-    // Qt takes the active window away as it hides it; its focus window goes when the window system says.
-    // A dialog whose own box (a file dialog) had the focus last and closed just before it has it still.
+    // A box shown while the user works elsewhere (a pause box that leaves the focus to the macro's
+    // window) gives none back. Qt takes the active window away as it hides the dialog, and its focus
+    // window may be a popup of the dialog (a file name's completions): the application's state tells.
     const bool hadFocus = dialog->isActiveWindow() ||
                           QGuiApplication::focusWindow() == dialog->windowHandle() ||
-                          (m_pending && m_pending->window == dialog);
+                          QGuiApplication::applicationState() == Qt::ApplicationActive ||
+                          (m_pending && m_pending->window == dialog) || m_givenTo == dialog;
     if (!hadFocus)
         return;
     // Once the code that closed the dialog has gone on: it may open the next one, or show what the
@@ -132,6 +133,7 @@ void DialogFocus::giveBack() {
         // Qt's own request, and the window manager's as a user's pager asks it: openbox may refuse the
         // first while another program's window has the focus.
         window->activateWindow();
+        m_givenTo = window;
         if (windows.foregroundWindow() != handleOf(window))
             windows.activate(handleOf(window));
     } else if (to.other && windows.isWindow(to.other) && windows.foregroundWindow() != to.other) {

@@ -49,6 +49,7 @@ private:
     std::map<QWidget*, ReturnTo> m_open;
     std::optional<ReturnTo> m_pending; // the focus to give back once the closing code has gone on
     QTimer m_giveBack;
+    QPointer<QWidget> m_givenTo; // the window the focus was given back to last
 };
 
 // Whether a window of the application is a dialog (or message box) rather than a main window, menu or
