@@ -74,14 +74,15 @@ void TfrmAboutBox::FormShow() {
         ui->ProductIcon->setPixmap(icon);
     fitProductName();
 
-    std::string version = m_version.GetVersionText();
-    if (version.find("v ") != std::string::npos)
-        version.erase(0, 2);
-    ui->lblVersion->setText(u"Version "_qs + QString::fromStdString(version));
+    // One version, in the numbers the file version has: a release letter ("3.0f") and a build 0 beside
+    // "3.0.6.0" read as three different versions.
+    const std::string release = m_version.Major + "." + m_version.Minor + "." + m_version.Release;
+    ui->lblVersion->setText(u"Version "_qs +
+                            (m_version.Major.empty() ? QString() : QString::fromStdString(release)));
     ui->lblTitleVersion->clear();
-    ui->lblBuildNum->setText(QString::fromStdString(m_version.Major + "." + m_version.Minor + "." +
-                                                    m_version.Release + "." + m_version.Build));
-    ui->lblBldNum->setText(u"build "_qs + QString::fromStdString(m_version.Build));
+    ui->lblBuildNum->setText(QString::fromStdString(release + "." + m_version.Build));
+    const bool build = !m_version.Build.empty() && m_version.Build != "0";
+    ui->lblBldNum->setText(build ? u"build "_qs + QString::fromStdString(m_version.Build) : QString());
     ui->lblCopyright->setText(QString::fromStdString(m_version.LegalCopyright));
     ui->lblModuleAttributes->setText(m_version.FlagsText.empty()
                                          ? QString()

@@ -1,17 +1,18 @@
 #include "appkit/help_window.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace vx {
 
 THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, Qt::Window), m_browser(new QTextBrowser(this)) {
     setObjectName(QStringLiteral("HelpWindow"));
-    setWindowTitle(QCoreApplication::applicationName() + QStringLiteral(" Help"));
+    setWindowTitle(QApplication::applicationName() + QStringLiteral(" Help"));
     m_browser->setObjectName(QStringLiteral("HelpBrowser"));
     m_browser->setOpenExternalLinks(true);
     auto* back = new QPushButton(QStringLiteral("&Back"), this);
@@ -57,6 +58,28 @@ QString THelpWindow::currentPage() const {
 void QtHelpPresenter::showPage(const std::string& path) {
     if (!m_window)
         m_window = std::make_unique<THelpWindow>();
+    // Help asked for from a modal window (a dialog's Help button) must be usable while that window is
+    // open: as a dialog standing on it, it is neither blocked by it nor stacked under it.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == m_window.get())
+        modal = nullptr;
+    QWindow* owner = modal ? modal->windowHandle() : nullptr;
+    if (!m_shown || owner != m_owner || (owner != nullptr) != m_onModal) {
+        // The window manager reads the stacking hints when a window is mapped: show it anew.
+        const QRect place = m_window->geometry();
+        const bool placed = m_window->isVisible();
+        m_window->hide();
+        m_window->setWindowFlags(owner ? Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                             Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint
+                                       : Qt::Window);
+        if (placed)
+            m_window->setGeometry(place);
+        m_window->winId();
+        m_window->windowHandle()->setTransientParent(owner);
+        m_owner = owner;
+        m_onModal = owner != nullptr;
+        m_shown = true;
+    }
     m_window->showPage(QString::fromStdString(path));
     m_window->show();
     m_window->raise();

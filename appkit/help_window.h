@@ -4,7 +4,9 @@
 
 #include "store/help_topic.h"
 
+#include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 #include <memory>
 
@@ -31,6 +33,9 @@ public:
 
 private:
     std::unique_ptr<THelpWindow> m_window; // made on the first page, kept (hidden) when closed
+    QPointer<QWindow> m_owner;             // the modal window it stands on, if any
+    bool m_onModal = false;
+    bool m_shown = false;
 };
 
 } // namespace vx

@@ -3,12 +3,14 @@
 #include "platform/text_codec.h"
 #include "platform/window_system.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
-#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 
 namespace vx {
 
@@ -18,13 +20,15 @@ namespace {
 // a mail or a report.
 class CopyableMessageBox final : public QMessageBox {
 public:
+    using QMessageBox::QMessageBox;
+    QString plainText; // the text as given, without the unbreakable blanks it is shown with
     QStringList buttonTexts;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
         if (event->matches(QKeySequence::Copy)) {
             if (QClipboard* clipboard = QGuiApplication::clipboard())
-                clipboard->setText(messageBoxCopy(windowTitle(), text(), buttonTexts));
+                clipboard->setText(messageBoxCopy(windowTitle(), plainText, buttonTexts));
             event->accept();
             return;
         }
@@ -33,6 +37,25 @@ protected:
 };
 
 } // namespace
+
+QWidget* dialogParent(WindowHandle owner) {
+    if (owner) {
+        if (QWidget* widget = QWidget::find(static_cast<WId>(owner))) {
+            QWidget* window = widget->window();
+            if (window->isVisible())
+                return window;
+        }
+    }
+    return QApplication::activeModalWidget();
+}
+
+QString unbrokenLines(const QString& text, const QFontMetrics& metrics, int width) {
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        if (metrics.horizontalAdvance(line) <= width)
+            line.replace(QLatin1Char(' '), QChar(0xA0));
+    return lines.join(QLatin1Char('\n'));
+}
 
 QString messageBoxCopy(const QString& caption, const QString& text, const QStringList& buttons) {
     const QString rule = QStringLiteral("---------------------------\n");
@@ -74,11 +97,17 @@ QString qtFileFilter(std::string_view filter) {
     return out.join(QStringLiteral(";;"));
 }
 
-int QtMessageBoxPresenter::show(WindowHandle, std::string_view text, std::string_view caption,
+int QtMessageBoxPresenter::show(WindowHandle owner, std::string_view text, std::string_view caption,
                                 std::uint32_t flags) {
-    CopyableMessageBox box;
+    QWidget* parent = dialogParent(owner);
+    CopyableMessageBox box(parent);
     box.setWindowTitle(fromCp1252(caption));
-    box.setText(messageText(text));
+    box.plainText = messageText(text);
+    // The widest a box grows before its text wraps (as the box itself reckons it), less its icon's room.
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const int screenWidth = screen ? screen->availableGeometry().width() : 1024;
+    const int widest = (screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000)) - 120;
+    box.setText(unbrokenLines(box.plainText, box.fontMetrics(), widest));
     switch (flags & mb::IconMask) {
     case mb::IconError:
         box.setIcon(QMessageBox::Critical);
@@ -124,9 +153,10 @@ int QtMessageBoxPresenter::show(WindowHandle, std::string_view text, std::string
     return set == mb::Ok ? IDOK : (set == mb::YesNo ? IDNO : IDCANCEL);
 }
 
-std::optional<std::string> QtFileDialogPresenter::choose(WindowHandle, const FileDialogRequest& request) {
-    QFileDialog dialog(nullptr, fromCp1252(request.title), QString::fromStdString(request.initialFolder),
-                       qtFileFilter(request.filter));
+std::optional<std::string> QtFileDialogPresenter::choose(WindowHandle owner,
+                                                         const FileDialogRequest& request) {
+    QFileDialog dialog(dialogParent(owner), fromCp1252(request.title),
+                       QString::fromStdString(request.initialFolder), qtFileFilter(request.filter));
     const bool save = request.kind == FileDialogRequest::Kind::Save;
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save || !request.mustExist ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

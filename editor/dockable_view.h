@@ -27,6 +27,9 @@ public:
     // What the main window's caption says of the view.
     virtual DockedView captionKind() const { return DockedView::Other; }
     virtual QString captionNickname() const { return {}; }
+    // Whether the view shows a count of its own in the status bar's first panel (the recycle bin counts
+    // what it holds); else that panel keeps the count of the listed macros while the view is docked.
+    virtual bool countsInStatusBar() const { return false; }
     // The main window has read the macro file anew (another user's change, another file): what the view
     // lists of it may stand for other slots now.
     virtual void macroFileShown() {}

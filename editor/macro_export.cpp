@@ -79,7 +79,7 @@ void TMyExport::SaveFileClick() {
                        "Vexaro", mb::Ok | mb::IconError);
         return;
     }
-    ShowMessageBox(ownHandle(), "Export Complete", "ok", mb::Ok);
+    ShowMessageBox(ownHandle(), "Export Complete", "Export HotKeys", mb::Ok);
     accept();
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/text_codec.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPrinter>
@@ -29,8 +31,23 @@ std::vector<PlannedPage> planMacroPages(int lineCount, const PrintGeometry& g) {
     return pages;
 }
 
+bool printListFontInstalled(const PrintFont& font) {
+    const QString family = fromCp1252(font.Name);
+    return !family.trimmed().isEmpty() && QFontDatabase::hasFamily(family);
+}
+
+QString printListFamily(const PrintFont& font) {
+    if (printListFontInstalled(font))
+        return fromCp1252(font.Name);
+    // A family unknown to fontconfig would be matched to whatever font it likes best, not always one
+    // that looks like the sans-serif font the desktop uses for its text.
+    QFont sans(QStringLiteral("sans-serif"));
+    sans.setStyleHint(QFont::SansSerif);
+    return QFontInfo(sans).family();
+}
+
 QFont printListFont(const PrintFont& font) {
-    QFont f(fromCp1252(font.Name));
+    QFont f(printListFamily(font));
     f.setPointSize(font.Size > 0 ? font.Size : 10);
     f.setBold(font.Bold);
     f.setItalic(font.Italic);

@@ -46,6 +46,11 @@ struct MacroPrintout {
     PrintFont font;
 };
 
+// The family the print-list font prints in: the stored one when the desktop has it, else the desktop's
+// default sans-serif family (the stored default, "MS Sans Serif", is no font of this platform).
+QString printListFamily(const PrintFont& font);
+bool printListFontInstalled(const PrintFont& font);
+// The stored font as it prints: its family as printListFamily says, its size and style as stored.
 QFont printListFont(const PrintFont& font);
 // The print-list font's colour, stored as 0x00BBGGRR.
 QColor printListColor(const PrintFont& font);

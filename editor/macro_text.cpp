@@ -104,6 +104,37 @@ qsizetype firstUnstorableChar(QStringView shown) {
     return -1;
 }
 
+StorableSplit splitStorable(QStringView shown) {
+    StorableSplit split;
+    split.kept.reserve(shown.size());
+    CodePoints it(shown);
+    while (it.hasNext()) {
+        const qsizetype at = it.index();
+        const char32_t cp = it.next();
+        if (isLineBreak(cp) || (cp != kBadCodePoint && storedByte(cp) >= 0)) {
+            split.kept.append(shown.sliced(at, it.index() - at));
+        } else if (!split.leftOut.contains(cp)) {
+            split.leftOut.append(cp);
+        }
+    }
+    return split;
+}
+
+QString leftOutNotice(const QList<char32_t>& leftOut) {
+    QStringList shown;
+    for (const char32_t cp : leftOut) {
+        // A control character or a broken surrogate has no glyph to show: its number does.
+        const bool printable = cp != kBadCodePoint && QChar::isPrint(cp);
+        shown << (printable ? u'"' + QString::fromUcs4(&cp, 1) + u'"'
+                            : u"U+%1"_qs
+                                  .arg(cp == kBadCodePoint ? 0xFFFDu : static_cast<unsigned>(cp), 4, 16,
+                                       QLatin1Char('0'))
+                                  .toUpper());
+    }
+    return u"Left out: %1. A macro's text holds only the characters of Windows-1252; a text file played "
+           u"with <TFILE:file name> types any character."_qs.arg(shown.join(u", "_qs));
+}
+
 qsizetype storedLength(QStringView shown) {
     qsizetype length = 0;
     CodePoints it(shown);

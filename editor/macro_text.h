@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 #include <QStringView>
 
@@ -29,6 +30,16 @@ qsizetype firstUnstorableChar(QStringView shown);
 inline bool storableMacroText(QStringView shown) {
     return firstUnstorableChar(shown) < 0;
 }
+
+// What of a text brought into the box (typed, pasted, dropped) the record can hold, and the characters
+// it cannot, each once, in the order they first come.
+struct StorableSplit {
+    QString kept;
+    QList<char32_t> leftOut;
+};
+StorableSplit splitStorable(QStringView shown);
+// The words that tell the user which characters were left out, and how any character can be typed.
+QString leftOutNotice(const QList<char32_t>& leftOut);
 
 // The number of characters the shown text takes in the record.
 qsizetype storedLength(QStringView shown);

@@ -58,6 +58,15 @@ void MacroTextEdit::insertChecked(const QString& text) {
     setTextCursor(cursor);
 }
 
+QString MacroTextEdit::keepStorable(const QString& text) {
+    StorableSplit split = splitStorable(text);
+    if (!split.leftOut.isEmpty()) {
+        platform::sound().beep();
+        emit charactersLeftOut(leftOutNotice(split.leftOut));
+    }
+    return std::move(split.kept);
+}
+
 bool MacroTextEdit::acceptInsertion(const QString& text, bool askSizeCheck) {
     if (!storableMacroText(text)) {
         platform::sound().beep();
@@ -80,19 +89,38 @@ void MacroTextEdit::keyPressEvent(QKeyEvent* event) {
     const bool typesText = !typed.isEmpty() &&
                            !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) &&
                            (typed.at(0).isPrint() || typed == u"\t" || typed == u"\n");
-    if (typesText && !acceptInsertion(typed, false)) {
-        event->accept();
-        return;
+    if (typesText) {
+        const QString kept = keepStorable(typed);
+        if (kept.isEmpty() || !acceptInsertion(kept, false)) {
+            event->accept();
+            return;
+        }
+        if (kept != typed) {
+            insertChecked(kept);
+            event->accept();
+            return;
+        }
     }
     QPlainTextEdit::keyPressEvent(event);
 }
 
 void MacroTextEdit::inputMethodEvent(QInputMethodEvent* event) {
-    if (!event->commitString().isEmpty() && !acceptInsertion(event->commitString(), false)) {
+    if (event->commitString().isEmpty()) {
+        QPlainTextEdit::inputMethodEvent(event);
+        return;
+    }
+    const QString kept = keepStorable(event->commitString());
+    if (!acceptInsertion(kept, false)) {
         event->accept();
         return;
     }
-    QPlainTextEdit::inputMethodEvent(event);
+    if (kept == event->commitString()) {
+        QPlainTextEdit::inputMethodEvent(event);
+        return;
+    }
+    QInputMethodEvent storable(event->preeditString(), event->attributes());
+    storable.setCommitString(kept, event->replacementStart(), event->replacementLength());
+    QPlainTextEdit::inputMethodEvent(&storable);
 }
 
 bool MacroTextEdit::canInsertFromMimeData(const QMimeData* source) const {
@@ -106,7 +134,8 @@ void MacroTextEdit::insertFromMimeData(const QMimeData* source) {
     QString text = source->text();
     text.replace(u"\r\n"_qs, u"\n"_qs);
     text.replace(u'\r', u'\n');
-    if (!acceptInsertion(text, true))
+    text = keepStorable(text);
+    if (text.isEmpty() || !acceptInsertion(text, true))
         return;
     insertChecked(text);
     ensureCursorVisible();

@@ -1,9 +1,10 @@
 #pragma once
-// The editor's text box: plain text that can always be stored in a macro record. Typing, pasting,
-// dropping and input methods are refused with a beep when they bring a character the record cannot
-// hold; a paste or drop that would make the text longer than a macro may be is refused through the size
-// check the editor gives; a typed character at the limit is refused with a beep. Text set by the program
-// (an import) is cut to the limit by the change handler, the caret put back where it was.
+// The editor's text box: plain text that can always be stored in a macro record. A character the
+// record cannot hold is left out of what is typed, pasted, dropped or composed, with a beep, and
+// charactersLeftOut says which; a paste or drop that would make the text longer than a macro may be is
+// refused through the size check the editor gives; a typed character at the limit is refused with a
+// beep. Text set by the program (an import) is cut to the limit by the change handler, the caret put
+// back where it was.
 
 #include <QPlainTextEdit>
 
@@ -26,6 +27,10 @@ public:
     // Replaces the selection by text that the caller has checked, and puts the caret behind it.
     void insertChecked(const QString& text);
 
+signals:
+    // Characters were left out of an input: leftOutNotice's words for them.
+    void charactersLeftOut(const QString& notice);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
@@ -33,6 +38,8 @@ protected:
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
+    // The storable part of an input; the rest is told with a beep and charactersLeftOut.
+    QString keepStorable(const QString& text);
     // True when the text may replace the selection: storable, and within the limit.
     bool acceptInsertion(const QString& text, bool askSizeCheck);
     qsizetype selectedStoredLength() const;

@@ -160,6 +160,15 @@ void TModHotKeys::connectControls() {
         return CheckSize(added);
     };
     connect(m_ui->NewFormat, &QPlainTextEdit::textChanged, this, [this] { SetModified(true); });
+    // Said above the text box, where the user looks, without a box that would take the next keys.
+    m_leftOutShown.setSingleShot(true);
+    m_leftOutShown.setInterval(20000);
+    connect(&m_leftOutShown, &QTimer::timeout, m_ui->lblLeftOut, &QWidget::hide);
+    connect(m_ui->NewFormat, &MacroTextEdit::charactersLeftOut, this, [this](const QString& notice) {
+        m_ui->lblLeftOut->setText(notice);
+        m_ui->lblLeftOut->show();
+        m_leftOutShown.start();
+    });
     connect(m_ui->NickName, &QLineEdit::textChanged, this, [this] {
         SetModified(true);
         m_host.DoCaption();

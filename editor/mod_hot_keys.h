@@ -11,6 +11,7 @@
 #include "editor/editor_host.h"
 
 #include <QPointer>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -120,6 +121,7 @@ private:
     SplitterPane* m_commandsPane = nullptr;
     SplitterPane* m_keysPane = nullptr;
     std::optional<OpenWindowFlag> m_open;
+    QTimer m_leftOutShown; // how long the words on characters left out of the text stay
 
     bool m_written = false;
     bool m_modified = false;

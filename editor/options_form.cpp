@@ -126,6 +126,8 @@ void TfrmOptions::loadControls() {
     ui->cbxScreenSaver->setChecked(c.DisableScreenSaver);
     ui->cbxRunStart->setChecked(StartupEntryExists());
     ui->cbxQStart->setChecked(LoadShowGuide(kGuideProduct));
+    // As the menus' guide entries: no guide, nothing to show at start.
+    ui->cbxQStart->setVisible(guideInstalled());
     ui->cbxShowEditor->setChecked(c.ShowEditor);
     cbxSysTrayClick();
     rbtnNoneClick();

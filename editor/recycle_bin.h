@@ -47,6 +47,7 @@ public:
     void macroFileShown() override { Fill(); }
     QList<QMenu*> menus() const override;
     DockedView captionKind() const override { return DockedView::RecycleBin; }
+    bool countsInStatusBar() const override { return true; }
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,6 +1,8 @@
 #pragma once
-// The desktop's clipboard text, as Windows-1252 bytes.
+// The desktop's clipboard text: as Windows-1252 bytes (macro text), or as Unicode in UTF-8 (text that
+// keeps characters no code page holds).
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -11,6 +13,13 @@ public:
     virtual ~Clipboard() = default;
     virtual void setText(std::string_view text) = 0;
     virtual std::string text() = 0;
+    virtual void setUnicodeText(std::string_view utf8) = 0;
+    virtual std::string unicodeText() = 0;
+    // For a program whose windows have closed: keeps the text it put on the clipboard for the other
+    // programs. Where the desktop runs a clipboard manager, the manager takes the text as the program
+    // ends; otherwise this serves it (running the event loop) until another program takes the
+    // clipboard or `limit` has passed. Returns at once when the program does not hold the clipboard.
+    virtual void keepForOthers(std::chrono::milliseconds limit) = 0;
 };
 
 Clipboard& clipboard();

@@ -9,9 +9,11 @@
 // one object.
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 
 namespace vx::platform {
 
@@ -44,6 +46,33 @@ public:
         return false;
     }
 
+    // The watcher tells which keys are down that this process did not press (the user's, or another
+    // program's), as it sees every key go down and up: the injector learns before each character
+    // whether the user holds a key without asking the server. `watching` starts the account with the
+    // keys down at that moment, and ends it.
+    void watching(bool on, const std::array<std::uint64_t, 4>& down = {}) {
+        for (std::size_t i = 0; i < m_userDown.size(); ++i)
+            m_userDown[i].store(on ? down[i] : 0, std::memory_order_relaxed);
+        m_watching.store(on, std::memory_order_release);
+    }
+    void userKey(unsigned keycode, bool down) {
+        const std::uint64_t bit = std::uint64_t{1} << (keycode % 64);
+        std::atomic<std::uint64_t>& word = m_userDown[(keycode / 64) % m_userDown.size()];
+        if (down)
+            word.fetch_or(bit, std::memory_order_release);
+        else
+            word.fetch_and(~bit, std::memory_order_release);
+    }
+    // The keys down that this process did not press, each a bit by keycode; none while nothing watches.
+    std::optional<std::array<std::uint64_t, 4>> userKeys() const {
+        if (!m_watching.load(std::memory_order_acquire))
+            return std::nullopt;
+        std::array<std::uint64_t, 4> keys{};
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            keys[i] = m_userDown[i].load(std::memory_order_acquire);
+        return keys;
+    }
+
 private:
     struct Event {
         std::uint8_t keycode = 0;
@@ -66,6 +95,8 @@ private:
     std::mutex m_mutex;
     std::array<Event, 512> m_events{};
     std::size_t m_head = 0, m_count = 0;
+    std::atomic<bool> m_watching{false};
+    std::array<std::atomic<std::uint64_t>, 4> m_userDown{};
 };
 
 } // namespace vx::platform

@@ -242,6 +242,9 @@ void MacroPlayer::DoMacro(std::string_view text, std::span<const WideChar> wide)
                 ++run.p;
         } else {
             bool endRun = false;
+            // The keys typed so far reach the server before a command acts on the desktop through
+            // another connection (a window activated, a program started, the clipboard).
+            keys.flush();
             // After every command tag come the fixed date and time formats; then "<" is a character.
             if (!tryTags(run, endRun) && !tryDateTimeFormatTag(run.held, run.text, run.p)) {
                 TypeChar(run.held, '<');

@@ -137,6 +137,7 @@ void MacroPlayer::waitForUserKeys() {
     }
     if (m_userKeysStuck)
         return;
+    keys.flush(); // what was typed before goes on while the playback waits
     auto& clock = platform::clock();
     const auto start = clock.monotonic();
     while (!AbortRequested && keys.userKeyDown()) {
@@ -148,23 +149,29 @@ void MacroPlayer::waitForUserKeys() {
     }
 }
 
+// Every wait lets the keys typed before it reach the target first, not with the next batch after it.
+
 void MacroPlayer::WaitKeySpeed(std::int32_t milliseconds) {
+    platform::keyInjector().flush();
     // The high-speed timer counts the elapsed time exactly; the tick counter in whole milliseconds.
     WaitMilliseconds(milliseconds, m_config.HighSpeedTimer, AbortRequested);
 }
 
 void MacroPlayer::WaitSeconds(double seconds) {
     using namespace std::chrono;
+    platform::keyInjector().flush();
     const auto wait = duration_cast<nanoseconds>(duration<double>(std::max(seconds, 0.0)));
     // Ends once more than the seconds have passed.
     PumpUntil(platform::clock().monotonic() + wait + nanoseconds(1), AbortRequested);
 }
 
 void MacroPlayer::TextDelayStep() {
-    if (m_config.UseTextDelay && !(KeySpeedOn && KeySpeed == 0))
+    if (m_config.UseTextDelay && !(KeySpeedOn && KeySpeed == 0)) {
+        platform::keyInjector().flush();
         WaitMicroseconds(m_config.TextDelay, m_config.HighSpeedTimer, AbortRequested);
-    else
+    } else {
         platform::messageQueue().processMessages();
+    }
 }
 
 } // namespace vx

@@ -5,6 +5,14 @@
 #include "reporter/options_form.h"
 #include "ui_error_sending_report.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QScreen>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <cmath>
+
 namespace vx::reporter {
 
 TfrmErrorSendingReport::TfrmErrorSendingReport(QWidget* parent)
@@ -30,7 +38,9 @@ TfrmErrorSendingReport::~TfrmErrorSendingReport() {
 
 void TfrmErrorSendingReport::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    std::string text = "The report could not be sent due to the following error:\r\n" + ErrorText + "\r\n";
+    // Two entries of the memo, each ending in a line break of its own: a blank line follows the error.
+    std::string text =
+        "The report could not be sent due to the following error:\r\n" + ErrorText + "\r\n\r\n";
     text += "The most likely cause is a problem with the configuration. Please check the ";
     text += AuthenticationFailed ? "authentication settings for your outgoing email (SMTP) server."
                                  : "outgoing email (SMTP) settings.";
@@ -41,6 +51,24 @@ void TfrmErrorSendingReport::showEvent(QShowEvent* event) {
         "If you are unable to configure the Faultpost to automatically send the error report, you may send "
         "the report via one of the following alternate methods:\r\n\r\n";
     ui->Memo->setPlainText(QString::fromStdString(text).replace(u"\r\n"_qs, u"\n"_qs));
+    fitMemo();
+}
+
+void TfrmErrorSendingReport::fitMemo() {
+    // The memo is as tall as its text, so the links follow it; a text taller than most of the screen
+    // scrolls instead.
+    QPlainTextEdit* memo = ui->Memo;
+    QTextDocument* document = memo->document();
+    qreal textHeight = 2 * document->documentMargin();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        textHeight += document->documentLayout()->blockBoundingRect(block).height();
+    const int frame = memo->height() - memo->viewport()->height();
+    int height = static_cast<int>(std::ceil(textHeight)) + frame;
+    if (const QScreen* screen = this->screen())
+        height = std::min(height, screen->availableGeometry().height() * 3 / 5);
+    memo->setFixedHeight(height);
+    layout()->activate();
+    resize(width(), sizeHint().height());
 }
 
 QString TfrmErrorSendingReport::memoText() const {

@@ -34,6 +34,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void fitMemo();
+
     std::unique_ptr<Ui::TfrmErrorSendingReport> ui;
 };
 

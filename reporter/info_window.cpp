@@ -11,6 +11,7 @@
 #include "ui_info_window.h"
 
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace vx::reporter {
 
@@ -27,8 +28,13 @@ std::string webPage(std::string_view address, std::string_view page) {
 }
 
 TMainWin::TMainWin(const std::vector<std::string>& arguments, QWidget* parent)
-    : QMainWindow(parent), ui(std::make_unique<Ui::TMainWin>()) {
+    : QDialog(parent), ui(std::make_unique<Ui::TMainWin>()) {
     ui->setupUi(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setMenuBar(ui->menuBar);
+    layout->addWidget(ui->centralWidget);
     setObjectName(u"TMainWin"_qs);
     TGradientLabel* header = ui->lblHeader;
     header->setCaption(u"Faultpost"_qs);
@@ -81,12 +87,12 @@ void TMainWin::FormCreate(const std::vector<std::string>& arguments) {
 }
 
 void TMainWin::showEvent(QShowEvent* event) {
-    QMainWindow::showEvent(event);
+    QDialog::showEvent(event);
     FormShow();
 }
 
 void TMainWin::changeEvent(QEvent* event) {
-    QMainWindow::changeEvent(event);
+    QDialog::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         FormActivate();
 }
@@ -105,7 +111,7 @@ void TMainWin::EnableDisable() {
     for (QPushButton* button : {ui->btnPreferences, ui->btnOK})
         button->move(button->x(), clientHeight - 37);
     ui->centralWidget->setFixedHeight(clientHeight);
-    setFixedSize(width(), clientHeight + menuBar()->sizeHint().height());
+    setFixedSize(width(), clientHeight + ui->menuBar->sizeHint().height());
 }
 
 void TMainWin::FormActivate() {
@@ -138,7 +144,11 @@ bool TMainWin::ConfigurationNeededMsg() {
 }
 
 void TMainWin::btnOKClick() {
-    close();
+    accept();
+}
+
+void TMainWin::reject() {
+    btnOKClick();
 }
 
 void TMainWin::btnPreferencesClick() {

@@ -1,9 +1,10 @@
 #pragma once
 // Faultpost's information window, shown when it is started with fewer than three arguments (from
 // Vexaro's "Configure Bug Reporter" entry): what faultpost is, its preferences, its help and About box,
-// and the caller's pages for bug reports and feature requests.
+// and the caller's pages for bug reports and feature requests. A dialog: OK is both its default and its
+// cancel button (Enter and Escape close it, as its close box does).
 
-#include <QMainWindow>
+#include <QDialog>
 
 #include <memory>
 #include <string>
@@ -15,7 +16,7 @@ class TMainWin;
 
 namespace vx::reporter {
 
-class TMainWin : public QMainWindow {
+class TMainWin : public QDialog {
     Q_OBJECT
 
 public:
@@ -37,6 +38,8 @@ public:
     void lblReportABugClick();
     void lblRequestAFeatureClick();
     const std::string& webAddress() const { return m_webAddress; }
+
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent* event) override;

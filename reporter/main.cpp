@@ -5,6 +5,7 @@
 #include "appkit/help_window.h"
 #include "appkit/qt_dialogs.h"
 #include "appkit/version_info.h"
+#include "platform/clipboard.h"
 #include "reporter/fatal_error_form.h"
 #include "reporter/info_window.h"
 #include "reporter/smtp_client.h"
@@ -16,6 +17,19 @@
 
 #include <string>
 #include <vector>
+
+namespace {
+
+// How long the report stays on the clipboard for the user's paste once the window has closed, where no
+// clipboard manager takes it: filling in a bug report page takes a while. FAULTPOST_CLIPBOARD_SECONDS
+// sets it in seconds (tests use a short time).
+std::chrono::milliseconds clipboardKeepTime() {
+    bool ok = false;
+    const int seconds = qEnvironmentVariableIntValue("FAULTPOST_CLIPBOARD_SECONDS", &ok);
+    return ok && seconds >= 0 ? std::chrono::seconds(seconds) : std::chrono::minutes(30);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     using namespace vx;
@@ -40,9 +54,13 @@ int main(int argc, char** argv) {
         reporter::TfrmFatalError window(report);
         QObject::connect(&window, &QDialog::finished, &app, &QApplication::quit);
         window.show();
-        return QApplication::exec();
+        const int result = QApplication::exec();
+        // The report the web-page method copied must still paste after the window has gone.
+        platform::clipboard().keepForOthers(clipboardKeepTime());
+        return result;
     }
     reporter::TMainWin window(arguments);
+    QObject::connect(&window, &QDialog::finished, &app, &QApplication::quit);
     window.show();
     return QApplication::exec();
 }

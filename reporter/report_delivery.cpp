@@ -7,7 +7,6 @@
 #include "platform/clipboard.h"
 #include "platform/launcher.h"
 #include "platform/registry.h"
-#include "platform/text_codec.h"
 #include "reporter/endpoints.h"
 #include "reporter/error_sending_report.h"
 #include "reporter/mail_client.h"
@@ -49,11 +48,6 @@ std::string withTxtExtension(const std::string& chosen) {
 std::string senderName(const ConfigRec& c) {
     const std::string name = TrimBlanks(c.EMailName);
     return name.empty() ? TrimBlanks(c.Name) : name;
-}
-
-// The clipboard keeps Windows-1252 text.
-std::string toClipboardText(const std::string& utf8) {
-    return toCp1252(QString::fromStdString(utf8));
 }
 
 } // namespace
@@ -228,8 +222,8 @@ bool TfrmFatalError::SendViaWebPage() {
             for (int attempt = 0; attempt < 5 && !copied; ++attempt) {
                 if (attempt > 0)
                     DoWaitNoSpeed(Config().ClipDelay);
-                platform::clipboard().setText(toClipboardText(text));
-                copied = platform::clipboard().text() == toClipboardText(text);
+                platform::clipboard().setUnicodeText(text);
+                copied = platform::clipboard().unicodeText() == text;
             }
             if (!copied) {
                 std::string busy = "Cannot open the clipboard.\r\nAnother program may have it locked.";

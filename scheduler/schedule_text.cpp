@@ -16,8 +16,9 @@ constexpr std::array<const char16_t*, 7> kWeekdayNames = {u"Sunday",   u"Monday"
 constexpr std::array<const char16_t*, 6> kWeekWords = {u"first",  u"second", u"third",
                                                        u"fourth", u"fifth",  u"last"};
 
-// The locale's long time format without the time zone, which a time of day does not have.
-QString longTimeFormat(const QLocale& locale) {
+} // namespace
+
+QString scheduleTimeFormat(const QLocale& locale) {
     const QString format = locale.timeFormat(QLocale::LongFormat);
     QString out;
     bool quoted = false;
@@ -31,6 +32,8 @@ QString longTimeFormat(const QLocale& locale) {
     return out.trimmed();
 }
 
+namespace {
+
 // The locale's short time format without seconds: some locales (C among them) write seconds in it, and
 // the caption's clock is to change once a minute.
 QString shortTimeFormat(const QLocale& locale) {
@@ -40,7 +43,7 @@ QString shortTimeFormat(const QLocale& locale) {
 
 QString timeText(double value, const QLocale& locale) {
     const auto time = timeOfDayValue(value);
-    return time ? locale.toString(*time, longTimeFormat(locale)) : QString();
+    return time ? locale.toString(*time, scheduleTimeFormat(locale)) : QString();
 }
 
 QString dateText(double value, const QLocale& locale) {

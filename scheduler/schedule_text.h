@@ -13,6 +13,10 @@ namespace vx {
 // and dates take the locale's long formats. Only the schedule block of the record is read.
 QString GetSched(const MacroRecord& record, const QLocale& locale = QLocale::system());
 
+// How a schedule writes a time of day: the locale's long time format without the time zone. The
+// descriptions and the schedule frame's time fields both take it, so they never differ in 12 or 24 hours.
+QString scheduleTimeFormat(const QLocale& locale = QLocale::system());
+
 // What the main window shows in place of the macro list.
 enum class DockedView { None, RecycleBin, Editor, Other };
 

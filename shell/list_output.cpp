@@ -1,8 +1,11 @@
 #include "shell/list_output.h"
 
 #include "editor/do_output.h"
+#include "editor/font_dialog.h"
+#include "editor/macro_print.h"
 #include "editor/print_dialog.h"
 #include "editor/wait_cursor.h"
+#include "platform/text_codec.h"
 #include "shell/list_print.h"
 #include "shell/main_win.h"
 #include "store/message_box.h"
@@ -12,6 +15,7 @@
 #include <QMenu>
 #include <QPageSetupDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QToolBar>
 
@@ -38,6 +42,7 @@ void ListOutput::addCommands(QMenu* fileMenu, QAction* before, QToolBar* bar) {
     };
     add("MenuPrint", u"&Print..."_qs, &ListOutput::MenuPrintClick);
     add("PrinterSetup1", u"P&rinter Setup..."_qs, &ListOutput::PrinterSetup1Click);
+    add("MenuPrinterFont", u"Printer &Font..."_qs, &ListOutput::MenuPrinterFontClick);
     add("OutputHotKeyList1", u"O&utput HotKey List..."_qs, &ListOutput::OutputHotKeyList1Click);
     fileMenu->insertSeparator(before);
 
@@ -87,6 +92,31 @@ void ListOutput::MenuPrintClick() {
 void ListOutput::PrinterSetup1Click() {
     QPageSetupDialog dialog(&printer(), &m_main);
     dialog.exec();
+}
+
+void ListOutput::MenuPrinterFontClick() {
+    PrintFont& stored = m_main.config().PrintListFont;
+    FontDialogRequest request;
+    request.title = u"Printer Font"_qs;
+    request.initial = printListFont(stored);
+    if (!printListFontInstalled(stored))
+        request.note = u"The font \"%1\" is not installed: the list prints in \"%2\" until another "
+                       u"font is chosen."_qs.arg(fromCp1252(stored.Name), request.initial.family());
+    const std::optional<QFont> chosen = ShowFontDialog(request, &m_main);
+    if (!chosen)
+        return;
+    // The family alone: Qt names a family that two foundries make "Z003 [urw]", which the stored
+    // setting and other programs do not know.
+    static const QRegularExpression foundry(QStringLiteral(" \\[[^\\]]*\\]$"));
+    stored.Name = toCp1252(chosen->family().remove(foundry));
+    if (chosen->pointSize() > 0)
+        stored.Size = chosen->pointSize();
+    stored.Bold = chosen->weight() >= QFont::Bold;
+    stored.Italic = chosen->italic();
+    // The list is a table of plain rows: lines through or under them would only hide the text.
+    stored.Underline = false;
+    stored.Strikeout = false;
+    SaveSettings(m_main.config());
 }
 
 void ListOutput::OutputHotKeyList1Click() {

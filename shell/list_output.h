@@ -1,6 +1,6 @@
 #pragma once
 // The main window's output of its macro list: printing it (the tool button and the File menu's
-// "Print..."), the printer set-up, and the listing to a text file ("Output HotKey List...").
+// "Print..."), the printer set-up and font, and the listing to a text file ("Output HotKey List...").
 
 #include <QObject>
 
@@ -28,6 +28,8 @@ public:
     // Prints the rows of the list, in the list's order, after the print dialog.
     void MenuPrintClick();
     void PrinterSetup1Click();
+    // The font dialog on the print-list font; the choice, without underline and strike-out, is stored.
+    void MenuPrinterFontClick();
     // The listing dialog for the rows of the list.
     void OutputHotKeyList1Click();
 

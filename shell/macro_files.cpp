@@ -88,7 +88,14 @@ std::vector<RecentEntry> recentMenuEntries(const RecentFiles& files, const std::
     return entries;
 }
 
-MacroFiles::MacroFiles(TMainWin& main) : QObject(&main), m_main(main), m_config(main.config()) {}
+MacroFiles::MacroFiles(TMainWin& main) : QObject(&main), m_main(main), m_config(main.config()) {
+    // Every chooser that names no folder of its own opens beside the current macro file.
+    setDefaultDialogFolder([this] { return dialogFolder(); });
+}
+
+MacroFiles::~MacroFiles() {
+    setDefaultDialogFolder({});
+}
 
 void MacroFiles::addCommands(QMenu* fileMenu, QToolBar* bar) {
     QAction* first = fileMenu->actions().value(0);
@@ -143,7 +150,6 @@ void MacroFiles::DoOpen(bool useCurrent) {
         request.filter = "Vexaro (*.vxm)|*.vxm|Vexaro 2.x (*.vx2)|*.vx2|All Files (*.*)|*.*";
         request.defaultExtension = "vx2";
         request.mustExist = true;
-        request.initialFolder = dialogFolder();
         const std::optional<std::string> name = ShowFileDialog(m_main.mainWindow(), request);
         if (!name)
             return;
@@ -163,7 +169,6 @@ void MacroFiles::DoNew() {
     request.filter = "Vexaro (*.vxm)|*.vxm|All Files (*.*)|*.*";
     request.defaultExtension = "vxm";
     request.overwritePrompt = true;
-    request.initialFolder = dialogFolder();
     const std::optional<std::string> name = ShowFileDialog(m_main.mainWindow(), request);
     if (!name)
         return;
@@ -183,12 +188,11 @@ bool MacroFiles::OpenSaveFile(const std::string& path) {
 }
 
 bool MacroFiles::openAsCurrent(const std::string& path) {
-    const std::string previous = m_config.CurrentFile;
-    m_config.CurrentFile = path;
-    if (m_main.openCurrentFile(path, false, false) != OpenResult::Loaded) {
-        m_config.CurrentFile = previous;
+    // The file becomes current only once it is loaded: while the open asks (an older format, a
+    // read-only file) and after it failed, the status bar and every read of a macro still mean the
+    // file whose macros are listed.
+    if (m_main.openCurrentFile(path, false, false) != OpenResult::Loaded)
         return false;
-    }
     m_main.showMacroFile();
     AddToRecentFiles();
     return true;

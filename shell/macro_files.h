@@ -49,6 +49,7 @@ class MacroFiles : public QObject {
 
 public:
     explicit MacroFiles(TMainWin& main);
+    ~MacroFiles() override;
 
     // Adds "New File...", "Open File..." and "Recent Files" at the top of the File menu and the New and
     // Open buttons (Open with the recent files as its drop-down menu) at the front of the tool bar.

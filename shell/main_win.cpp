@@ -324,8 +324,8 @@ void TMainWin::FormShow() {
 
 void TMainWin::FillList() {
     m_actions->showRecycleBinFull(m_list->FillList().recycleBinNotEmpty);
-    // A docked view has the status bar meanwhile; the count comes back with the explorer.
-    if (!m_views || !m_views->current())
+    // A view with a count of its own keeps the panel; the list's count comes back with the explorer.
+    if (!m_views || !m_views->current() || !m_views->current()->countsInStatusBar())
         showMacroCount();
 }
 
@@ -609,10 +609,17 @@ OpenResult TMainWin::openCurrentFile(const std::string& name, bool skipReadOnlyT
     const OpenResult result = m_file.OpenMacroFile(
         name, skipReadOnlyTest, atStartup, [this] { SaveMiscSettings(m_config); },
         atStartup ? m_start->fileBeforeCommandLine() : std::string());
-    if (result == OpenResult::Loaded)
+    if (result == OpenResult::Loaded) {
         m_network.fileLoaded();
-    else
-        m_network.restoreBinding(previous);
+        m_loadedFile = m_config.CurrentFile;
+        return result;
+    }
+    m_network.restoreBinding(previous);
+    // The file whose macros are listed and played stays current, whatever name the settings were given
+    // meanwhile (a reload of the settings names the file before it is opened).
+    if (!m_loadedFile.empty())
+        m_config.CurrentFile = m_loadedFile;
+    DoCaption();
     return result;
 }
 

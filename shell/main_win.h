@@ -234,6 +234,7 @@ private:
     bool m_skipTaskbar = false;
     bool m_closing = false;
     ScreenSize m_screen;
+    std::string m_loadedFile; // the macro file the index was last loaded from
 };
 
 } // namespace vx

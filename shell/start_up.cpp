@@ -7,6 +7,7 @@
 #include "shell/category_tree.h"
 #include "shell/hook_library.h"
 #include "shell/macro_files.h"
+#include "shell/macro_operations.h"
 #include "shell/main_win.h"
 #include "shell/outside_messages.h"
 #include "shell/tray_icon.h"
@@ -19,6 +20,8 @@
 #include <QMenu>
 #include <QTimer>
 #include <QWindow>
+
+#include <vector>
 
 namespace vx {
 
@@ -57,7 +60,7 @@ void StartUp::FormCreate() {
     HookShare& share = w.m_share;
     // The hook library must be the one this program was made with.
     if (w.m_hooks.version() != kHookLibraryVersion) {
-        ShowMessageBox(0, "Invalid version of library, \"INPUTTAP.dll\".\r\nVexaro will now halt.", "Error",
+        ShowMessageBox(0, "Invalid version of library, \"libinputtap.so\".\r\nVexaro will now halt.", "Error",
                        mb::IconError);
         return;
     }
@@ -133,6 +136,9 @@ bool StartUp::bringUp() {
         config.UseTray = true;
 
     w.m_scheduler.setTickInterval();
+    // The commands start in the state a refill of the list leaves them in: none offered that cannot act.
+    w.m_operations->SetButtons(w.m_share.MacroCount > 0);
+    w.m_operations->selectionChanged();
     applyBrowseModes();
     w.m_screen = platform::windowSystem().screenSize();
     w.m_activationKeyMode = config.ProgramHotKey != 0;
@@ -232,8 +238,8 @@ void StartUp::askFileAssociation() {
         return;
     bool doNotAsk = false;
     if (AskYesNo(
-            "Some files may not be associated with Vexaro.It is recommended that .VXM files be "
-            "associatedwith Vexaro to ensure full functionality.\r\n\r\nWould you like to associate these "
+            "Some files may not be associated with Vexaro. It is recommended that .VXM files be "
+            "associated with Vexaro to ensure full functionality.\r\n\r\nWould you like to associate these "
             "files with Vexaro now?",
             "Vexaro", doNotAsk) == IDYES)
         m_main.associateFiles();
@@ -242,20 +248,30 @@ void StartUp::askFileAssociation() {
 }
 
 void StartUp::applyBrowseModes() {
-    // Browse All Mode switches off, beyond what Browse Mode's commands refuse, what opens other files,
-    // prints, sorts, hides the window or changes the preferences. Entries not in this window yet are
-    // passed over.
+    // Browse Mode switches off every command that changes the file; Browse All Mode also what opens
+    // other files, prints, sorts, hides the window or changes the preferences. Entries not in this
+    // window yet are passed over.
+    static constexpr const char* kBrowse[] = {
+        "NewFile1",     "MenuAddHotKey",  "MenuClearHot", "MenuCopyHot",    "MenuMoveHot",
+        "MenuActivate", "MenuImport",     "MenuExport",   "MenuEnterKey",   "MenuCaptureKey",
+        "mnuCatNew",    "mnuCatRename",   "mnuCatDelete", "pmnuNewCat",     "pmnuRename",
+        "pmnuDelete",   "mnuViewRecycle", "tbtnNewCat",   "tbtnDelCat",     "tbtnRecapture",
+        "ClearHotKey",  "CopyHotKey",     "MoveHotKey",   "ButtonActivate", "LaunchProgram",
+        "AddHotKey",    "tbtnRecycle",    "btnNewFile",   "tbtnModify",     "tbtnCapture"};
     static constexpr const char* kBrowseAll[] = {
         "OpenFile1",     "MenuLastFile1",   "MenuLastFile2",   "MenuLastFile3",     "MenuLastFile4",
         "MenuLastFile5", "mnuPRecent",      "mnuRecent",       "mnuOptsPrefs",      "OutputHotKeyList1",
         "MenuPrint",     "PrinterSetup1",   "MenuPrinterFont", "MenuHide",          "MenuQuickOver",
         "MenuSort",      "mnuToolsDefault", "mnuToolsImport",  "pmnuToolsDefaults", "btnOpen",
         "btnPrint"};
-    if (!m_main.m_browseAllMode)
-        return;
+    std::vector<const char*> off;
+    if (m_main.browseMode())
+        off.insert(off.end(), std::begin(kBrowse), std::end(kBrowse));
+    if (m_main.m_browseAllMode)
+        off.insert(off.end(), std::begin(kBrowseAll), std::end(kBrowseAll));
     // The tray menu belongs to no window: it is searched as well.
     const QObject* const owners[] = {&m_main, m_main.m_tray->MyPopUp.get()};
-    for (const char* name : kBrowseAll) {
+    for (const char* name : off) {
         const QString objectName = QString::fromLatin1(name);
         for (const QObject* owner : owners) {
             for (QAction* action : owner->findChildren<QAction*>(objectName))

@@ -59,10 +59,6 @@ std::string defaultsProgramPath() {
     return GetProgramDir() + "brisel";
 }
 
-bool guideInstalled() {
-    return guideLauncherPath().has_value() && fileExists(guideDocumentPath(kGuideDocument));
-}
-
 TToolsEntries::TToolsEntries(TMainWin& main) : QObject(&main), m_main(main) {
     QMenu* help = m_main.menuBar()->findChild<QMenu*>(u"MenuHelp"_qs);
     if (!help) {

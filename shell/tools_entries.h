@@ -20,8 +20,6 @@ class TMainWin;
 std::string updatePageAddress(std::string_view site, std::string_view shortVersion);
 // The defaults program: "brisel" in the program's folder.
 std::string defaultsProgramPath();
-// The guide is installed: its launcher and its document both exist.
-bool guideInstalled();
 
 class TToolsEntries : public QObject {
     Q_OBJECT

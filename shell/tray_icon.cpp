@@ -5,6 +5,7 @@
 #include "shell/main_win.h"
 #include "shell/program_icon.h"
 #include "shell/tools_entries.h"
+#include "store/guide.h"
 #include "store/message_box.h"
 #include "store/settings.h"
 
@@ -183,8 +184,8 @@ void TrayIcon::MenuHooksClick() {
 void TrayIcon::RestoreKeyboardHooks1Click() {
     const std::string text =
         "It is possible for other programs which are run after Vexaro to improperly install themselves into "
-        "the system wide Windows keyboard hooks.  This causes Vexaro to no longer be able to monitor "
-        "keystrokes.  This option will reinstall the Windows keyboard hooks used by Vexaro so that Vexaro "
+        "the system wide keyboard hooks.  This causes Vexaro to no longer be able to monitor "
+        "keystrokes.  This option will reinstall the keyboard hooks used by Vexaro so that Vexaro "
         "will have the first look at the keystrokes and will be able to monitor the keystrokes again.  "
         "Continue?";
     if (ShowMessageBox(m_main.mainWindow(), text, "Keyboard Hooks", mb::YesNo) == IDYES)

@@ -110,6 +110,12 @@ std::string GetMyDocumentsDir(bool common) {
     return withSlash(home());
 }
 
+std::string GetUserDataDir() {
+    // The XDG rules ignore a relative path in the variable.
+    const std::string data = env("XDG_DATA_HOME");
+    return withSlash((!data.empty() && data.front() == '/' ? data : home() + "/.local/share") + "/vexaro");
+}
+
 std::string GetProgramDir() {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);

@@ -20,6 +20,9 @@ std::string GetCommonAppDataDir();
 std::string GetMyDocumentsDir(bool common);
 // The folder of the running program.
 std::string GetProgramDir();
+// The user's own data folder of Vexaro, where its default macro file lives: $XDG_DATA_HOME/vexaro/,
+// else ~/.local/share/vexaro/.
+std::string GetUserDataDir();
 // What stands for the Windows directory: the user's own Vexaro folder, where the per-user registry hive
 // lives ($VEXARO_USER_REGISTRY_DIR, else $XDG_CONFIG_HOME/vexaro/). Settings files of older versions
 // are looked for here.

@@ -1,5 +1,9 @@
 #include "store/file_dialog.h"
 
+#include "store/desktop_folders.h"
+
+#include <filesystem>
+
 namespace vx {
 namespace {
 
@@ -12,6 +16,16 @@ public:
 
 CancellingPresenter gFallback;
 FileDialogPresenter* gPresenter = nullptr;
+std::function<std::string()> gDefaultFolder;
+
+std::string defaultFolder() {
+    std::error_code ec;
+    if (gDefaultFolder)
+        if (std::string folder = gDefaultFolder();
+            !folder.empty() && std::filesystem::is_directory(folder, ec))
+            return folder;
+    return GetMyDocumentsDir(false);
+}
 
 } // namespace
 
@@ -23,8 +37,16 @@ FileDialogPresenter& fileDialogPresenter() {
     return gPresenter ? *gPresenter : gFallback;
 }
 
+void setDefaultDialogFolder(std::function<std::string()> folder) {
+    gDefaultFolder = std::move(folder);
+}
+
 std::optional<std::string> ShowFileDialog(WindowHandle owner, const FileDialogRequest& request) {
-    return fileDialogPresenter().choose(owner, request);
+    if (!request.initialFolder.empty())
+        return fileDialogPresenter().choose(owner, request);
+    FileDialogRequest placed = request;
+    placed.initialFolder = defaultFolder();
+    return fileDialogPresenter().choose(owner, placed);
 }
 
 } // namespace vx

@@ -4,6 +4,7 @@
 
 #include "platform/win_types.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -15,7 +16,7 @@ struct FileDialogRequest {
     std::string title;
     // Pairs of description and patterns separated by "|": "Vexaro Files (*.vxm)|*.vxm|All Files (*.*)|*.*".
     std::string filter;
-    std::string initialFolder;    // empty: the dialog's own choice
+    std::string initialFolder;    // empty: the default folder (setDefaultDialogFolder)
     std::string defaultExtension; // without the dot; empty: none
     bool overwritePrompt = false; // Save: ask before replacing an existing file
     bool mustExist = false;       // Open: only an existing file may be chosen
@@ -32,6 +33,11 @@ public:
 // answers as a cancelled dialog.
 void installFileDialogPresenter(FileDialogPresenter* presenter);
 FileDialogPresenter& fileDialogPresenter();
+
+// Where a chooser whose request names no folder opens: the folder the function gives (the program gives
+// its current macro file's), else, when it gives none or one that is gone, the user's documents. Never
+// the folder the program happens to run in. An empty function puts back the documents alone.
+void setDefaultDialogFolder(std::function<std::string()> folder);
 
 std::optional<std::string> ShowFileDialog(WindowHandle owner, const FileDialogRequest& request);
 

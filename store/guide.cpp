@@ -3,6 +3,7 @@
 #include "platform/launcher.h"
 #include "platform/registry.h"
 #include "store/desktop_folders.h"
+#include "store/file_access.h"
 #include "store/settings.h"
 
 #include <filesystem>
@@ -92,6 +93,10 @@ bool StartLauncher(std::string_view product, std::string_view file) {
         return false;
     return platform::launcher().shellOpen(
         *launcher, "/F" + quotedWord(guideDocumentPath(file)) + " /N" + quotedWord(product), {});
+}
+
+bool guideInstalled() {
+    return guideLauncherPath().has_value() && fileExists(guideDocumentPath(kGuideDocument));
 }
 
 } // namespace vx

@@ -27,6 +27,9 @@ void SaveShowGuide(std::string_view product, bool show);
 std::optional<std::string> guideLauncherPath();
 // The document a file names: itself when it names a folder, else the file beside this program.
 std::string guideDocumentPath(std::string_view file);
+// The guide is installed: its launcher and its document both exist. Nothing of the guide is offered
+// otherwise.
+bool guideInstalled();
 // Starts the launcher on the document for the product, its parameters "/F" + document and "/N" +
 // product (each one word, whatever blanks they hold). False when there is no launcher or it did not
 // start.

@@ -58,8 +58,10 @@ public:
     OpenResult OpenMacroFile(std::string name, bool skipReadOnlyTest, bool atStartup,
                              const std::function<void()>& saveMiscSettings,
                              const std::string& previousFile = {});
-    // The file opened in place of one that cannot be: the settings' default ("key.vxm" in the folder
-    // "Corvane Software" of the user's documents) unless another was set.
+    // The file opened in place of one that cannot be: the settings' default ("key.vxm" in the user's
+    // data folder, GetUserDataDir) unless another was set. When it is missing it is made, empty, without
+    // a question: it is the program's own file, and a first start or a reset of the settings must not
+    // greet the user with a question or an error about it.
     std::string defaultFileName() const;
     void setDefaultFileName(std::string name) { m_defaultFile = std::move(name); }
     // Writes an empty 18-byte file, replacing any file of that name, creating missing folders.

@@ -73,9 +73,9 @@ public:
             deadEnd(unrecognised(shown));
             return false;
         }
-        if (!fileExists(m_name) && m_name == m_createWithoutAsking) {
-            // The program's own default file, taken in place of one that could not be used: made as a
-            // first start makes it, without a question the user has in effect answered already.
+        if (!fileExists(m_name) && (m_name == m_createWithoutAsking || m_name == m_file.defaultFileName())) {
+            // The program's own default file (at a first start, after a reset of the settings, or taken
+            // in place of one that could not be used): made without a question, as it is expected there.
             if (!m_file.CreateMacroFile(m_name))
                 failed();
             return false;

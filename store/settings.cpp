@@ -161,7 +161,7 @@ bool RestoreProgramDefaults(std::string* error) {
 
 ConfigRec settingsDefaults() {
     ConfigRec defaults;
-    defaults.CurrentFile = GetMyDocumentsDir(false) + "Corvane Software/key.vxm";
+    defaults.CurrentFile = GetUserDataDir() + "key.vxm";
     return defaults;
 }
 

@@ -4,6 +4,7 @@
 // the worst of repeated runs in milliseconds.
 // Usage: bench_editor [folder]   (default: a temporary folder; pass one on the disk you care about)
 
+#include "bench/offscreen.h"
 #include "editor/mod_hot_keys.h"
 #include "shell/docked_views.h"
 #include "shell/hook_library.h"
@@ -61,14 +62,9 @@ void require(bool ok, const char* what) {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    // The offscreen platform warns on every change of a window's size limits; the figures are what counts.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-        if (type != QtWarningMsg || !message.contains(QLatin1String("propagateSizeHints")))
-            std::fprintf(stderr, "%s\n", qPrintable(message));
-    });
+    bench::useOffscreenPlatform();
     QApplication app(argc, argv);
+    bench::printPlatformNote();
     QTemporaryDir temp(argc > 1 ? QString::fromLocal8Bit(argv[1]) + QStringLiteral("/bench_editor-XXXXXX")
                                 : QString());
     require(temp.isValid(), "creating the folder");

@@ -1,6 +1,7 @@
 // Refilling the macro list of 500 macros: the row table alone and the whole refill of a shown list view,
 // for each sort order. Prints the median and the worst of repeated runs in milliseconds.
 
+#include "bench/offscreen.h"
 #include "shell/macro_list.h"
 
 #include <QApplication>
@@ -24,9 +25,9 @@ double median(std::vector<double> v) {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    bench::useOffscreenPlatform();
     QApplication app(argc, argv);
+    bench::printPlatformNote();
     auto share = std::make_unique<HookShare>();
     auto config = std::make_unique<ConfigRec>();
     std::mt19937 random(42);

@@ -2,6 +2,7 @@
 // whole paint (layout included) into an image of the bar's size, for each group opened in turn. Prints
 // medians and the worst run in milliseconds; a frame at 60 Hz has 16 ms.
 
+#include "bench/offscreen.h"
 #include "bench/sidebar/demo_bar.h"
 #include "sidebar/side_bar_painter.h"
 #include "sidebar/side_bar_view_info.h"
@@ -30,9 +31,9 @@ double ms(const QElapsedTimer& t) {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    bench::useOffscreenPlatform();
     QApplication app(argc, argv);
+    bench::printPlatformNote();
     TImageList large(32, 32);
     TImageList small(16, 16);
     demo::drawIcons(large);

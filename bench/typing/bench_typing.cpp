@@ -1,19 +1,27 @@
-// Typing speed, cost and accuracy into real X clients under a private Xvfb + openbox: the macro
-// interpreter with the X11 key injector ("Use Text Delay" off), a bare XTest typer with no macro logic
-// (the limit), `xdotool type --delay 0` and `xdotool type` (12 ms). Every typer types into the same
-// receiver, a bare Xlib window of this program's own that turns each key press into its character
-// (and stamps its user time on each, as toolkits do); vexaro also types into a Qt editor, as a user's.
-// Texts: (a) 20,000 characters of mixed ASCII; (b) 2,000 characters of Windows-1252 the US keymap
-// lacks (8 distinct); (c) 500 characters of 44 distinct ones the keymap lacks (accents, Greek, Cyrillic,
-// arrows), more than there are spare keycodes, which vexaro plays through <TFILE:> from a UTF-8 file.
+// Typing speed, cost and accuracy into real X clients under a private Xvfb + openbox. The reference is a
+// careful XTest typer: each character's keycode and Shift looked up once, XSync after every character
+// (it knows each key reached the server before the next), characters without a key lent spare keycodes
+// in batches given back once the receiver has handled their keys. Beside it: the same typer flushing
+// only, the playback library (the macro interpreter with the X11 key injector, "Use Text Delay" off),
+// the real vexaro program playing the text through its hot key (its hook library loaded), and
+// `xdotool type`. Every typer types into the same receiver, a bare Xlib window of this program's own
+// that turns each key press into its character (and stamps its user time on each, as toolkits do); the
+// library also types into a Qt editor. Texts: (a) 5,000 characters of mixed ASCII; (b) 500 characters of
+// Windows-1252 the US keymap lacks (8 distinct); (c) 500 characters of 200 distinct non-Latin ones
+// (Cyrillic, Greek, CJK, emoji), more than there are spare keycodes, which vexaro plays through
+// <TFILE:> from a UTF-8 file.
 //
-//   bench_typing [runs]      (default 3; each figure is the median of the runs)
+//   bench_typing [runs] [--without-xdotool]   (default 3 runs; each figure is the median of the runs;
+//                                              xdotool's rows take minutes: each keymap change it makes
+//                                              keeps the window manager busy)
 //
-// Columns: chars/s until the receiver holds the whole text; the time until the typer returned; the
-// typer's CPU time per character; the keymap changes a client of the core protocol was told of (Xvfb
-// tells it twice per change); how long the window manager then took to frame a new window (it reads
-// the keymap anew at every change, and the receiver's user time at every key press, so a flood of
-// either keeps it busy for a while); lost, wrong, out of order and extra characters.
+// Columns: chars/s until the receiver holds the whole text, and as a ratio to the reference measured in
+// the same run; the time until the typer returned; the typer's CPU time per character (for the program,
+// all its threads: main, hook, Qt's X event reader) and as a ratio to the reference's; the keymap
+// changes a client of the core protocol was told of (Xvfb tells it twice per change); how long the
+// window manager then took to frame a new window (it reads the keymap anew at every change, and the
+// receiver's user time at every key press, so a flood of either keeps it busy for a while); lost,
+// wrong, out of order and extra characters.
 
 // Qt first: Xlib's macros (Bool, Status) break Qt headers included after it.
 #include <QCoreApplication>
@@ -27,13 +35,17 @@
 #include "bench/typing/text_compare.h"
 #include "platform/text_codec.h"
 #include "playback/macro_player.h"
+#include "tests/e2e/support/test_macros.h"
 #include "tests/e2e/support/text_target_client.h"
+#include "tests/e2e/support/vexaro_process.h"
 #include "tests/e2e/support/x_probe.h"
 #include "tests/e2e/support/x_session.h"
 #include "tests/support/fake_playback_host.h"
 
 // Xlib last.
+#include "platform/x11/keyboard_journal.h"
 #include "platform/x11/spare_keycodes.h"
+#include "platform/x11/target_sync.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -44,6 +56,8 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include <sys/resource.h>
+
+#include <QDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -78,6 +92,9 @@ int receive(const QString& outPath) {
     XkbQueryExtension(display, nullptr, &xkbEvent, nullptr, nullptr, nullptr);
     XkbSelectEvents(display, XkbUseCoreKbd, XkbMapNotifyMask, XkbMapNotifyMask);
     const Atom userTime = XInternAtom(display, "_NET_WM_USER_TIME", False);
+    const long noTimeYet = 0; // as toolkits do when they map a window
+    XChangeProperty(display, window, userTime, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&noTimeYet), 1);
     XMapWindow(display, window);
     XSync(display, False);
     {
@@ -165,18 +182,21 @@ struct Result {
     bench::TextErrors errors;
 };
 
-// A typer sends the text (Unicode) to the focused window and returns when it has sent everything.
-struct Typer {
-    std::function<void(const QString& text)> type;
-    bool childProcess = false; // its CPU time is a child's
-};
-
 double cpuSeconds(bool children) {
     rusage usage{};
     getrusage(children ? RUSAGE_CHILDREN : RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
+
+// A typer sends the text (Unicode) to the focused window and returns when it has sent everything.
+struct Typer {
+    std::function<void(const QString& text)> type;
+    // The CPU seconds the typer has used so far.
+    std::function<double()> cpu = [] {
+        return cpuSeconds(false);
+    };
+};
 
 // Counts the keymap changes the server tells a client of the core protocol.
 class KeymapWatch {
@@ -250,11 +270,11 @@ Result measure(const test::XSession& session, const Typer& typer, const QString&
     KeymapWatch keymap;
     QElapsedTimer clock;
     clock.start();
-    const double cpuBefore = cpuSeconds(typer.childProcess);
+    const double cpuBefore = typer.cpu();
     typer.type(text);
     result.sendSeconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-    result.cpuMicrosPerChar =
-        (cpuSeconds(typer.childProcess) - cpuBefore) * 1e6 / static_cast<double>(text.size());
+    const double length = static_cast<double>(text.toStdU32String().size());
+    result.cpuMicrosPerChar = (typer.cpu() - cpuBefore) * 1e6 / length;
     // Until the text is complete, or has not changed for two seconds.
     QString last = target->text();
     qint64 lastChange = clock.nsecsElapsed();
@@ -268,7 +288,7 @@ Result measure(const test::XSession& session, const Typer& typer, const QString&
         }
     }
     result.totalSeconds = std::max(static_cast<double>(lastChange) / 1e9, result.sendSeconds);
-    result.charsPerSecond = static_cast<double>(text.size()) / result.totalSeconds;
+    result.charsPerSecond = length / result.totalSeconds;
     result.errors = bench::compareTexts(text, last);
     // Lent keycodes go back once the text has arrived (vexaro's timer runs in this event loop).
     test::waitFor(
@@ -290,80 +310,92 @@ Result measure(const test::XSession& session, const Typer& typer, const QString&
 // The interpreter as a hot key plays it; textDelayUs: "Use Text Delay" on with that many microseconds.
 Typer vexaroTyper(const QString& textFile, int textDelayUs = -1) {
     return {[textFile, textDelayUs](const QString& text) {
-                static ConfigRec config;
-                config.UseTextDelay = textDelayUs >= 0;
-                config.TextDelay = std::max(textDelayUs, 0);
-                static HookShare share{};
-                static test::FakePlaybackHost host;
-                MacroPlayer player(host, config, share);
-                if (textFile.isEmpty()) {
-                    player.DoMacro(toCp1252(text));
-                } else {
-                    QFile file(textFile);
-                    if (file.open(QIODevice::WriteOnly))
-                        file.write(text.toUtf8());
-                    file.close();
-                    player.DoMacro("<TFILE:" + toCp1252(textFile) + ">");
-                }
-            },
-            false};
+        static ConfigRec config;
+        config.UseTextDelay = textDelayUs >= 0;
+        config.TextDelay = std::max(textDelayUs, 0);
+        static HookShare share{};
+        static test::FakePlaybackHost host;
+        MacroPlayer player(host, config, share);
+        if (textFile.isEmpty()) {
+            player.DoMacro(toCp1252(text));
+        } else {
+            QFile file(textFile);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(text.toUtf8());
+            file.close();
+            player.DoMacro("<TFILE:" + toCp1252(textFile) + ">");
+        }
+    }};
 }
 
 // XTest with nothing else: each character's keycode and Shift looked up once, characters without a key
-// lent spare keycodes in batches of as many distinct ones as there are spares (one change of the
-// keymap each, then a pause for the receiver to read it), one flush per character.
+// lent spare keycodes in batches of as many distinct ones as there are spares (one change of the keymap
+// each), given back once the receiver has handled the batch's keys (it answers a probe key that types
+// nothing by its user time). With `sync` it waits for the server after every character, as a careful
+// typer does; else it only flushes.
 class BareTyper {
 public:
-    BareTyper() : m_display(XOpenDisplay(nullptr)) {}
+    explicit BareTyper(bool sync)
+        : m_display(XOpenDisplay(nullptr)), m_sync(sync), m_target(m_display, m_journal) {}
     ~BareTyper() {
         if (m_display)
             XCloseDisplay(m_display);
     }
+    BareTyper(const BareTyper&) = delete;
+    BareTyper& operator=(const BareTyper&) = delete;
 
     void type(const QString& text) {
         const std::u32string chars = text.toStdU32String();
         const KeyCode shift = XKeysymToKeycode(m_display, XK_Shift_L);
-        const std::vector<KeyCode> spares = spareKeycodes();
+        // The keymap as it is before anything is lent (Xlib's copy would go stale with the lending).
+        const std::map<KeySym, Place> places = placesNow();
+        const auto placeOf = [&places](KeySym sym) {
+            const auto it = places.find(sym);
+            return it == places.end() ? Place{} : it->second;
+        };
+        std::vector<KeyCode> spares = spareKeycodes();
+        const KeyCode probe = spares.empty() ? 0 : spares.back();
+        if (!spares.empty())
+            spares.pop_back();
         std::size_t from = 0;
         while (from < chars.size()) {
             // The longest stretch whose characters without a key fit the spares.
             std::map<char32_t, KeyCode> lent;
             std::size_t to = from;
             for (; to < chars.size(); ++to) {
-                const KeySym sym = keysymOf(chars[to]);
-                if (XKeysymToKeycode(m_display, sym) || lent.contains(chars[to]))
+                if (placeOf(keysymOf(chars[to])).keycode || lent.contains(chars[to]))
                     continue;
                 if (lent.size() == spares.size())
                     break;
                 lent[chars[to]] = spares[lent.size()];
             }
+            if (to == from)
+                break; // no spare keycode at all
             if (!lent.empty()) {
                 std::vector<std::pair<KeyCode, KeySym>> changes;
                 for (const auto& [c, kc] : lent)
                     changes.emplace_back(kc, keysymOf(c));
                 platform::x11::changeKeysyms(m_display, changes);
                 XSync(m_display, False);
-                QThread::msleep(100); // the receiver reads the new keymap
             }
             for (std::size_t i = from; i < to; ++i) {
-                const KeySym sym = keysymOf(chars[i]);
-                KeyCode kc = XKeysymToKeycode(m_display, sym);
-                bool shifted = false;
-                if (kc)
-                    shifted = XkbKeycodeToKeysym(m_display, kc, 0, 0) != sym;
-                else
-                    kc = lent.at(chars[i]);
+                const Place place = placeOf(keysymOf(chars[i]));
+                const KeyCode kc = place.keycode ? place.keycode : lent.at(chars[i]);
+                const bool shifted = place.shifted;
                 if (shifted)
                     XTestFakeKeyEvent(m_display, shift, True, CurrentTime);
                 XTestFakeKeyEvent(m_display, kc, True, CurrentTime);
                 XTestFakeKeyEvent(m_display, kc, False, CurrentTime);
                 if (shifted)
                     XTestFakeKeyEvent(m_display, shift, False, CurrentTime);
-                XFlush(m_display);
+                if (m_sync)
+                    XSync(m_display, False);
+                else
+                    XFlush(m_display);
             }
             if (!lent.empty()) {
-                XSync(m_display, False);
-                QThread::msleep(100); // the receiver reads the keys before they are given back
+                // The receiver reads the keys before they are given back.
+                m_target.waitUntilHandled(probe, std::chrono::seconds(2));
                 std::vector<std::pair<KeyCode, KeySym>> back;
                 for (const auto& [c, kc] : lent)
                     back.emplace_back(kc, NoSymbol);
@@ -375,8 +407,33 @@ public:
     }
 
 private:
+    struct Place {
+        KeyCode keycode = 0;
+        bool shifted = false;
+    };
+
     static KeySym keysymOf(char32_t c) {
         return c == U'\n' ? XK_Return : static_cast<KeySym>(xkb_utf32_to_keysym(c));
+    }
+
+    // Where each keysym of the first two levels is, the first level first.
+    std::map<KeySym, Place> placesNow() {
+        int minKey = 0, maxKey = 0, per = 0;
+        XDisplayKeycodes(m_display, &minKey, &maxKey);
+        KeySym* syms =
+            XGetKeyboardMapping(m_display, static_cast<KeyCode>(minKey), maxKey - minKey + 1, &per);
+        std::map<KeySym, Place> places;
+        for (int level = 0; level < std::min(per, 2); ++level)
+            for (int kc = minKey; kc <= maxKey; ++kc) {
+                KeySym sym = syms[(kc - minKey) * per + level];
+                if (level == 1 && sym == NoSymbol && syms[(kc - minKey) * per] >= 'a' &&
+                    syms[(kc - minKey) * per] <= 'z')
+                    sym = syms[(kc - minKey) * per] - 'a' + 'A'; // a letter's upper case
+                if (sym != NoSymbol)
+                    places.try_emplace(sym, Place{static_cast<KeyCode>(kc), level == 1});
+            }
+        XFree(syms);
+        return places;
     }
 
     std::vector<KeyCode> spareKeycodes() {
@@ -397,6 +454,76 @@ private:
     }
 
     Display* m_display;
+    bool m_sync;
+    platform::x11::KeyboardJournal m_journal; // inactive: the benchmark's typer journals nothing
+    platform::x11::TargetSync m_target;
+};
+
+// The CPU time of every thread of a process so far (the scheduler's account, in nanoseconds), by the
+// thread's name; the main thread is "main".
+std::map<std::string, double> threadCpuSeconds(qint64 pid) {
+    std::map<std::string, double> seconds;
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString& tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks + QLatin1Char('/') + tid + QStringLiteral("/schedstat"));
+        QFile comm(tasks + QLatin1Char('/') + tid + QStringLiteral("/comm"));
+        if (!stat.open(QIODevice::ReadOnly) || !comm.open(QIODevice::ReadOnly))
+            continue;
+        const double ns = stat.readAll().split(' ').value(0).toDouble();
+        const std::string name =
+            tid.toLongLong() == pid ? std::string("main") : comm.readAll().trimmed().toStdString();
+        seconds[name] += ns / 1e9;
+    }
+    return seconds;
+}
+
+double totalOf(const std::map<std::string, double>& seconds) {
+    double total = 0;
+    for (const auto& [name, s] : seconds)
+        total += s;
+    return total;
+}
+
+// The real program: started once with one macro on a hot key, which the benchmark presses as a user
+// does (down in order, up in reverse); the text has arrived once the receiver holds it, and the typer
+// returns when the playback has ended.
+class ProgramTyper {
+public:
+    ProgramTyper(const QString& folder, const std::string& macroText) : m_user(folder) {
+        const QString file = m_user.path(QStringLiteral("bench.vxm"));
+        if (!test::writeMacroFile(file, {{"Bench", "Ctrl+Alt+Shift+T", macroText}}))
+            return;
+        m_process = std::make_unique<test::VexaroProcess>(
+            m_user, QStringList{QStringLiteral("/F"), file, QStringLiteral("/HIDE")});
+        if (!m_process->waitUntilReady()) {
+            std::fprintf(stderr, "vexaro did not come up: %s\n", qPrintable(m_process->output()));
+            m_process.reset();
+        }
+    }
+    bool ok() const { return m_process != nullptr; }
+
+    void type(const QString&) {
+        if (!m_process)
+            return;
+        for (const KeySym k : {XK_Control_L, XK_Alt_L, XK_Shift_L, XK_t})
+            m_keys.keyDown(k);
+        m_keys.sync();
+        for (const KeySym k : {XK_t, XK_Shift_L, XK_Alt_L, XK_Control_L})
+            m_keys.keyUp(k);
+        m_keys.sync();
+        HookShare& share = m_process->share();
+        test::waitFor([&] { return share.PlaybackRunning == 1; }, 2000, 1);
+        test::waitFor([&] { return share.PlaybackRunning == 0; }, 600000, 1);
+    }
+
+    std::map<std::string, double> threadCpu() const {
+        return m_process ? threadCpuSeconds(m_process->pid()) : std::map<std::string, double>{};
+    }
+
+private:
+    test::VexaroUser m_user;
+    test::XProbe m_keys;
+    std::unique_ptr<test::VexaroProcess> m_process;
 };
 
 Typer xdotool(std::optional<int> delayMs) {
@@ -413,19 +540,36 @@ Typer xdotool(std::optional<int> delayMs) {
                 process.start(QStringLiteral("xdotool"), args);
                 process.waitForFinished(-1);
             },
-            true};
+            [] {
+                return cpuSeconds(true);
+            }};
 }
 
 // ------------------------------------------------------------------ the texts
 
-QString randomText(const QString& alphabet, int length, quint32 seed, bool newlines) {
+QString randomText(const std::u32string& alphabet, int length, quint32 seed, bool newlines) {
     QRandomGenerator random(seed);
-    QString text;
+    std::u32string text;
     for (int i = 0; i < length; ++i)
-        text.append(newlines && i % 97 == 96
-                        ? QChar(u'\n')
-                        : alphabet.at(static_cast<int>(random.bounded(alphabet.size()))));
-    return text;
+        text += newlines && i % 97 == 96 ? U'\n'
+                                         : alphabet.at(random.bounded(static_cast<quint32>(alphabet.size())));
+    return QString::fromStdU32String(text);
+}
+
+// 200 distinct characters no Latin keymap has: Cyrillic, Greek, CJK ideographs and emoji.
+std::u32string nonLatin() {
+    std::u32string chars;
+    for (char32_t c = 0x0410; c < 0x0410 + 64; ++c) // А..я
+        chars += c;
+    for (char32_t c = 0x03B1; c < 0x03B1 + 24; ++c) // α..ω with ς
+        chars += c;
+    for (char32_t c = 0x0391; c < 0x0391 + 17; ++c) // Α..Ρ
+        chars += c;
+    for (char32_t c = 0x4E00; c < 0x4E00 + 60; ++c)
+        chars += c;
+    for (char32_t c = 0x1F600; chars.size() < 200; ++c)
+        chars += c;
+    return chars;
 }
 
 Result median(std::vector<Result> runs) {
@@ -434,12 +578,12 @@ Result median(std::vector<Result> runs) {
     return runs[runs.size() / 2];
 }
 
-void print(const char* name, const Result& r, const Result& limit, int length) {
-    std::printf("  %-26s %5d chars %7.0f chars/s %5.2fx bare | sent in %6.3f s | CPU %6.1f us/char | keymap "
-                "%4d | WM %5d ms | lost %ld, wrong %ld, out of order %ld, extra %ld%s\n",
-                name, length, r.charsPerSecond, r.charsPerSecond / limit.charsPerSecond, r.sendSeconds,
-                r.cpuMicrosPerChar, r.keymapNotices, r.wmAnswerMs, r.errors.lost, r.errors.wrong,
-                r.errors.reordered, r.errors.extra,
+void print(const char* name, const Result& r, const Result& reference, int length) {
+    std::printf("  %-30s %5d chars %7.0f chars/s %5.2fx | sent in %6.3f s | CPU %6.1f us/char %5.2fx | "
+                "keymap %4d | WM %5d ms | lost %ld, wrong %ld, out of order %ld, extra %ld%s\n",
+                name, length, r.charsPerSecond, r.charsPerSecond / reference.charsPerSecond, r.sendSeconds,
+                r.cpuMicrosPerChar, r.cpuMicrosPerChar / reference.cpuMicrosPerChar, r.keymapNotices,
+                r.wmAnswerMs, r.errors.lost, r.errors.wrong, r.errors.reordered, r.errors.extra,
                 r.errors.tooMany ? " (too different to count exactly)" : "");
     std::fflush(stdout);
 }
@@ -451,11 +595,16 @@ int main(int argc, char** argv) {
     if (argc == 3 && QByteArray(argv[1]) == "--receive")
         return receive(QString::fromLocal8Bit(argv[2]));
     int runs = 3;
-    if (argc > 1) {
+    bool peers = true;
+    for (int i = 1; i < argc; ++i) {
         bool ok = false;
-        runs = QString::fromLocal8Bit(argv[1]).toInt(&ok);
+        if (QByteArray(argv[i]) == "--without-xdotool") {
+            peers = false;
+            continue;
+        }
+        runs = QString::fromLocal8Bit(argv[i]).toInt(&ok);
         if (!ok || runs < 1 || runs > 99) {
-            std::fprintf(stderr, "usage: bench_typing [runs 1-99]\n");
+            std::fprintf(stderr, "usage: bench_typing [runs 1-99] [--without-xdotool]\n");
             return 2;
         }
     }
@@ -465,8 +614,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no X session: %s\n", qPrintable(session.error()));
         return 1;
     }
-    BareTyper bare;
-    const Typer bareTyper{[&bare](const QString& text) { bare.type(text); }, false};
+    BareTyper syncing(true), flushing(false);
+    const Typer reference{[&syncing](const QString& text) {
+        syncing.type(text);
+    }};
+    const Typer flushOnly{[&flushing](const QString& text) {
+        flushing.type(text);
+    }};
     const QString textFile = session.tempPath() + QStringLiteral("/text.txt");
 
     struct Case {
@@ -475,19 +629,16 @@ int main(int argc, char** argv) {
         bool throughTextFile;
         int slowLength; // the part xdotool with its default delay types
     };
-    const QString ascii = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
-                                         "     .,;:!?'\"-_=+*/()[]{}@#$%^&|~`>\\");
-    const QString foreign = QStringLiteral(u"\u00E4\u00F6\u00FC\u00DF\u20AC\u00F1\u00E7\u00E9");
-    const QString beyond =
-        QStringLiteral(u"\u00E1\u00E9\u00ED\u00F3\u00FA\u00F1\u00E7\u00FC\u00F6\u00E4\u00DF"
-                       u"\u00E0\u00E8\u00EC\u00F2\u00F9\u03B1\u03B2\u03B3\u03B4\u03B5\u03B6"
-                       u"\u03B7\u03B8\u03B9\u03BA\u03BB\u03BC\u0436\u0437\u0438\u0439\u043A"
-                       u"\u043B\u043C\u043D\u043F\u0440\u2190\u2191\u2192\u2193\u2713\u2605");
+    const std::u32string ascii = U"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
+                                 U"     .,;:!?'\"-_=+*/()[]{}@#$%^&|~`>\\";
+    const std::u32string foreign = U"\u00E4\u00F6\u00FC\u00DF\u20AC\u00F1\u00E7\u00E9";
     const Case cases[] = {
-        {"(a) mixed ASCII", randomText(ascii, 20000, 20240229, true), false, 1000},
-        {"(b) not on the US keymap", randomText(foreign, 2000, 19991231, false), false, 500},
-        {"(c) 44 distinct, <TFILE:>", randomText(beyond, 500, 20240301, false), true, 500}};
-    std::printf("Typing into X clients under Xvfb + openbox, median of %d runs.\n", runs);
+        {"(a) mixed ASCII", randomText(ascii, 5000, 20240229, true), false, 1000},
+        {"(b) not on the US keymap", randomText(foreign, 500, 19991231, false), false, 500},
+        {"(c) 200 distinct non-Latin, <TFILE:>", randomText(nonLatin(), 500, 20240301, false), true, 500}};
+    std::printf("Typing into X clients under Xvfb + openbox, median of %d runs; ratios to the reference "
+                "(XTest, XSync after every character) of the same run.\n",
+                runs);
     auto repeat = [&](const test::XSession& on, const Typer& typer, const QString& text, Receiver kind) {
         std::vector<Result> results;
         for (int i = 0; i < runs; ++i)
@@ -510,25 +661,62 @@ int main(int argc, char** argv) {
         qputenv("DISPLAY", display); // back to the benchmark's own session
         return results.empty() ? Result{} : median(results);
     };
+    int caseNumber = 0;
     for (const Case& c : cases) {
         const Typer vexaro = vexaroTyper(c.throughTextFile ? textFile : QString());
-        const Result limit = repeat(session, bareTyper, c.text, Receiver::Xlib);
+        // The program plays the same text from its macro file (or the text file) on its hot key.
+        if (c.throughTextFile) {
+            QFile file(textFile);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(c.text.toUtf8());
+        }
+        const std::string macroText =
+            c.throughTextFile ? "<TFILE:" + toCp1252(textFile) + ">" : toCp1252(c.text);
+        ProgramTyper program(session.tempPath() + QStringLiteral("/user%1").arg(++caseNumber), macroText);
+        std::map<std::string, double> threadsBefore = program.threadCpu();
+        const Typer hotKey{[&program](const QString& text) { program.type(text); },
+                           [&program] {
+                               return totalOf(program.threadCpu());
+                           }};
+        const Result ref = repeat(session, reference, c.text, Receiver::Xlib);
+        const Result flushed = repeat(session, flushOnly, c.text, Receiver::Xlib);
         const Result ours = repeat(session, vexaro, c.text, Receiver::Xlib);
         const Result editor = repeat(session, vexaro, c.text, Receiver::Qt);
+        threadsBefore = program.threadCpu();
+        const Result played = program.ok() ? repeat(session, hotKey, c.text, Receiver::Xlib) : Result{};
+        const std::map<std::string, double> threadsAfter = program.threadCpu();
         // A text delay of a millisecond: the wait sleeps, so the CPU per character stays as without.
+        const int length = static_cast<int>(c.text.toStdU32String().size());
         const int delayedLength = std::min(c.slowLength, 1000);
+        const QString delayedText =
+            QString::fromStdU32String(c.text.toStdU32String().substr(0, delayedLength));
         const Result delayed = repeat(session, vexaroTyper(c.throughTextFile ? textFile : QString(), 1000),
-                                      c.text.left(delayedLength), Receiver::Xlib);
-        const Result fast = isolated(xdotool(0), c.text);
-        const Result slow = isolated(xdotool(std::nullopt), c.text.left(c.slowLength));
-        const int length = static_cast<int>(c.text.size());
+                                      delayedText, Receiver::Xlib);
+        const QString slowText = QString::fromStdU32String(c.text.toStdU32String().substr(0, c.slowLength));
+        const Result fast = peers ? isolated(xdotool(0), c.text) : Result{};
+        const Result slow = peers ? isolated(xdotool(std::nullopt), slowText) : Result{};
         std::printf("%s\n", c.name);
-        print("bare XTest", limit, limit, length);
-        print("vexaro", ours, limit, length);
-        print("vexaro into a Qt editor", editor, limit, length);
-        print("vexaro, text delay 1 ms", delayed, limit, delayedLength);
-        print("xdotool type --delay 0", fast, limit, length);
-        print("xdotool type (12 ms)", slow, limit, c.slowLength);
+        print("reference: XTest + XSync", ref, ref, length);
+        print("XTest, flush only", flushed, ref, length);
+        print("playback library", ours, ref, length);
+        print("playback library, Qt editor", editor, ref, length);
+        print("library, text delay 1 ms", delayed, ref, delayedLength);
+        print("vexaro through its hot key", played, ref, length);
+        if (program.ok()) {
+            std::printf("    vexaro's CPU by thread:");
+            const double chars = static_cast<double>(length) * runs;
+            for (const auto& [name, after] : threadsAfter) {
+                const auto before = threadsBefore.find(name);
+                const double used = after - (before == threadsBefore.end() ? 0.0 : before->second);
+                if (used * 1e6 / chars >= 0.05)
+                    std::printf(" %s %.1f us/char", name.c_str(), used * 1e6 / chars);
+            }
+            std::printf("\n");
+        }
+        if (peers) {
+            print("xdotool type --delay 0", fast, ref, length);
+            print("xdotool type (12 ms)", slow, ref, c.slowLength);
+        }
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 // milliseconds against one frame (16 ms). The main window runs on the simulated desktop, offscreen unless
 // QT_QPA_PLATFORM says otherwise, on a file of 500 macros (50 of them in the recycle bin) in 10 categories.
 
+#include "bench/offscreen.h"
 #include "shell/docked_views.h"
 #include "shell/main_win.h"
 #include "store/macro_file.h"
@@ -74,10 +75,9 @@ bool writeFile(const std::string& path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    qputenv("QT_LOGGING_RULES", "qt.qpa.*=false");
+    bench::useOffscreenPlatform();
     QApplication app(argc, argv);
+    bench::printPlatformNote();
     test::TempRegistry registry;
     QTemporaryDir dir;
     const std::string path = dir.filePath(QStringLiteral("bench.vxm")).toStdString();

@@ -56,6 +56,7 @@ void Desktop::reset() {
     m_queue.clear();
     // Message windows are owned by their creators and unregister themselves.
     m_clipboard.clear();
+    m_clipboardUnicode.reset();
     m_clipboardBusy = false;
     m_started.clear();
     m_startHook = nullptr;
@@ -601,6 +602,17 @@ bool Desktop::shellOpen(std::string_view target, std::string_view parameters, st
     StartedProgram p{std::string(target), std::string(parameters), std::string(workDir)};
     m_started.push_back(p);
     return m_startHook ? m_startHook(p) : true;
+}
+
+void Desktop::setUnicodeText(std::string_view utf8) {
+    if (m_clipboardBusy)
+        return;
+    m_clipboardUnicode = std::string(utf8);
+    m_clipboard = toCp1252(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+}
+
+std::string Desktop::unicodeText() {
+    return m_clipboardUnicode ? *m_clipboardUnicode : fromCp1252(m_clipboard).toStdString();
 }
 
 bool Desktop::playWave(std::string_view path, bool wait) {

@@ -20,6 +20,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -172,12 +173,18 @@ public:
 
     // Clipboard
     void setText(std::string_view text) override {
-        if (!m_clipboardBusy)
+        if (!m_clipboardBusy) {
             m_clipboard = std::string(text);
+            m_clipboardUnicode.reset();
+        }
     }
     // While busy (another program holds the clipboard) a new text does not take.
     void setClipboardBusy(bool busy) { m_clipboardBusy = busy; }
     std::string text() override { return m_clipboard; }
+    void setUnicodeText(std::string_view utf8) override;
+    std::string unicodeText() override;
+    // The simulated clipboard outlives every program: nothing to keep.
+    void keepForOthers(std::chrono::milliseconds) override {}
 
     // Launcher
     bool shellOpen(std::string_view target, std::string_view parameters, std::string_view workDir) override;
@@ -236,6 +243,8 @@ private:
     std::map<WindowHandle, platform::MessageHandler> m_messageWindows;
 
     std::string m_clipboard;
+    std::optional<std::string>
+        m_clipboardUnicode; // set by setUnicodeText; m_clipboard is its Windows-1252 form
     bool m_clipboardBusy = false;
     std::vector<StartedProgram> m_started;
     std::function<bool(const StartedProgram&)> m_startHook;

@@ -1,14 +1,33 @@
 // The desktop clipboard through Qt, which on X11 owns the CLIPBOARD selection and serves it to other
-// programs from the event loop. Text crosses as Windows-1252 on our side and Unicode on the desktop's.
+// programs from the event loop. Text crosses as Windows-1252 (or UTF-8) on our side and Unicode on the
+// desktop's.
 
+// Qt first: Xlib's macros (Bool, Status) break Qt headers included after it.
 #include <QClipboard>
+#include <QEventLoop>
 #include <QGuiApplication>
+#include <QTimer>
 
 #include "platform/clipboard.h"
 #include "platform/text_codec.h"
+#include "platform/x11/x11_display.h"
+
+#include <stdexcept>
 
 namespace vx::platform {
 namespace {
+
+// Whether a clipboard manager runs on the display: it owns the CLIPBOARD_MANAGER selection, and takes
+// the clipboard's contents from a program that ends (Qt asks it to, with SAVE_TARGETS, as the
+// application object goes).
+bool clipboardManagerRuns() {
+    try {
+        Display* display = x11::guiDisplay();
+        return XGetSelectionOwner(display, XInternAtom(display, "CLIPBOARD_MANAGER", False)) != None;
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+}
 
 class QtClipboard final : public Clipboard {
 public:
@@ -22,6 +41,31 @@ public:
     std::string text() override {
         QClipboard* board = guiClipboard();
         return board ? toCp1252(board->text()) : std::string();
+    }
+
+    void setUnicodeText(std::string_view utf8) override {
+        if (QClipboard* board = guiClipboard())
+            board->setText(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    }
+
+    std::string unicodeText() override {
+        QClipboard* board = guiClipboard();
+        return board ? board->text().toStdString() : std::string();
+    }
+
+    void keepForOthers(std::chrono::milliseconds limit) override {
+        QClipboard* board = guiClipboard();
+        if (!board || !board->ownsClipboard() || clipboardManagerRuns())
+            return;
+        // Nobody else keeps it: serve it while another program may still paste it. Taking the
+        // clipboard (a copy elsewhere) ends the wait at once.
+        QEventLoop loop;
+        QObject::connect(board, &QClipboard::changed, &loop, [&loop, board](QClipboard::Mode mode) {
+            if (mode == QClipboard::Clipboard && !board->ownsClipboard())
+                loop.quit();
+        });
+        QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+        loop.exec();
     }
 
 private:

@@ -3,6 +3,7 @@
 // keycodes, and Alt + keypad codes recognised and typed as the character they stand for.
 
 // Qt first: Xlib's macros (Bool, Status) break Qt headers included after it.
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
@@ -22,9 +23,11 @@
 #include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-#include <xkbcommon/xkbcommon.h>
 
 #include <array>
+#include <bit>
+#include <bitset>
+#include <chrono>
 #include <span>
 #include <string_view>
 #include <thread>
@@ -38,6 +41,16 @@ namespace {
 
 using x11::Keymap;
 using x11::SpareKeycodePool;
+using Clock = std::chrono::steady_clock;
+
+// Key events go to the server in batches: a batch is sent once it holds this many events or once this
+// long has passed since the last one was sent, and whenever the program waits or goes idle. The first
+// event after a pause goes at once.
+constexpr unsigned kBatchEvents = 64;
+constexpr auto kBatchAge = std::chrono::microseconds(500);
+// The server is asked for the keys held at most this often (the hook library tells of keys pressed in
+// between); events from other programs (a keymap change) are looked for as often.
+constexpr auto kAskEvery = std::chrono::milliseconds(1);
 
 class X11KeyInjector final : public KeyInjector {
 public:
@@ -65,7 +78,13 @@ public:
         m_journal.open();
         m_marker = x11::markerKeycode(m_display);
         m_pool.setSettle([this] { settle(); });
+        m_pool.setTakeChange([this] { takeChange(); });
         XFlush(m_display);
+        // Whatever is still batched goes out before the program sleeps.
+        if (QCoreApplication::instance())
+            if (auto* dispatcher = QAbstractEventDispatcher::instance())
+                QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher,
+                                 [this] { flush(); });
     }
 
     ~X11KeyInjector() override {
@@ -79,6 +98,7 @@ public:
         releaseAllKeys();
         m_pool.restore();
         XSync(m_display, False);
+        journalReleases();
         // The pool's own destructor finds nothing left to restore; the connection closes last.
         m_pool.forget();
         XCloseDisplay(m_display);
@@ -213,6 +233,7 @@ public:
 
     void beginPlayback() override { ++m_playbacks; }
     void endPlayback() override {
+        flush();
         if (m_playbacks > 0 && --m_playbacks == 0 && m_display && m_pool.anyBound())
             scheduleRestore();
     }
@@ -223,7 +244,7 @@ public:
             for (const char32_t cp : upcoming) {
                 if (cp < 0x20 || cp == 0x7F || keymap().placeOfChar(cp).keycode)
                     continue; // typed with a key of its own
-                if (const xkb_keysym_t sym = xkb_utf32_to_keysym(cp))
+                if (const KeySym sym = x11::keysymToLend(cp))
                     expected.keysyms.push_back(sym);
             }
         }
@@ -235,24 +256,61 @@ public:
             m_expected.pop_back();
     }
 
-    // The server's key state after every request of ours: a key of ours let up is up in it.
+    // Whether the user holds a key: the server's key state (after every request of ours, so a key of
+    // ours let up is up in it), asked at most once a millisecond; in between, the keys the hook library
+    // sees go down and up that are none of ours. A playback that types slowly asks before every
+    // character; one that types fast asks once for many, and learns of a key pressed meanwhile as soon
+    // as the hook has seen it.
     bool userKeyDown() override {
         if (!m_display)
             return false;
-        char bits[32] = {};
-        XQueryKeymap(m_display, bits);
-        for (unsigned kc = 8; kc < m_keyDown.size(); ++kc)
-            if ((bits[kc / 8] & (1 << (kc % 8))) && !m_keyDown[kc])
-                return true;
-        return false;
+        const auto watched = m_own->userKeys();
+        const auto now = Clock::now();
+        if (now - m_keysAsked >= kAskEvery) {
+            m_keysAsked = now;
+            char bits[32] = {};
+            XQueryKeymap(m_display, bits);
+            std::array<std::uint64_t, 4> down{};
+            for (unsigned kc = 0; kc < 256; ++kc)
+                if (bits[kc / 8] & (1 << (kc % 8)))
+                    down[kc / 64] |= std::uint64_t{1} << (kc % 64);
+            m_userKeyDown = anyNotOurs(down);
+            // A key the hook still has down that the server has up: the hook missed its release.
+            for (std::size_t word = 0; word < down.size(); ++word)
+                m_missedUp[word] = watched ? (*watched)[word] & ~down[word] : 0;
+            return m_userKeyDown;
+        }
+        if (m_userKeyDown || !watched)
+            return m_userKeyDown;
+        std::array<std::uint64_t, 4> seen = *watched;
+        for (std::size_t word = 0; word < seen.size(); ++word) {
+            m_missedUp[word] &= seen[word]; // once let up it is news again
+            seen[word] &= ~m_missedUp[word];
+        }
+        return anyNotOurs(seen);
     }
 
     void flush() override {
-        if (m_display)
-            XFlush(m_display);
+        if (!m_display || m_unflushed == 0)
+            return;
+        XFlush(m_display);
+        m_flushedAt = Clock::now();
+        m_unflushed = 0;
+        journalReleases();
     }
 
 private:
+    // A key of the set, by keycode, that is not down by us.
+    bool anyNotOurs(const std::array<std::uint64_t, 4>& keys) const {
+        for (std::size_t word = 0; word < keys.size(); ++word)
+            for (std::uint64_t bits = keys[word]; bits != 0; bits &= bits - 1) {
+                const std::size_t kc = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+                if (kc >= 8 && kc < m_keyDown.size() && !m_keyDown[kc])
+                    return true;
+            }
+        return false;
+    }
+
     // The server closed the connection (it was shut down before this process ended).
     bool serverGone() const {
         pollfd fd{ConnectionNumber(m_display), POLLIN, 0};
@@ -286,7 +344,15 @@ private:
 
     // Notices keymap and group changes; a change of the lent keycodes alone changes nothing we read.
     void readEvents() {
-        while (XPending(m_display) > 0) {
+        // What came with the replies and events already read; the connection itself at most once a
+        // millisecond (reading it costs a system call).
+        const auto now = Clock::now();
+        int mode = QueuedAlready;
+        if (now - m_readAt >= kAskEvery) {
+            m_readAt = now;
+            mode = QueuedAfterReading;
+        }
+        while (XEventsQueued(m_display, mode) > 0) {
             XEvent event;
             XNextEvent(m_display, &event);
             if (event.type == MappingNotify) {
@@ -350,35 +416,61 @@ private:
             XkbLockModifiers(m_display, XkbUseCoreKbd, mask, mask);
             sendKeycode(place.keycode, up);
             XkbLockModifiers(m_display, XkbUseCoreKbd, mask, 0);
-            XFlush(m_display);
+            flush();
             m_journal.setNumLockLocked(false);
             return;
         }
         sendKeycode(place.keycode, up);
     }
 
-    // The journal has a key before it goes down and lets it go once its release is on its way, so a
-    // process killed at any point leaves no key down that a new start does not know of.
+    // The journal has a key before it goes down and lets it go once its release is on its way (sent
+    // with its batch), so a process killed at any point leaves no key down that a new start does not
+    // know of.
     void sendKeycode(KeyCode keycode, bool up) {
         m_own->note(keycode, !up);
-        if (!up)
+        if (!up) {
             m_journal.setHeld(keycode, true);
+            m_releasesUnsent.reset(keycode);
+        }
         XTestFakeKeyEvent(m_display, keycode, up ? False : True, CurrentTime);
         m_keyDown[keycode] = !up;
         m_pool.pressed(keycode, !up); // a lent keycode keeps its keysym while down
-        XFlush(m_display);
         if (up)
-            m_journal.setHeld(keycode, false);
+            m_releasesUnsent.set(keycode);
+        batched();
     }
 
     void sendButton(unsigned button, bool up) {
-        if (!up)
+        if (!up) {
             m_journal.setButton(button, true);
+            m_releasesUnsent.reset(m_keyDown.size() + button);
+        }
         XTestFakeButtonEvent(m_display, button, up ? False : True, CurrentTime);
         m_buttonDown[button] = !up;
-        XFlush(m_display);
         if (up)
-            m_journal.setButton(button, false);
+            m_releasesUnsent.set(m_keyDown.size() + button);
+        batched();
+    }
+
+    // An event joined the batch: the batch goes once it is full or has waited long enough.
+    void batched() {
+        if (++m_unflushed >= kBatchEvents || Clock::now() - m_flushedAt >= kBatchAge)
+            flush();
+    }
+
+    // The releases sent are let go in the journal.
+    void journalReleases() {
+        if (m_releasesUnsent.none())
+            return;
+        for (std::size_t i = 0; i < m_releasesUnsent.size(); ++i) {
+            if (!m_releasesUnsent[i])
+                continue;
+            if (i < m_keyDown.size())
+                m_journal.setHeld(static_cast<unsigned>(i), false);
+            else
+                m_journal.setButton(static_cast<unsigned>(i - m_keyDown.size()), false);
+        }
+        m_releasesUnsent.reset();
     }
 
     bool numLockOn() {
@@ -405,10 +497,9 @@ private:
             tap(place.keycode, shift && !m_keyDown[shift] ? shift : 0);
             return true;
         }
-        const xkb_keysym_t sym = xkb_utf32_to_keysym(cp);
-        const x11::LentChar lent = sym == XKB_KEY_NoSymbol
-                                       ? x11::LentChar{}
-                                       : m_pool.bindChar(sym, upcomingAfter(sym), shiftKeycode() != 0);
+        const KeySym sym = x11::keysymToLend(cp);
+        const x11::LentChar lent =
+            sym == NoSymbol ? x11::LentChar{} : m_pool.bindChar(sym, upcomingAfter(sym), shiftKeycode() != 0);
         if (!lent.keycode) {
             if (!m_leftOut)
                 m_leftOut = cp;
@@ -467,13 +558,25 @@ private:
     // Returns once the target has read the keys typed with lent keycodes: it answers the probe key, or
     // (for a program that keeps no user time) the fixed delay after the last use has passed.
     void settle() {
+        flush();
         if (m_sync.waitUntilHandled(m_probe, std::chrono::seconds(1)))
             return;
         std::this_thread::sleep_until(m_pool.dueAt());
     }
 
+    // Returns once the target can have taken a change of the keymap just made: a program that asks for
+    // the new keymap only when it handles the change, and reads the keys already on their way with the
+    // keymap it had, has asked before it answers the probe key (and its answer comes before the keys
+    // sent after it). For a program that keeps no user time, a short fixed delay.
+    void takeChange() {
+        flush();
+        if (m_sync.waitUntilHandled(m_probe, std::chrono::seconds(1)))
+            return;
+        std::this_thread::sleep_for(SpareKeycodePool::kTakeChangeDelay);
+    }
+
     KeyCode shiftKeycode() {
-        const auto keys = keymap().keycodesOf(XK_Shift_L);
+        const auto& keys = keymap().keycodesOf(XK_Shift_L);
         return keys.empty() ? 0 : keys.front();
     }
 
@@ -514,6 +617,14 @@ private:
     AltCodeReader m_altCode;
     std::array<bool, 256> m_keyDown{};
     std::array<bool, 6> m_buttonDown{};
+    // Keys (by keycode) and buttons (after them) let up in the batch not yet sent.
+    std::bitset<256 + 6> m_releasesUnsent;
+    unsigned m_unflushed = 0;
+    Clock::time_point m_flushedAt{};
+    Clock::time_point m_readAt{};
+    Clock::time_point m_keysAsked{};
+    bool m_userKeyDown = false;
+    std::array<std::uint64_t, 4> m_missedUp{};
     char32_t m_leftOut = 0;
     int m_playbacks = 0;
     // The keysyms without a key of each run's text, and how far its typing has come.

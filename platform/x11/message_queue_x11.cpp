@@ -59,10 +59,19 @@ public:
     void processMessages() override {
         if (QCoreApplication::instance())
             QCoreApplication::processEvents();
-        drain();
+        // A playback pumps after every character it types: the connection itself is read at most every
+        // so often (a system call each time), what was read already at every pump.
+        const auto now = std::chrono::steady_clock::now();
+        if (now - m_readAt >= kReadEvery) {
+            m_readAt = now;
+            drain();
+        } else if (m_receiver && XEventsQueued(m_receiver, QueuedAlready) > 0) {
+            drain();
+        }
     }
 
     void waitForMessages(std::chrono::nanoseconds deadline) override {
+        m_readAt = {}; // a wait reads the connection first
         processMessages();
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now().time_since_epoch());
@@ -154,6 +163,8 @@ private:
         }
     }
 
+    static constexpr auto kReadEvery = std::chrono::microseconds(250);
+    std::chrono::steady_clock::time_point m_readAt{};
     std::mutex m_sendMutex;
     Display* m_sender = nullptr;
     Display* m_receiver = nullptr;

@@ -127,6 +127,8 @@ KeyCode SpareKeycodePool::bind(KeySym keysym) {
     }
     write({{&*key, {keysym, NoSymbol}}});
     key->oneLevel = true;
+    if (m_takeChange)
+        m_takeChange();
     m_lastUse = Clock::now();
     return key->keycode;
 }
@@ -200,6 +202,8 @@ void SpareKeycodePool::assign(const std::vector<KeySym>& wanted, bool twoLevels)
         settle();
     std::vector<std::pair<Key*, std::array<KeySym, 2>>> changes(changed.begin(), changed.end());
     write(changes);
+    if (!changes.empty() && m_takeChange)
+        m_takeChange();
 }
 
 void SpareKeycodePool::settle() {

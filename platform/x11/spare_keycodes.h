@@ -40,6 +40,8 @@ class SpareKeycodePool {
 public:
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::milliseconds kRestoreDelay{50};
+    // How long a program that keeps no user time is given to take a change of the keymap.
+    static constexpr std::chrono::milliseconds kTakeChangeDelay{10};
 
     // Every keycode lent is written to the journal before the keymap changes, and cleared once it is
     // given back.
@@ -51,6 +53,10 @@ public:
     // Called before a keycode that has typed keys is given back or lent again; returns once the target
     // has read those keys (or a fixed delay has passed).
     void setSettle(std::function<void()> settle) { m_settle = std::move(settle); }
+    // Called after a change that lends keycodes, before any of them is typed: returns once the target
+    // can have taken the change (a program may read the keys already sent to it with the keymap it had
+    // until it has asked for the new one).
+    void setTakeChange(std::function<void()> takeChange) { m_takeChange = std::move(takeChange); }
 
     // Takes the keycodes free to lend; applies only while nothing is bound.
     void setSpares(std::vector<KeyCode> spares);
@@ -104,6 +110,7 @@ private:
     Clock::time_point m_lastUse{};
     bool m_typed = false; // keys were typed with a binding since the last settle
     std::function<void()> m_settle;
+    std::function<void()> m_takeChange;
 };
 
 } // namespace vx::platform::x11

@@ -1,5 +1,6 @@
 #include "platform/x11/target_sync.h"
 
+#include "platform/own_key_events.h"
 #include "platform/x11/keyboard_journal.h"
 
 #include <X11/Xatom.h>
@@ -52,8 +53,11 @@ Window TargetSync::userTimeWindow() {
     XGetInputFocus(m_display, &focus, &revert);
     if (focus == None || focus == PointerRoot)
         return None;
+    // GTK names a window of its own and still stamps the time on the focused one.
     unsigned long other = 0;
-    if (readWindowProperty(m_display, focus, m_userTimeWindow, XA_WINDOW, other) && other != 0)
+    Time time = 0;
+    if (readWindowProperty(m_display, focus, m_userTimeWindow, XA_WINDOW, other) && other != 0 &&
+        userTime(static_cast<Window>(other), time))
         return static_cast<Window>(other);
     return focus;
 }
@@ -77,6 +81,10 @@ bool TargetSync::waitUntilHandled(KeyCode probe, std::chrono::milliseconds limit
     do {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     } while (serverTime() == before);
+    // The probe is this process's own key, no key of the user's.
+    OwnKeyEvents* own = vexaroOwnKeyEvents();
+    own->note(probe, true);
+    own->note(probe, false);
     m_journal.setHeld(probe, true);
     XTestFakeKeyEvent(m_display, probe, True, CurrentTime);
     XTestFakeKeyEvent(m_display, probe, False, CurrentTime);

@@ -32,6 +32,15 @@ KeyCode markerIn(XkbDescPtr xkb) {
 
 } // namespace
 
+KeySym keysymToLend(char32_t codePoint) {
+    if (codePoint < 0x20 || (codePoint >= 0x7F && codePoint < 0xA0) || codePoint > 0x10FFFF ||
+        (codePoint >= 0xD800 && codePoint < 0xE000))
+        return NoSymbol;
+    if (codePoint <= 0xFF)
+        return static_cast<KeySym>(codePoint);
+    return static_cast<KeySym>(0x1000000 + codePoint);
+}
+
 KeyCode markerKeycode(Display* display) {
     const XkbDesc xkb(XkbGetMap(display, XkbKeySymsMask, XkbUseCoreKbd));
     return xkb ? markerIn(xkb.get()) : 0;
@@ -140,9 +149,10 @@ Keymap::CharPlace Keymap::placeOfChar(char32_t codePoint) const {
     return it == m_chars.end() ? CharPlace{} : it->second;
 }
 
-std::vector<KeyCode> Keymap::keycodesOf(KeySym keysym) const {
+const std::vector<KeyCode>& Keymap::keycodesOf(KeySym keysym) const {
+    static const std::vector<KeyCode> none;
     const auto it = m_baseKeys.find(keysym);
-    return it == m_baseKeys.end() ? std::vector<KeyCode>{} : it->second;
+    return it == m_baseKeys.end() ? none : it->second;
 }
 
 } // namespace vx::platform::x11

@@ -17,6 +17,12 @@ namespace vx::platform::x11 {
 // it a keysym, else the highest keycode without one; 0 when there is none.
 KeyCode markerKeycode(Display* display);
 
+// The keysym a character is lent a keycode with: its Latin-1 keysym (the code point itself), else the
+// Unicode keysym (0x1000000 + code point), which every toolkit maps back to the character; several
+// legacy keysyms of other ranges (permille, the typographic quotes) are unknown to some of them.
+// NoSymbol for a control character or no character at all.
+KeySym keysymToLend(char32_t codePoint);
+
 class Keymap {
 public:
     struct KeyPlace {
@@ -44,7 +50,7 @@ public:
     const std::vector<KeyCode>& emptyKeycodes() const { return m_empty; }
     // Every keycode that carries the keysym at its first level (both Shift keys for Shift_L and
     // Shift_R, ...): the keys GetAsyncKeyState looks at.
-    std::vector<KeyCode> keycodesOf(KeySym keysym) const;
+    const std::vector<KeyCode>& keycodesOf(KeySym keysym) const;
 
 private:
     std::unordered_map<std::uint8_t, KeyCode> m_byName; // vk -> key at its US place

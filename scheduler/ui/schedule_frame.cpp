@@ -3,10 +3,12 @@
 #include "platform/clock.h"
 #include "scheduler/day_value.h"
 #include "scheduler/schedule_block.h"
+#include "scheduler/schedule_text.h"
 #include "store/message_box.h"
 #include "ui_schedule_frame.h"
 
 #include <QButtonGroup>
+#include <QTimeEdit>
 
 #include <array>
 #include <cmath>
@@ -67,6 +69,9 @@ constexpr std::array<std::string_view, 9> kHelpTopics = {
 TfrmeSchedule::TfrmeSchedule(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Ui::TfrmeSchedule>()) {
     m_ui->setupUi(this);
     auto& ui = *m_ui;
+    // The desktop's way of writing a time, as the schedule's description has it.
+    for (QTimeEdit* time : findChildren<QTimeEdit*>())
+        time->setDisplayFormat(scheduleTimeFormat());
     m_startupDays = {ui.cbxSSunday,   ui.cbxSMonday, ui.cbxSTuesday, ui.cbxSWednesday,
                      ui.cbxSThursday, ui.cbxSFriday, ui.cbxSSaturday};
     m_dailyDays = {ui.cbxDSunday,   ui.cbxDMonday, ui.cbxDTuesday, ui.cbxDWednesday,

@@ -5,8 +5,12 @@
 #include "tests/support/recording_help.h"
 #include "tests/support/scripted_message_boxes.h"
 
+#include <QDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include <fstream>
 
@@ -70,6 +74,39 @@ private slots:
         QVERIFY(presenter.window() != nullptr);
         QVERIFY(presenter.window()->isVisible());
         QCOMPARE(presenter.window()->currentPage(), page);
+    }
+
+    // Help asked for from a modal dialog stands on that dialog and takes clicks while it is open; once
+    // the dialog has gone, it is a window of its own again.
+    void helpFromAModalDialogIsUsable() {
+        QTemporaryDir dir;
+        const QString contents = dir.filePath(QStringLiteral("Contents.htm"));
+        const QString delays = dir.filePath(QStringLiteral("Delays.htm"));
+        std::ofstream(contents.toStdString()) << "<h1>Contents</h1>";
+        std::ofstream(delays.toStdString()) << "<h1>Delays</h1>";
+        QtHelpPresenter presenter;
+        QDialog preferences;
+        QString afterClick;
+        QWindow* standsOn = nullptr;
+        QTimer::singleShot(0, &preferences, [&] {
+            presenter.showPage(delays.toStdString());
+            THelpWindow* help = presenter.window();
+            QVERIFY(QTest::qWaitForWindowExposed(help));
+            standsOn = help->windowHandle()->transientParent();
+            // A click as the window system delivers it: a window the dialog blocks would not get it.
+            QTest::mouseClick(help->findChild<QPushButton*>(QStringLiteral("btnContents")), Qt::LeftButton);
+            afterClick = help->currentPage();
+            preferences.accept();
+        });
+        preferences.exec();
+        QCOMPARE(standsOn, preferences.windowHandle());
+        QCOMPARE(presenter.window()->windowType(), Qt::Dialog);
+        QCOMPARE(afterClick, contents);
+
+        presenter.showPage(delays.toStdString());
+        QCOMPARE(presenter.window()->windowType(), Qt::Window);
+        QCOMPARE(presenter.window()->windowHandle()->transientParent(), nullptr);
+        QVERIFY(presenter.window()->isVisible());
     }
 };
 

@@ -3,7 +3,10 @@
 // names the failing function, starts the reporter exactly once with its three arguments, and lets a new
 // vexaro start at once; faultpost shows the report, restarts vexaro on its countdown and closes; the
 // Options menu opens faultpost's information window; a crash while a macro holds Shift leaves no key
-// down. bench_crash_handoff times the hand-off.
+// down. Faultpost on the desktop: its question box, save dialog and help window open in front of the
+// stay-on-top report window with the focus; the report the web-page method copies stays on the
+// clipboard after faultpost's window has gone; faultpost ends at once when nothing is left to serve.
+// bench_crash_handoff times the hand-off.
 
 // Qt first: Xlib's macros (Bool, Status) break Qt headers included after it.
 #include <QDateTime>
@@ -11,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTest>
 
 #include "platform/registry.h"
@@ -44,6 +48,31 @@ QStringList lines(const QString& path, const QString& lineEnd = u"\r\n"_qs) {
     if (!out.isEmpty() && out.last().isEmpty())
         out.removeLast();
     return out;
+}
+
+// Whether the process has ended. One that waits to be collected has ended too: faultpost outlives the
+// program that started it, so the system's first process adopts it, and some collect their orphans
+// only every second or two.
+bool ended(qint64 pid) {
+    QFile stat(u"/proc/%1/stat"_qs.arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype name = line.lastIndexOf(')');
+    return name < 0 || line.mid(name + 2, 1) == "Z";
+}
+
+// What another program reads from the clipboard now (xclip, as a paste into a browser would); empty
+// when nobody serves it.
+QString clipboardText() {
+    QProcess xclip;
+    xclip.start(u"xclip"_qs, {u"-o"_qs, u"-selection"_qs, u"clipboard"_qs});
+    if (!xclip.waitForFinished(5000)) {
+        xclip.kill();
+        xclip.waitForFinished();
+        return {};
+    }
+    return QString::fromUtf8(xclip.readAllStandardOutput());
 }
 
 } // namespace
@@ -104,6 +133,72 @@ class TestCrashHandoff : public QObject {
         }
         qunsetenv("VEXARO_USER_REGISTRY_DIR");
     }
+    // Faultpost's settings for a user of the desktop tests: the methods, a name, and which questions
+    // it asks before a send.
+    void reporterMethods(const VexaroUser& user, int reportMethod, int restartMethod, const std::string& name,
+                         const std::string& address) {
+        qputenv("VEXARO_USER_REGISTRY_DIR", user.path(u"registry/user"_qs).toLocal8Bit());
+        {
+            const std::string base = "Software\\Corvane\\Faultpost\\";
+            auto misc = platform::RegKey::open(platform::RootKey::CurrentUser, base + "Miscellaneous",
+                                               platform::RegKey::Access::Create);
+            misc->writeInteger("Report Method", reportMethod);
+            misc->writeInteger("Restart Method", restartMethod);
+            misc->writeString("Name", name);
+            auto mail = platform::RegKey::open(platform::RootKey::CurrentUser, base + "Email",
+                                               platform::RegKey::Access::Create);
+            mail->writeString("EMail Address", address);
+            auto dialogs = platform::RegKey::open(platform::RootKey::CurrentUser, base + "Dialogs",
+                                                  platform::RegKey::Access::Create);
+            dialogs->writeInteger("Warn What Happened", 0);
+        }
+        qunsetenv("VEXARO_USER_REGISTRY_DIR");
+    }
+    // Vexaro started and failing by its test fault: faultpost's report window, active.
+    std::optional<ClientWindow> reportWindowOfACrash(Setup& s) {
+        s.user->setVariable(u"VEXARO_TEST_FAULT"_qs, u"segv@300"_qs);
+        s.user->setVariable(u"VEXARO_HELP_DIR"_qs, QStringLiteral(VX_HELP_DIR));
+        VexaroProcess vexaro(*s.user, {u"/F"_qs + s.macros}, s.program);
+        if (!vexaro.waitForExit(20000) || !vexaro.crashed()) {
+            qWarning("vexaro did not fail: %s", qPrintable(vexaro.output()));
+            return std::nullopt;
+        }
+        std::optional<ClientWindow> reporter;
+        if (!waitFor([&] { return (reporter = windowOf(u"Fatal Error: Vexaro"_qs)).has_value(); }, 15000)) {
+            qWarning("no report window: %s", qPrintable(probe->describeWindows()));
+            return std::nullopt;
+        }
+        strays << reporter->pid;
+        if (!probe->activate(reporter->id))
+            return std::nullopt;
+        return reporter;
+    }
+    // The window of the process with that title, once it is the active window and on top of every
+    // other, without the test's help.
+    std::optional<ClientWindow> inFront(const QString& title, qint64 pid) {
+        const auto window = probe->waitForWindow(title, pid, std::nullopt, 15000);
+        if (!window) {
+            qWarning("no window \"%s\": %s", qPrintable(title), qPrintable(probe->describeWindows()));
+            return std::nullopt;
+        }
+        if (!waitFor([&] { return probe->activeWindow() == window->id && probe->topWindow() == window->id; },
+                     5000)) {
+            qWarning("\"%s\" is not in front: active %lx, top %lx, it %lx", qPrintable(title),
+                     probe->activeWindow(), probe->topWindow(), window->id);
+            return std::nullopt;
+        }
+        return window;
+    }
+    // Milliseconds from the window's going to the process's end (the deadline when it did not end).
+    qint64 endAfterWindow(const ClientWindow& window, int deadlineMs) {
+        if (!waitFor([&] { return !probe->exists(window.id) || !windowOf(window.title).has_value(); }, 15000))
+            return -1;
+        QElapsedTimer clock;
+        clock.start();
+        waitFor([&] { return ended(window.pid); }, deadlineMs, 2);
+        return clock.elapsed();
+    }
+
     std::optional<ClientWindow> windowOf(const QString& title, const QList<qint64>& notPids = {}) const {
         for (const ClientWindow& w : probe->clientWindows())
             if (w.title.startsWith(title) && !notPids.contains(w.pid))
@@ -243,6 +338,118 @@ private slots:
         strays << question->pid;
         QVERIFY(windowOf(u"Faultpost"_qs, {vexaro.pid()}).has_value());
         QVERIFY(vexaro.running());
+    }
+
+    // Save the report to a file: the question about the missing contact data and the save dialog open
+    // above the stay-on-top report window with the focus; once the file is saved and the window has
+    // gone, faultpost ends at once (nothing of it is on the clipboard).
+    void theSaveDialogOpensInFront() {
+        Setup s = setUp(false);
+        reporterMethods(*s.user, 3, 1, {}, {});
+        const auto reporter = reportWindowOfACrash(s);
+        QVERIFY(reporter);
+        QVERIFY(probe->hasState(reporter->id, "_NET_WM_STATE_ABOVE"));
+        probe->press({XK_Alt_L, XK_s});
+        QVERIFY(inFront(u"Warning: Missing Contact information"_qs, reporter->pid));
+        probe->press({XK_Alt_L, XK_y});
+        QVERIFY(inFront(u"Save Report"_qs, reporter->pid));
+        const QString saved = s.user->path(u"saved-report"_qs);
+        probe->press({XK_Control_L, XK_a});
+        QProcess type;
+        type.start(u"xdotool"_qs, {u"type"_qs, u"--delay"_qs, u"10"_qs, saved});
+        QVERIFY(type.waitForFinished(20000));
+        probe->press({XK_Return});
+        QVERIFY(waitFor([&] { return QFile::exists(saved + u".txt"_qs); }, 10000));
+        const QStringList written = lines(saved + u".txt"_qs);
+        QVERIFY2(written.size() > 10 && written[0].startsWith(u"Report: #"_qs),
+                 qPrintable(written.join(u'\n')));
+        // The program is started again (restart after sending); faultpost is gone at once.
+        const qint64 ms = endAfterWindow(*reporter, 5000);
+        QVERIFY2(ms >= 0 && ms < 1000, qPrintable(u"ended %1 ms after its window"_qs.arg(ms)));
+        std::optional<ClientWindow> restarted;
+        QVERIFY(waitFor([&] { return (restarted = windowOf(u"Vexaro"_qs)).has_value(); }, 15000));
+        strays << restarted->pid;
+    }
+
+    // Help from the modal Preferences opens on top of it with the focus and can be used (a window
+    // that Preferences blocked would refuse to close); closing Preferences and the report window ends
+    // faultpost at once.
+    void helpFromPreferencesIsUsable() {
+        Setup s = setUp(false);
+        reporterMethods(*s.user, 0, 0, "Ann Example", "ann@example.org");
+        const auto reporter = reportWindowOfACrash(s);
+        QVERIFY(reporter);
+        probe->press({XK_Alt_L, XK_p});
+        const auto preferences = inFront(u"Preferences"_qs, reporter->pid);
+        QVERIFY(preferences);
+        probe->press({XK_Alt_L, XK_h});
+        const auto help = inFront(u"Faultpost Help"_qs, reporter->pid);
+        QVERIFY(help);
+        probe->close(help->id);
+        QVERIFY2(waitFor([&] { return !probe->findWindow(u"Faultpost Help"_qs, reporter->pid); }, 5000),
+                 "the help window did not close while Preferences was open");
+        QVERIFY(probe->activate(preferences->id));
+        probe->press({XK_Escape});
+        QVERIFY(waitFor([&] { return !probe->findWindow(u"Preferences"_qs, reporter->pid); }, 5000));
+        QVERIFY(probe->activate(reporter->id));
+        probe->press({XK_Escape}); // in the comments: Close
+        const qint64 ms = endAfterWindow(*reporter, 5000);
+        QVERIFY2(ms >= 0 && ms < 1000, qPrintable(u"ended %1 ms after its window"_qs.arg(ms)));
+    }
+
+    // The web-page method: the report goes on the clipboard, characters of any script as they are;
+    // after OK, with faultpost's window gone and no clipboard manager on the desktop, another program
+    // still reads the whole report, and again later, until another program copies something or the
+    // time (a short one here) runs out; then faultpost ends.
+    void theReportStaysOnTheClipboard_data() {
+        QTest::addColumn<bool>("copyElsewhere");
+        QTest::addRow("until the time runs out") << false;
+        QTest::addRow("until another program copies") << true;
+    }
+    void theReportStaysOnTheClipboard() {
+        QFETCH(bool, copyElsewhere);
+        Setup s = setUp(false);
+        reporterMethods(*s.user, 2, 0, "Zoë Ωmega ✓", "zoe@example.org");
+        const int keepSeconds = 8;
+        s.user->setVariable(u"FAULTPOST_CLIPBOARD_SECONDS"_qs, QString::number(keepSeconds));
+        const auto reporter = reportWindowOfACrash(s);
+        QVERIFY(reporter);
+        probe->press({XK_Alt_L, XK_r});
+        const auto instructions = inFront(u"Sending report using bugreport web page"_qs, reporter->pid);
+        QVERIFY(instructions);
+        probe->press({XK_Return});
+        QVERIFY(waitFor([&] { return !windowOf(u"Fatal Error: Vexaro"_qs).has_value(); }, 10000));
+        QElapsedTimer sinceClosed;
+        sinceClosed.start();
+        // The saved copy holds the report as it was sent.
+        QFile copy(s.folder + u"/ErrorRpt.txt"_qs);
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        const QString report = QString::fromUtf8(copy.readAll());
+        QVERIFY2(report.contains(u"Reported by: Zoë Ωmega ✓  zoe@example.org"_qs), qPrintable(report));
+        QCOMPARE(clipboardText(), report);
+        QVERIFY(!ended(reporter->pid));
+        QTest::qWait(keepSeconds * 1000 / 2); // the user fills in the bug page meanwhile
+        QCOMPARE(clipboardText(), report);
+        if (copyElsewhere) {
+            const QString other = s.user->path(u"other.txt"_qs);
+            QFile file(other);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("something else");
+            file.close();
+            // xclip serves what it copied from a process of its own, in the background.
+            QVERIFY(QProcess::execute(u"xclip"_qs, {u"-i"_qs, u"-selection"_qs, u"clipboard"_qs, other}) ==
+                    0);
+            QVERIFY(waitFor([&] { return clipboardText() == u"something else"_qs; }, 5000));
+            QElapsedTimer clock;
+            clock.start();
+            QVERIFY(waitFor([&] { return ended(reporter->pid); }, 5000, 2));
+            QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        } else {
+            QVERIFY(waitFor([&] { return ended(reporter->pid); }, keepSeconds * 1000 + 5000, 10));
+            QVERIFY2(sinceClosed.elapsed() >= keepSeconds * 1000 - 500,
+                     qPrintable(QString::number(sinceClosed.elapsed())));
+            QCOMPARE(clipboardText(), QString());
+        }
     }
 };
 

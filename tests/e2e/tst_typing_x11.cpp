@@ -4,6 +4,7 @@
 
 #include "platform/key_injector.h"
 #include "platform/keyboard_repair.h"
+#include "platform/text_codec.h"
 #include "playback/macro_player.h"
 #include "tests/e2e/support/text_target_client.h"
 #include "tests/e2e/support/x_session.h"
@@ -32,6 +33,20 @@ class TestTypingX11 : public QObject {
     void play(const QByteArray& macro) {
         MacroPlayer player(host, config, share);
         player.DoMacro(std::string_view(macro.constData(), static_cast<std::size_t>(macro.size())));
+    }
+
+    // A receiver program of another kind than vx_text_target, writing what it holds to `out`; it ends
+    // with the returned process.
+    static std::unique_ptr<QProcess> startReceiver(const QString& program, QStringList arguments,
+                                                   const QString& out) {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("GTK_IM_MODULE"), QStringLiteral("gtk-im-context-simple"));
+        environment.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
+        process->setProcessEnvironment(environment);
+        process->start(program, arguments << QStringLiteral("--out") << out);
+        return process;
     }
 
     // Waits (running the event loop, so the injector's restore timer fires) until the condition holds.
@@ -217,6 +232,95 @@ private slots:
         XFree(syms);
         keys.keybdEvent(vk::Marker, 0, KEYEVENTF_KEYUP);
         QCOMPARE(keys.asyncKeyState(vk::Marker), std::int16_t(0));
+    }
+
+    // Every character of Windows-1252 and a sample beyond it arrive as themselves in a Qt and a GTK
+    // window: a character lent a keycode carries the keysym every toolkit maps back to it (GTK takes
+    // several legacy keysyms of other ranges, such as the per mille sign's, for no character at all).
+    void everyToolkitReadsLentCharacters_data() {
+        QTest::addColumn<bool>("gtk");
+        QTest::addRow("Qt") << false;
+        QTest::addRow("GTK") << true;
+    }
+
+    void everyToolkitReadsLentCharacters() {
+        QFETCH(bool, gtk);
+        QByteArray macro;
+        QString expected;
+        for (int byte = 0x20; byte <= 0xFF; ++byte) {
+            // Windows-1252 leaves five bytes undefined; 0x7F is a control character.
+            if (byte == 0x7F || byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D)
+                continue;
+            macro += static_cast<char>(byte);
+            expected += QChar(static_cast<char16_t>(cp1252ToUnicode(static_cast<std::uint8_t>(byte))));
+        }
+        const QString beyond =
+            u"\u0416\u03A9\u4E2D\u2030\u2192\u2713\u0152\u201E"_qs + QString::fromUcs4(U"\U0001F600");
+        QFile file(session->tempPath() + QStringLiteral("/sample.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(beyond.toUtf8());
+        file.close();
+        macro += "<TFILE:" + file.fileName().toUtf8() + ">";
+        expected += beyond;
+
+        std::unique_ptr<QProcess> gtkProcess;
+        std::unique_ptr<test::TextTarget> target;
+        if (gtk) {
+            const QString out = session->tempPath() + QStringLiteral("/gtk-target.txt");
+            gtkProcess =
+                startReceiver(QStringLiteral("/usr/bin/python3"), {QStringLiteral(VX_GTK_TARGET)}, out);
+            target = std::make_unique<test::TextTarget>(out);
+        } else {
+            target = std::make_unique<test::TextTarget>(session->tempPath(), QStringLiteral("Typing Target"));
+        }
+        QVERIFY2(target->ok(), qPrintable(target->error()));
+        QVERIFY(target->activate());
+        play(macro);
+        const QString got = target->waitForText(expected);
+        for (int i = 0; i < std::min(got.size(), expected.size()); ++i)
+            if (got[i] != expected[i]) {
+                qWarning("first difference at %d: got U+%04X, expected U+%04X", i, got[i].unicode(),
+                         expected[i].unicode());
+                break;
+            }
+        QCOMPARE(got, expected);
+        QVERIFY(settle([&] { return test::emptyKeycodeCount(display) == emptyAtStart; }));
+        QVERIFY(!test::anyKeyDown(display));
+    }
+
+    // A program that takes a change of the keymap only when it gets round to it, asking for the new
+    // mapping without waiting for it (as some browsers do), reads every lent character right: the
+    // first of a run too, also after another program changed the keymap.
+    void lazyKeymapReaderGetsEveryLentCharacter() {
+        const QString out = session->tempPath() + QStringLiteral("/lazy-target.txt");
+        const auto process = startReceiver(QStringLiteral(VX_LAZY_TARGET), {}, out);
+        test::TextTarget target(out);
+        QVERIFY2(target.ok(), qPrintable(target.error()));
+        QVERIFY(target.activate());
+        const auto typeFile = [&](const QString& name, const QString& text) {
+            QFile file(session->tempPath() + QLatin1Char('/') + name);
+            if (!file.open(QIODevice::WriteOnly))
+                return;
+            file.write(text.toUtf8());
+            file.close();
+            play("<TFILE:" + file.fileName().toUtf8() + ">");
+        };
+        const QString first = u"\u0425\u0416a\u0425\u03A8"_qs;
+        typeFile(QStringLiteral("first.txt"), first);
+        QCOMPARE(target.waitForText(first), first);
+        QVERIFY(settle([&] { return test::emptyKeycodeCount(display) == emptyAtStart; }));
+        // Another program changes the keymap: it writes back what a key carries, and every client is told.
+        const KeyCode f12 = XKeysymToKeycode(display, XK_F12);
+        int perKey = 0;
+        KeySym* syms = XGetKeyboardMapping(display, f12, 1, &perKey);
+        XChangeKeyboardMapping(display, f12, perKey, syms, 1);
+        XFree(syms);
+        XSync(display, False);
+        const QString second = u"\u039D\u043B\u03A3b\u039D"_qs;
+        typeFile(QStringLiteral("second.txt"), second);
+        QCOMPARE(target.waitForText(first + second), first + second);
+        QVERIFY(settle([&] { return test::emptyKeycodeCount(display) == emptyAtStart; }));
+        QVERIFY(!test::anyKeyDown(display));
     }
 
     void leavesNoKeyDownAndGivesBackLentKeycodes() {

@@ -351,6 +351,45 @@ private slots:
         QVERIFY(waitFor([&] { return probe->activeWindow() == main->id; }, 5000));
         QVERIFY(probe->saveScreenshot(main->id, folder + u"/macro-editor.png"_qs));
     }
+
+    // A paste from another program holding a character a macro cannot hold keeps the rest: "A\u0141B"
+    // from the clipboard (xclip owns it) pasted with Ctrl+V into the text box saves "AB".
+    void aPasteKeepsWhatAMacroCanHold() {
+        const auto user = desktop->newUser();
+        const QString file = user->path(QStringLiteral("macros.vxm"));
+        QVERIFY(writeMacroFile(file, {{"Greeting", "Ctrl+Alt+Shift+S", "Hello"}}));
+        VexaroProcess vexaro(*user, {QStringLiteral("/F"), file});
+        QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
+        std::optional<ClientWindow> main;
+        QVERIFY2(waitFor(
+                     [&] {
+                         main = vexaro.mainWindow();
+                         return main && probe->activeWindow() == main->id;
+                     },
+                     10000),
+                 qPrintable(probe->describeWindows()));
+        QProcess xclip;
+        xclip.start(QStringLiteral("xclip"),
+                    {QStringLiteral("-i"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+        QVERIFY(xclip.waitForStarted(5000));
+        xclip.write(QStringLiteral("A\u0141B").toUtf8());
+        xclip.closeWriteChannel();
+        QVERIFY(xclip.waitForFinished(5000)); // it serves the clipboard from the background
+
+        probe->press({XK_space});
+        probe->press({XK_Return});
+        QVERIFY(waitFor(
+            [&] {
+                return probe->findWindow(QStringLiteral("Vexaro - HotKey Editor - Greeting")).has_value();
+            },
+            10000));
+        probe->press({XK_Alt_L, XK_Right});
+        probe->press({XK_Control_L, XK_End});
+        probe->press({XK_Control_L, XK_v});
+        probe->press({XK_Control_L, XK_s});
+        QVERIFY2(waitFor([&] { return storedText(file) == "HelloAB"; }, 10000), storedText(file).constData());
+        QVERIFY(waitFor([&] { return !anyKeyDown(probe->display()); }, 5000));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestVexaroEditor)

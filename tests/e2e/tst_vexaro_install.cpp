@@ -163,11 +163,21 @@ private slots:
 
     // Tools > Restore Program Defaults... starts the installed brisel; the user's Yes clears the
     // settings and the program reloads them: the macro file of the command line gives way to the
-    // default one, whose hot key is then in use.
+    // default one ("key.vxm" in the user's data folder), whose hot key is then in use. A fresh user has
+    // no default file yet: it is made, empty, without a box.
+    void theInstalledDefaultsProgramResetsTheRunningOne_data() {
+        QTest::addColumn<bool>("defaultFileExists");
+        QTest::addRow("the default file holds a macro") << true;
+        QTest::addRow("fresh user") << false;
+    }
     void theInstalledDefaultsProgramResetsTheRunningOne() {
+        QFETCH(bool, defaultFileExists);
         auto user = newUser();
-        QDir().mkpath(QFileInfo(user->defaultMacroFile()).path());
-        writeMacroFile(user->defaultMacroFile(), {{"Signature", "Ctrl+Alt+Shift+S", "Ann"}});
+        QCOMPARE(user->defaultMacroFile(), user->path(u"home/.local/share/vexaro/key.vxm"_qs));
+        if (defaultFileExists) {
+            QDir().mkpath(QFileInfo(user->defaultMacroFile()).path());
+            writeMacroFile(user->defaultMacroFile(), {{"Signature", "Ctrl+Alt+Shift+S", "Ann"}});
+        }
         const QString other = user->path(u"other.vxm"_qs);
         writeMacroFile(other, {{"Other", "Ctrl+Alt+Shift+O", "Bob"}});
         VexaroProcess vexaro(*user, {u"/F"_qs + other}, program());
@@ -184,10 +194,17 @@ private slots:
         QCOMPARE(QFile::symLinkTarget(u"/proc/%1/exe"_qs.arg(question->pid)),
                  installed(QStringLiteral(VX_INSTALL_BINDIR "/brisel")));
         probe->press({XK_Return});
+        // The other file's key is let go only once the default file is loaded: a question or an error
+        // box on the way would hold the reload up.
         QVERIFY2(
-            waitFor([&] { return vexaro.share().HotKeyInUse[hotKeyCode("Ctrl+Alt+Shift+S")] == 1; }, 10000),
+            waitFor([&] { return vexaro.share().HotKeyInUse[hotKeyCode("Ctrl+Alt+Shift+O")] == 0; }, 10000),
             qPrintable(probe->describeWindows() + vexaro.output()));
-        QVERIFY(vexaro.share().HotKeyInUse[hotKeyCode("Ctrl+Alt+Shift+O")] == 0);
+        QCOMPARE(vexaro.share().HotKeyInUse[hotKeyCode("Ctrl+Alt+Shift+S")] == 1, defaultFileExists);
+        if (!defaultFileExists)
+            QCOMPARE(QFileInfo(user->defaultMacroFile()).size(), qint64(18)); // an empty macro file
+        for (const ClientWindow& w : probe->clientWindows())
+            QVERIFY2(w.pid != vexaro.pid() || !w.dialog, qPrintable(probe->describeWindows()));
+        QVERIFY(!QDir(user->path(u"home/Corvane Software"_qs)).exists());
         QVERIFY(vexaro.running());
     }
 

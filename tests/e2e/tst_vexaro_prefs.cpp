@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTest>
 
 #include "tests/e2e/support/test_macros.h"
@@ -38,6 +39,37 @@ std::optional<qint64> storedInteger(const VexaroUser& user, const QByteArray& ke
             return parts[2].toLongLong();
     }
     return std::nullopt;
+}
+
+// The value of a text setting as either hive holds it (the shared settings go to the machine's).
+QByteArray storedString(const VexaroUser& user, const QByteArray& key, const QByteArray& name) {
+    for (const char* hive : {"registry/machine/local_machine.reg", "registry/user/current_user.reg"}) {
+        bool inKey = false;
+        for (const QByteArray& line : readAll(user.path(QString::fromLatin1(hive))).split('\n')) {
+            if (line.startsWith('['))
+                inKey = line == "[Software\\Corvane\\Vexaro\\" + key + "]";
+            const QList<QByteArray> parts = line.split('\t');
+            if (inKey && parts.size() == 3 && parts[0] == "string" && parts[1] == name)
+                return parts[2];
+        }
+    }
+    return {};
+}
+
+// The fonts a PDF file embeds, as pdffonts names them, without the subset prefix ("ABCDEF+").
+QStringList pdfFonts(const QString& pdf) {
+    QProcess pdffonts;
+    pdffonts.start(QStringLiteral("pdffonts"), {pdf});
+    if (!pdffonts.waitForFinished(20000))
+        return {};
+    QStringList fonts;
+    const QStringList lines =
+        QString::fromUtf8(pdffonts.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    for (qsizetype i = 2; i < lines.size(); ++i) { // below the heading and its rule
+        const QString name = lines[i].section(u' ', 0, 0);
+        fonts << name.mid(name.indexOf(u'+') + 1);
+    }
+    return fonts;
 }
 
 // Every file below the folder, for failure messages.
@@ -144,6 +176,50 @@ private slots:
 
     // Shared settings put the entry in the machine's autostart folder (the test user's own, writable);
     // its command is this program. Switched off, it is gone.
+    // File > Printer Font... on X11: the font dialog comes up in front of the main window, starting from
+    // the desktop's sans-serif font in place of the stored "MS Sans Serif", and says so; the family
+    // picked in it (Z, the first family under that letter) is stored and prints the list from File >
+    // Print (the print dialog's PDF file, read back with pdffonts).
+    void printerFontChangesThePrintedFont() {
+        const auto user = desktop->newUser();
+        auto vexaro = start(*user);
+        QVERIFY(vexaro);
+        const auto main = vexaro->mainWindow();
+        QVERIFY(main && probe->activate(main->id));
+        probe->press({XK_Alt_L, XK_f});
+        QVERIFY(waitFor([&] { return probe->openMenu(vexaro->pid()) != 0; }, 5000));
+        probe->press({XK_f}); // Printer &Font...
+        QVERIFY2(desktop->activeDialog(QStringLiteral("Printer Font"), vexaro->pid()),
+                 qPrintable(probe->describeWindows()));
+        probe->press({XK_z}); // the family list has the focus: the first family under Z
+        probe->press({XK_Return});
+        QVERIFY(desktop->dialogGone(QStringLiteral("Printer Font"), vexaro->pid()));
+        QVERIFY2(
+            waitFor([&] { return storedString(*user, "Print List Font", "Font Name") == "Z003"; }, 10000),
+            storedString(*user, "Print List Font", "Font Name").constData());
+
+        QVERIFY(waitFor([&] { return probe->activeWindow() == main->id; }, 5000));
+        probe->press({XK_Alt_L, XK_f});
+        QVERIFY(waitFor([&] { return probe->openMenu(vexaro->pid()) != 0; }, 5000));
+        probe->press({XK_p}); // &Print...
+        QVERIFY2(desktop->activeDialog(QStringLiteral("Print"), vexaro->pid()),
+                 qPrintable(probe->describeWindows()));
+        probe->press({XK_Return}); // to the dialog's PDF file
+        QVERIFY(desktop->dialogGone(QStringLiteral("Print"), vexaro->pid()));
+        QString pdf;
+        QVERIFY2(waitFor(
+                     [&] {
+                         QDirIterator it(user->home(), {QStringLiteral("*.pdf")}, QDir::Files,
+                                         QDirIterator::Subdirectories);
+                         pdf = it.hasNext() ? it.next() : QString();
+                         return !pdf.isEmpty() && !pdfFonts(pdf).isEmpty();
+                     },
+                     15000),
+                 qPrintable(filesOf(user->home())));
+        QCOMPARE(pdfFonts(pdf).value(0).section(u'-', 0, 0), QStringLiteral("Z003"));
+        QVERIFY(waitFor([&] { return !anyKeyDown(probe->display()); }, 5000));
+    }
+
     void runOnStartupWritesTheAutostartEntry() {
         const auto user = desktop->newUser();
         const auto started = start(*user, {QStringLiteral("/A0")});

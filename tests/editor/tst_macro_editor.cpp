@@ -316,6 +316,8 @@ private slots:
         typeText(memo(), u"abc"_qs);
         save();
         QCOMPARE(share->MacroCount, 3);
+        // The status bar counts the new macro at once, not when the list comes back.
+        QCOMPARE(window->findChild<QLabel*>(u"sbrMainCount"_qs)->text(), u"3 Macros"_qs);
         QCOMPARE(editor()->slot(), 3);
         QCOMPARE(text(record(3)), QByteArray("abc"));
         typeText(memo(), u"d"_qs);
@@ -495,13 +497,27 @@ private slots:
         box->paste();
         QVERIFY(box->toPlainText().isEmpty());
         QCOMPARE(boxes->shown().back().text, std::string("Text exceeds maximum length.  Text not added."));
-        // Characters a record cannot hold: a beep, nothing added.
+        // Characters a record cannot hold are left out, with a beep, and the editor says which and how
+        // any character can be typed.
         const int beeps = desk.beepCount();
-        QGuiApplication::clipboard()->setText(u"ok \U0001F600"_qs);
+        auto* leftOut = in<QLabel>("lblLeftOut");
+        QVERIFY(leftOut->isHidden());
+        QGuiApplication::clipboard()->setText(u"A\u0141B \U0001F600\u0141"_qs);
         box->paste();
-        typeText(box, u"\u4E2D"_qs);
-        QVERIFY(box->toPlainText().isEmpty());
-        QCOMPARE(desk.beepCount(), beeps + 2);
+        QCOMPARE(box->toPlainText(), u"AB "_qs);
+        QVERIFY(!leftOut->isHidden());
+        QCOMPARE(leftOut->text(), u"Left out: \"\u0141\", \"\U0001F600\". A macro's text holds only the "
+                                  u"characters of Windows-1252; a text file played with <TFILE:file name> "
+                                  u"types any character."_qs);
+        typeText(box, u"\u4E2DC"_qs);
+        QCOMPARE(box->toPlainText(), u"AB C"_qs);
+        QVERIFY(leftOut->text().startsWith(u"Left out: \"\u4E2D\"."_qs));
+        QGuiApplication::clipboard()->setText(u"\u0007"_qs);
+        box->paste();
+        QVERIFY(leftOut->text().startsWith(u"Left out: U+0007."_qs));
+        QCOMPARE(box->toPlainText(), u"AB C"_qs);
+        QCOMPARE(desk.beepCount(), beeps + 3);
+        box->clear();
         // Text from elsewhere with its own line ends.
         QGuiApplication::clipboard()->setText(u"\u00E9\u20AC\r\nx"_qs);
         box->paste();
@@ -512,7 +528,7 @@ private slots:
         typeText(box, u"b"_qs);
         QTest::keyClick(box, Qt::Key_Return);
         QCOMPARE(box->storedLength(), 5000);
-        QCOMPARE(desk.beepCount(), beeps + 4);
+        QCOMPARE(desk.beepCount(), beeps + 5);
         // The nickname box refuses them too.
         typeText(in<QLineEdit>("NickName"), u"\u4E2D"_qs);
         QCOMPARE(in<QLineEdit>("NickName")->text(), u"Signature"_qs);

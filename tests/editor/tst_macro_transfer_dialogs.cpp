@@ -125,7 +125,7 @@ private slots:
         QCOMPARE(request.defaultExtension, std::string("vxm")); // a name without one gets it
         QVERIFY(request.overwritePrompt);
         QCOMPARE(boxTexts(), QStringList{u"Export Complete"_qs});
-        QCOMPARE(env->boxes.shown().back().caption, std::string("ok"));
+        QCOMPARE(env->boxes.shown().back().caption, std::string("Export HotKeys"));
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         VX_COMPARE_BYTES(readAll(target), validFile({macros[0], macros[2]}));
     }

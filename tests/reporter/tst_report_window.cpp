@@ -10,10 +10,10 @@
 #include "reporter/mail_client.h"
 #include "reporter/report_copies.h"
 #include "reporter/report_details.h"
-#include "tests/reporter/when_modal.h"
 #include "tests/support/scripted_file_dialogs.h"
 #include "tests/support/scripted_message_boxes.h"
 #include "tests/support/temp_registry.h"
+#include "tests/support/when_modal.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -384,6 +384,24 @@ private slots:
         QVERIFY(existing.open(QIODevice::ReadOnly));
         QCOMPARE(existing.readAll(), QByteArray("mine"));
         QVERIFY(QFile::exists(temp.filePath(u"other.txt"_qs)));
+    }
+
+    // The report goes on the clipboard as the saved copy has it, characters outside Windows-1252 too.
+    void theClipboardHoldsTheReportAsWritten() {
+        completeContact();
+        settings([](ConfigRec& c) {
+            c.EMailName = "Zoë Ωmega";
+            c.EMailAddress = "zoe@example.org";
+        });
+        auto w = window();
+        w->show();
+        comment(*w, u"Typed ✓ and Привет"_qs);
+        QVERIFY(w->SendViaWebPage());
+        QFile copy(reportFolder() + u"/ErrorRpt.txt"_qs);
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        const QByteArray saved = copy.readAll();
+        QVERIFY(saved.contains("  Typed \xE2\x9C\x93 and \xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"));
+        QCOMPARE(QByteArray::fromStdString(desk.unicodeText()), saved);
     }
 
     void aBusyClipboardIsSaidSo() {

@@ -1,6 +1,6 @@
 // Faultpost's smaller windows: the preferences (checked before stored, defaults of one page, the restart
-// list), the information window (the caller's links, the question on its first activation) and the
-// send-failure dialog's text.
+// list), the information window (the caller's links, the question on its first activation, its keys)
+// and the send-failure dialog's text and layout.
 
 #include "platform/sim/sim_desktop.h"
 #include "reporter/configs.h"
@@ -10,10 +10,15 @@
 #include "tests/support/scripted_message_boxes.h"
 #include "tests/support/temp_registry.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace vx;
@@ -177,39 +182,82 @@ private slots:
         QVERIFY(!window.ConfigurationNeeded());
     }
 
+    // The information window is a dialog whose OK is the default and the cancel button: Enter and
+    // Escape close it (ending faultpost), wherever the focus starts.
+    void informationWindowKeys_data() {
+        QTest::addColumn<int>("key");
+        QTest::addRow("Enter") << int(Qt::Key_Return);
+        QTest::addRow("keypad Enter") << int(Qt::Key_Enter);
+        QTest::addRow("Escape") << int(Qt::Key_Escape);
+    }
+    void informationWindowKeys() {
+        QFETCH(int, key);
+        Config().Name = "Ann"; // configured: no question on activation
+        QVERIFY(SaveConfig());
+        TMainWin window({"Vexaro", "https://example.test/vexaro/"});
+        QCOMPARE(window.windowType(), Qt::Dialog);
+        auto* ok = child<QPushButton>(window, "btnOK");
+        QVERIFY(ok->isDefault());
+        QSignalSpy finished(&window, &QDialog::finished);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : &window, static_cast<Qt::Key>(key));
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(!window.isVisible());
+        QVERIFY(boxes->shown().empty());
+    }
+
+    // The memo: the lead line, the error (one line or several), a blank line; the cause and the copy;
+    // then the lead-in to the links, which follow the text without a gap.
     void sendingErrorText_data() {
+        QTest::addColumn<QString>("error");
         QTest::addColumn<bool>("authentication");
         QTest::addColumn<QString>("copy");
         QTest::addColumn<QString>("text");
-        const QString lead =
-            u"The report could not be sent due to the following error:\n    It failed\n"
-            "The most likely cause is a problem with the configuration. Please check the "_qs;
+        const QString lead = u"The report could not be sent due to the following error:\n"_qs;
+        const QString cause =
+            u"The most likely cause is a problem with the configuration. Please check the "_qs;
         const QString alternatives =
             u"If you are unable to configure the Faultpost to automatically send the error report, you may "
             "send the report via one of the following alternate methods:\n\n"_qs;
         QTest::addRow("settings, a copy")
-            << false << "/r/ErrorRpt.txt"
-            << lead +
+            << "    It failed" << false << "/r/ErrorRpt.txt"
+            << lead + u"    It failed\n\n"_qs + cause +
                    u"outgoing email (SMTP) settings. A firewall on your network may also prevent the sending "
                    "of email.\n\nA copy of the error report has been saved in /r/ErrorRpt.txt. "_qs +
                    alternatives;
-        QTest::addRow("authentication, no copy") << true << ""
-                                                 << lead +
-                                                        u"authentication settings for your outgoing email "
-                                                        u"(SMTP) server. A firewall on your network "
-                                                        "may also prevent the sending of email.\n\n"_qs +
-                                                        alternatives;
+        QTest::addRow("authentication, two lines, no copy")
+            << "    SMTP Authentication failed\r\n    Login denied" << true << ""
+            << lead + u"    SMTP Authentication failed\n    Login denied\n\n"_qs + cause +
+                   u"authentication settings for your outgoing email (SMTP) server. A firewall on your "
+                   u"network "
+                   "may also prevent the sending of email.\n\n"_qs +
+                   alternatives;
     }
     void sendingErrorText() {
+        QFETCH(QString, error);
         QFETCH(bool, authentication);
         QFETCH(QString, copy);
         QFETCH(QString, text);
         TfrmErrorSendingReport dialog;
-        dialog.ErrorText = "    It failed";
+        dialog.ErrorText = error.toStdString();
         dialog.AuthenticationFailed = authentication;
         dialog.SavedCopy = copy.toStdString();
         dialog.show();
         QCOMPARE(dialog.memoText(), text);
+        // The whole text shows, and the links stand right under its last (blank) lines.
+        auto* memo = child<QPlainTextEdit>(dialog, "Memo");
+        QCOMPARE(memo->verticalScrollBar()->maximum(), 0);
+        QTextCursor end = memo->textCursor();
+        end.movePosition(QTextCursor::End);
+        const int below = memo->viewport()->height() - memo->cursorRect(end).bottom();
+        QVERIFY2(below < memo->fontMetrics().lineSpacing(), qPrintable(QString::number(below)));
+        const int linksTop = child<QWidget>(dialog, "pnlLinks")->mapTo(&dialog, QPoint(0, 0)).y();
+        const int memoBottom = memo->mapTo(&dialog, QPoint(0, memo->height())).y();
+        QVERIFY2(linksTop - memoBottom < memo->fontMetrics().lineSpacing(),
+                 qPrintable(u"%1 %2"_qs.arg(linksTop).arg(memoBottom)));
         dialog.lblSendEmailLinkClick();
         QCOMPARE(sim::desktop().startedPrograms().back().target, std::string("mailto:bugs@corvane.example"));
     }

@@ -2,19 +2,21 @@
 // AUTH LOGIN accepted and refused, STARTTLS with a certificate checked, and a server that never answers.
 // The servers are aiosmtpd processes on loopback ports.
 
+#include "platform/registry.h"
 #include "platform/sim/sim_desktop.h"
 #include "reporter/configs.h"
 #include "reporter/error_sending_report.h"
 #include "reporter/fatal_error_form.h"
 #include "reporter/smtp_client.h"
 #include "tests/reporter/smtp_test_server.h"
-#include "tests/reporter/when_modal.h"
 #include "tests/support/scripted_message_boxes.h"
 #include "tests/support/temp_registry.h"
+#include "tests/support/when_modal.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -66,10 +68,12 @@ class TestSmtpDelivery : public QObject {
     std::unique_ptr<test::TempRegistry> registry;
     std::unique_ptr<test::ScriptedMessageBoxes> boxes;
 
-    std::unique_ptr<TfrmFatalError> reportWindow(int port, bool authenticate, const std::string& password) {
+    std::unique_ptr<TfrmFatalError> reportWindow(int port, bool authenticate, const std::string& password,
+                                                 int restartMethod = 0) {
         ConfigRec& c = Config();
         c = ConfigRec{};
         c.ReportMethod = 1;
+        c.RestartMethod = restartMethod;
         c.SMTPServer = "127.0.0.1";
         c.SMTPPort = port;
         c.SMTPAuthorizationRequired = authenticate;
@@ -130,6 +134,47 @@ private slots:
         QVERIFY2(received.body == expectedBody, qPrintable(received.body.join(u'|')));
         QCOMPARE(received.body.first(), u"Report: #00001 - 12/12/26 18:48:40"_qs);
         QVERIFY(received.body.contains(u"  Pressed the hot key"_qs));
+    }
+
+    // "Report and Restart automatically": after the countdown the report goes without a dialog, and
+    // the close countdown's label tells how the send went, in red and bold when it failed.
+    void automaticSendCloseLabel_data() {
+        QTest::addColumn<QStringList>("serverArguments");
+        QTest::addColumn<bool>("authenticate");
+        QTest::addColumn<QString>("prefix");
+        QTest::addRow("sent") << QStringList{} << false << "";
+        QTest::addRow("login refused")
+            << QStringList{u"--auth"_qs, u"ann:right"_qs} << true << "Attempt to send report Failed - ";
+    }
+    void automaticSendCloseLabel() {
+        QFETCH(QStringList, serverArguments);
+        QFETCH(bool, authenticate);
+        QFETCH(QString, prefix);
+        const bool failed = !prefix.isEmpty();
+        test::SmtpTestServer server(serverArguments);
+        QVERIFY(server.ok());
+        {
+            auto adv = platform::RegKey::open(platform::RootKey::CurrentUser,
+                                              "Software\\Corvane\\Faultpost\\AdvOptions",
+                                              platform::RegKey::Access::Create);
+            adv->writeInteger("First Wait Delay", 20);
+            adv->writeInteger("Restart Delay", 2);
+            adv->writeInteger("Close Delay", 30);
+        }
+        auto window = reportWindow(server.port(), authenticate, "wrong", 3);
+        auto* label = window->findChild<QLabel*>(u"lblRestarting"_qs);
+        window->show();
+        QTRY_VERIFY_WITH_TIMEOUT(window->closing() && label->text().contains(u"close"_qs), 15000);
+        QCOMPARE(window->lastSendSucceeded(), !failed);
+        QCOMPARE(label->text(), prefix + u"Faultpost will close in 2 seconds"_qs);
+        QCOMPARE(label->font().bold(), failed);
+        const QColor colour = label->palette().color(QPalette::WindowText);
+        QCOMPARE(colour == QColor(Qt::red), failed);
+        QVERIFY(label->isVisibleTo(window.get()));
+        window->btnCloseClick();
+        QVERIFY(boxes->shown().empty());
+        QCOMPARE(server.messages().size(), failed ? 0 : 1);
+        QCOMPARE(sim::desktop().startedPrograms().size(), std::size_t(1)); // restarted either way
     }
 
     void authLogin() {

@@ -4,6 +4,7 @@
 #include "platform/sim/sim_desktop.h"
 #include "scheduler/day_value.h"
 #include "scheduler/schedule_block.h"
+#include "scheduler/schedule_text.h"
 #include "scheduler/ui/schedule_dialog.h"
 #include "tests/scheduler/schedule_builders.h"
 #include "tests/support/scripted_message_boxes.h"
@@ -129,6 +130,16 @@ private slots:
         QCOMPARE(double(record.WindowStartDate), 45351.0);
         QCOMPARE(double(record.WindowEndDate), 45351.0 + 365);
         QCOMPARE(double(record.StartReference), 45351.5);
+    }
+
+    // Every time field writes a time as the schedule's description does: the desktop locale's way, not
+    // 12 hours where the description has 24.
+    void timeFieldsWriteTimesAsTheDescriptionDoes() {
+        TfrmeSchedule frame;
+        const QList<QTimeEdit*> fields = frame.findChildren<QTimeEdit*>();
+        QVERIFY(fields.size() >= 6);
+        for (const QTimeEdit* field : fields)
+            QCOMPARE(field->displayFormat(), scheduleTimeFormat());
     }
 
     void macroWithoutScheduleOpensOnDaily() {

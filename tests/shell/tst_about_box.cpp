@@ -21,12 +21,14 @@ using namespace vx;
 
 namespace {
 
-QString writeProgram(const QTemporaryDir& dir, const std::string& product, std::uint32_t flags) {
+QString writeProgram(const QTemporaryDir& dir, const std::string& product, std::uint32_t flags,
+                     std::uint16_t build = 210) {
     const QString path = dir.filePath(QString::fromStdString(product).left(20));
+    const std::string fileVersion = "3.5.1." + std::to_string(build);
     const auto image =
         test::elfWithNotes(test::note(kVersionNoteOwner, kVersionNoteType,
-                                      test::versionBlock(3, 5, 1, 210, flags,
-                                                         {{"FileVersion", "3.5.1.210"},
+                                      test::versionBlock(3, 5, 1, build, flags,
+                                                         {{"FileVersion", fileVersion},
                                                           {"ProductName", product},
                                                           {"Comments", "Plays macros"},
                                                           {"LegalCopyright", "Copyright (C) Corvane"}})));
@@ -58,8 +60,8 @@ private slots:
         QCOMPARE(text(box, "lblProductName2"), u"Vexaro"_qs);
         QCOMPARE(text(box, "lblProductComments"), u"Plays macros"_qs);
         QCOMPARE(text(box, "lblTradeMark"), u"TM"_qs);
-        // The short text " v 3.5a" loses its first two characters: "Version ", a blank and 3.5a.
-        QCOMPARE(text(box, "lblVersion"), u"Version  3.5a"_qs);
+        // The version in the numbers of the file version, not as a release letter ("3.5a").
+        QCOMPARE(text(box, "lblVersion"), u"Version 3.5.1"_qs);
         QCOMPARE(text(box, "lblBuildNum"), u"3.5.1.210"_qs);
         QCOMPARE(text(box, "lblBldNum"), u"build 210"_qs);
         QCOMPARE(text(box, "lblCopyright"), u"Copyright (C) Corvane"_qs);
@@ -69,6 +71,15 @@ private slots:
         QCOMPARE(box.findChild<QLabel*>(u"lblProductName"_qs)->font().pointSize(), 35);
         box.btnOKClick();
         QVERIFY(!AboutBoxOpen);
+    }
+
+    // A build of 0 (a release) shows no "build 0" beside the version.
+    void aReleaseShowsNoBuild() {
+        TfrmAboutBox box(TVersionInfo(writeProgram(dir, "Release", 0, 0).toStdString()), nullptr);
+        box.show();
+        QCOMPARE(text(box, "lblVersion"), u"Version 3.5.1"_qs);
+        QCOMPARE(text(box, "lblBuildNum"), u"3.5.1.0"_qs);
+        QCOMPARE(text(box, "lblBldNum"), QString());
     }
 
     void withoutAVersionBlock() {

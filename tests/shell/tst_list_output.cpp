@@ -2,6 +2,7 @@
 // as a listing to a text file, in the list's order, on the simulated desktop with offscreen Qt.
 
 #include "editor/do_output.h"
+#include "editor/font_dialog.h"
 #include "editor/print_dialog.h"
 #include "platform/sim/sim_desktop.h"
 #include "shell/list_output.h"
@@ -9,12 +10,16 @@
 #include "shell/main_win.h"
 #include "store/hot_keys.h"
 #include "store/macro_file.h"
+#include "store/settings.h"
 #include "tests/editor/dialog_driver.h"
 #include "tests/shell/main_window_session.h"
 #include "tests/support/files.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFontDialog>
+#include <QFontInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QPrinter>
 #include <QProcess>
@@ -107,6 +112,34 @@ std::vector<QStringList> pdfText(const QString& pdf) {
     if (!pages.empty() && pages.back().isEmpty())
         pages.pop_back(); // what follows the last form feed
     return pages;
+}
+
+// The font dialog answered with `answer` (nothing: cancelled); the request it got is kept.
+class ScriptedFontDialog final : public FontDialogPresenter {
+public:
+    explicit ScriptedFontDialog(std::optional<QFont> answer) : m_answer(std::move(answer)) {
+        installFontDialogPresenter(this);
+    }
+    ~ScriptedFontDialog() override { installFontDialogPresenter(nullptr); }
+    std::optional<FontDialogRequest> asked;
+    std::optional<QFont> choose(const FontDialogRequest& request, QWidget*) override {
+        asked = request;
+        return m_answer;
+    }
+
+private:
+    std::optional<QFont> m_answer;
+};
+
+// The fonts a PDF file embeds, as pdffonts names them, without the subset prefix ("ABCDEF+").
+QStringList pdfFonts(const QString& pdf) {
+    QStringList fonts;
+    const QStringList lines = run(u"pdffonts"_qs, {pdf}).split(u'\n', Qt::SkipEmptyParts);
+    for (qsizetype i = 2; i < lines.size(); ++i) { // below the heading and its rule
+        const QString name = lines[i].section(u' ', 0, 0);
+        fonts << name.mid(name.indexOf(u'+') + 1);
+    }
+    return fonts;
 }
 
 } // namespace
@@ -233,6 +266,81 @@ private slots:
         QCOMPARE(rows.front(), u"Ctrl+Alt+Shift+M Macro 000 GLOBAL"_qs);
         QCOMPARE(rows.back(), u"Ctrl+Alt+Shift+M Macro 119 GLOBAL"_qs);
         QVERIFY(!pages[1].join(u'\n').contains(u"Macro File"_qs));
+    }
+
+    // File > Printer Font... starts from the stored font as it prints; the choice is stored without
+    // underline and strike-out and prints the next list.
+    void printerFontChangesTheFontOfThePrintedList() {
+        startWithThree();
+        const QList<QAction*> file = window->findChild<QMenu*>(u"MenuFile"_qs)->actions();
+        const qsizetype setup = file.indexOf(action("PrinterSetup1"));
+        QCOMPARE(file.value(setup + 1), action("MenuPrinterFont"));
+        QCOMPARE(action("MenuPrinterFont")->text(), u"Printer &Font..."_qs);
+
+        QFont chosen(u"DejaVu Serif"_qs, 14);
+        chosen.setBold(true);
+        chosen.setUnderline(true);
+        chosen.setStrikeOut(true);
+        ScriptedFontDialog dialog(chosen);
+        action("MenuPrinterFont")->trigger();
+        QVERIFY(dialog.asked);
+        QCOMPARE(dialog.asked->initial.family(), u"DejaVu Sans"_qs);
+        QVERIFY(dialog.asked->note.isEmpty()); // the stored font is installed
+        ConfigRec stored;
+        LoadSettings(stored);
+        QCOMPARE(stored.PrintListFont.Name, std::string("DejaVu Serif"));
+        QCOMPARE(stored.PrintListFont.Size, 14);
+        QVERIFY(stored.PrintListFont.Bold && !stored.PrintListFont.Italic);
+        QVERIFY(!stored.PrintListFont.Underline && !stored.PrintListFont.Strikeout);
+
+        const QString pdf = path("serif.pdf");
+        PdfPrinter printer(pdf, 1);
+        action("MenuPrint")->trigger();
+        QCOMPARE(pdfFonts(pdf), QStringList{u"DejaVuSerif-Bold"_qs});
+    }
+
+    // A stored font the desktop lacks (the first start's "MS Sans Serif") prints in the desktop's
+    // default sans-serif font of its size; the dialog starts from that one and says so. Cancel keeps it.
+    void aMissingFontPrintsInTheDefaultSansFont() {
+        startWithThree();
+        config.PrintListFont = PrintFont{};
+        config.PrintListFont.Size = 12;
+        const QString sans = QFontInfo(QFont(u"sans-serif"_qs)).family();
+        QVERIFY(!sans.isEmpty());
+        ScriptedFontDialog dialog(std::nullopt);
+        action("MenuPrinterFont")->trigger();
+        QVERIFY(dialog.asked);
+        QCOMPARE(dialog.asked->initial.family(), sans);
+        QCOMPARE(dialog.asked->initial.pointSize(), 12);
+        QCOMPARE(dialog.asked->note,
+                 u"The font \"MS Sans Serif\" is not installed: the list prints in \"%1\" "
+                 u"until another font is chosen."_qs.arg(sans));
+        QCOMPARE(config.PrintListFont.Name, std::string("MS Sans Serif"));
+
+        const QString pdf = path("sans.pdf");
+        PdfPrinter printer(pdf, 1);
+        action("MenuPrint")->trigger();
+        QCOMPARE(pdfFonts(pdf), QStringList{QString(sans).remove(u' ')});
+    }
+
+    // Without a presenter the desktop's font dialog shows, titled, on the starting font, with the note
+    // under the choice; Cancel chooses nothing.
+    void theFontDialogShowsTheNote() {
+        FontDialogRequest request;
+        request.title = u"Printer Font"_qs;
+        request.initial = QFont(u"DejaVu Serif"_qs, 12);
+        request.note = u"The font \"MS Sans Serif\" is not installed."_qs;
+        whenModal([&](QDialog& dialog) {
+            QCOMPARE(dialog.windowTitle(), request.title);
+            auto* font = qobject_cast<QFontDialog*>(&dialog);
+            QVERIFY(font);
+            QCOMPARE(font->currentFont().family(), u"DejaVu Serif"_qs);
+            auto* note = child<QLabel>(dialog, "lblFontNote");
+            QCOMPARE(note->text(), request.note);
+            QVERIFY(note->isVisible());
+            dialog.reject();
+        });
+        QVERIFY(!ShowFontDialog(request, nullptr));
     }
 
     void anEmptyListPrintsTheHeaderOnly() {

@@ -4,13 +4,16 @@
 #include "platform/sim/sim_desktop.h"
 #include "shell/macro_files.h"
 #include "shell/main_win.h"
+#include "store/desktop_folders.h"
 #include "store/hot_keys.h"
 #include "store/macro_file.h"
 #include "store/settings.h"
 #include "tests/shell/main_window_session.h"
+#include "tests/store/macro_file_fixture.h"
 #include "tests/support/files.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -222,6 +225,67 @@ private slots:
         QCOMPARE(listedNicknames(), QStringList{u"One"_qs});
         QCOMPARE(config.LastFiles[0], file("first.vxm"));
         QVERIFY(config.LastFiles[1].empty());
+    }
+
+    // The status bar names the file whose macros are listed: while the open of another asks its
+    // question, and after it failed. The caption's timer refreshes the panel at any time meanwhile.
+    void theStatusBarNamesTheListedFileWhileAnOpenAsksAndAfterItFailed_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("answer");
+        FileBytes old;
+        putOldMacro(old, 0, "Old", 1, 1, "", "old text");
+        QTest::addRow("corrupt file") << u"broken.vxm"_qs << QByteArray("not a macro file") << IDNO;
+        QTest::addRow("older format, conversion cancelled") << u"old.vx2"_qs << old.bytes << IDCANCEL;
+    }
+    void theStatusBarNamesTheListedFileWhileAnOpenAsksAndAfterItFailed() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, answer);
+        const QString path = temp->filePath(name);
+        QVERIFY(writeWholeFile(path, bytes));
+        start();
+        const auto shownFile = [&] {
+            return window->findChild<QLabel*>(u"sbrMainFile"_qs)->text();
+        };
+        struct DuringBox final : MessageBoxPresenter {
+            std::function<QString()> read;
+            int answer = IDNO;
+            QStringList seen;
+            int show(WindowHandle, std::string_view, std::string_view, std::uint32_t) override {
+                seen << read();
+                return answer;
+            }
+        } during;
+        during.answer = answer;
+        during.read = [&] {
+            window->DoCaption();
+            return shownFile();
+        };
+        installMessageBoxPresenter(&during);
+        const auto back = qScopeGuard([&] { installMessageBoxPresenter(boxes.get()); });
+        dialogs->setNextFileName(path.toStdString());
+        action(u"OpenFile1"_qs)->trigger();
+        const QString first = QString::fromStdString(file("first.vxm"));
+        QVERIFY(!during.seen.isEmpty());
+        QCOMPARE(during.seen, QStringList(during.seen.size(), first));
+        QCOMPARE(shownFile(), first);
+        QCOMPARE(config.CurrentFile, file("first.vxm"));
+        QCOMPARE(listedNicknames(), QStringList{u"One"_qs});
+    }
+
+    // A chooser that names no folder of its own opens beside the current macro file, else in the
+    // user's documents: never in the folder the program was started from.
+    void choosersOpenBesideTheCurrentFile() {
+        start();
+        const std::string folder = temp->path().toStdString();
+        for (const char* entry : {"OpenFile1", "NewFile1", "mnuToolsExport", "mnuToolsImport"}) {
+            action(QString::fromLatin1(entry))->trigger();
+            QCOMPARE(dialogs->shown().back().initialFolder, folder);
+        }
+        config.CurrentFile = file("gone/first.vxm"); // as if its folder was taken away
+        action(u"mnuToolsExport"_qs)->trigger();
+        QCOMPARE(dialogs->shown().back().initialFolder, GetMyDocumentsDir(false));
     }
 
     void aDeletedRecentFileDoesNothing() {

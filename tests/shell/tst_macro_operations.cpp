@@ -544,9 +544,10 @@ private slots:
         QTest::keyClick(list(), Qt::Key_Delete);
         QVERIFY(boxes->shown().empty());
         for (const char* name :
-             {"ClearHotKey", "CopyHotKey", "MoveHotKey", "ButtonActivate", "tbtnRecapture"})
+             {"ClearHotKey", "CopyHotKey", "MoveHotKey", "ButtonActivate", "tbtnRecapture", "AddHotKey"})
             QVERIFY2(!action(name)->isEnabled(), name);
-        action("AddHotKey")->trigger();
+        // A way in that is not switched off (another key, a later change) is still refused.
+        window->operations().DoAdd(true, true);
         QCOMPARE(boxes->shown().at(0).text, std::string("You cannot create a new macro in Browse Mode."));
         QCOMPARE(bytes(), before);
     }

@@ -14,6 +14,7 @@
 #include "store/macro_file.h"
 #include "store/settings.h"
 #include "tests/support/fake_hook_library.h"
+#include "tests/support/files.h"
 #include "tests/support/scripted_message_boxes.h"
 #include "tests/support/temp_registry.h"
 
@@ -107,7 +108,7 @@ private slots:
         TMainWin other(config, *share, wrong, TMainWin::StartOptions{});
         QVERIFY(!other.created());
         QCOMPARE(boxes->shown().back().text,
-                 std::string("Invalid version of library, \"INPUTTAP.dll\".\r\nVexaro will now halt."));
+                 std::string("Invalid version of library, \"libinputtap.so\".\r\nVexaro will now halt."));
         QCOMPARE(wrong.installs, 0);
     }
 
@@ -232,6 +233,95 @@ private slots:
         QVERIFY(window->findChild<QAction*>(u"MenuTerminate"_qs)->isEnabled());
         window->SetProgHotKey(3); // choosing another key does not bring it back
         QCOMPARE(window->findChild<QAction*>(u"MenuHide"_qs)->isEnabled(), !switchedOff);
+    }
+
+    // Restore Program Defaults clears the settings and has the window reload them: a user who never had
+    // the default macro file gets it made, empty, in his data folder, without a question or an error.
+    void resetOfAFreshUserMakesTheDefaultFileWithoutABox() {
+        QTemporaryDir data;
+        const QByteArray before = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+        const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", before); });
+        window->show();
+        QVERIFY(RestoreProgramDefaults());
+        desk.postMessage(window->messageWindow(), WM_USER + 0x200, 0, 0);
+        desk.processMessages();
+        QVERIFY2(boxes->shown().empty(), boxes->shown().empty() ? "" : boxes->shown().front().text.c_str());
+        const QString file = data.filePath(u"vexaro/key.vxm"_qs);
+        QCOMPARE(QFileInfo(file).size(), qint64(18)); // an empty macro file
+        QCOMPARE(QString::fromStdString(config.CurrentFile), file);
+        QCOMPARE(window->findChild<QLabel*>(u"sbrMainFile"_qs)->text(), file);
+    }
+
+    // A reload whose settings name a file that cannot be opened (the user cancels) keeps the file whose
+    // macros are listed current, in the settings record the program works from and in the status bar.
+    void aReloadThatCannotOpenTheStoredFileKeepsTheListedOne() {
+        window->show();
+        const std::string listed = config.CurrentFile;
+        const QString broken = temp.filePath(u"broken.vxm"_qs);
+        QVERIFY(test::writeWholeFile(broken, QByteArray("not a macro file")));
+        ConfigRec stored = config;
+        stored.CurrentFile = broken.toStdString();
+        SaveSettings(stored);
+        boxes->setNextAnswer(IDCANCEL);
+        desk.postMessage(window->messageWindow(), WM_USER + 0x200, 0, 0);
+        desk.processMessages();
+        QCOMPARE(boxes->shown().size(), std::size_t(1));
+        QCOMPARE(config.CurrentFile, listed);
+        QCOMPARE(window->findChild<QLabel*>(u"sbrMainFile"_qs)->text(), QString::fromStdString(listed));
+    }
+
+    // From the start only the commands that can act are offered, as after a refill of the list: in
+    // Browse Mode nothing that would change the file, in an empty file nothing that needs a macro.
+    void startOffersOnlyTheCommandsThatCanAct_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("withMacro");
+        QTest::addColumn<QStringList>("enabled");
+        QTest::addColumn<QStringList>("disabled");
+        QTest::addRow("empty file") << QString() << false
+                                    << QStringList{u"AddHotKey"_qs, u"MenuAddHotKey"_qs, u"tbtnCapture"_qs}
+                                    << QStringList{u"tbtnRecapture"_qs, u"MenuCaptureKey"_qs,
+                                                   u"MenuEnterKey"_qs,  u"ClearHotKey"_qs,
+                                                   u"CopyHotKey"_qs,    u"ButtonActivate"_qs};
+        QTest::addRow("a macro, none selected")
+            << QString() << true << QStringList{u"AddHotKey"_qs, u"tbtnModify"_qs, u"MenuCaptureKey"_qs}
+            << QStringList{u"tbtnRecapture"_qs, u"ClearHotKey"_qs, u"CopyHotKey"_qs, u"MenuEnterKey"_qs};
+        QTest::addRow("browse mode, a macro")
+            << u"/B"_qs << true << QStringList{u"MenuTerminate"_qs, u"MenuPrint"_qs}
+            << QStringList{u"AddHotKey"_qs,     u"MenuAddHotKey"_qs,  u"tbtnModify"_qs,  u"MenuEnterKey"_qs,
+                           u"tbtnRecapture"_qs, u"MenuCaptureKey"_qs, u"tbtnCapture"_qs, u"ClearHotKey"_qs,
+                           u"NewFile1"_qs,      u"mnuCatNew"_qs,      u"tbtnRecycle"_qs};
+        QTest::addRow("browse mode, empty file")
+            << u"/B"_qs << false << QStringList{u"MenuTerminate"_qs}
+            << QStringList{u"AddHotKey"_qs, u"MenuAddHotKey"_qs, u"tbtnModify"_qs, u"tbtnRecapture"_qs};
+    }
+    void startOffersOnlyTheCommandsThatCanAct() {
+        QFETCH(QString, mode);
+        QFETCH(bool, withMacro);
+        QFETCH(QStringList, enabled);
+        QFETCH(QStringList, disabled);
+        if (withMacro) {
+            MacroRecord record{};
+            record.Nickname = "Signature";
+            record.HotKey = 1;
+            record.Scope = ScopeGlobal;
+            record.Enabled = 1;
+            record.setText("a");
+            window.reset();
+            QVERIFY(WriteNewMacroFile(config.CurrentFile, std::span(&record, 1)));
+        }
+        window = startWith(mode.isEmpty() ? std::vector<std::string>{} : std::vector{mode.toStdString()});
+        window->show();
+        const auto state = [&](const QString& name) {
+            auto* action = window->findChild<QAction*>(name);
+            if (!action)
+                qFatal("no action %s", qPrintable(name));
+            return action->isEnabled();
+        };
+        for (const QString& name : enabled)
+            QVERIFY2(state(name), qPrintable(name));
+        for (const QString& name : disabled)
+            QVERIFY2(!state(name), qPrintable(name));
     }
 
     // The reload takes the columns' stored widths less two pixels each; the current file is in the

@@ -119,7 +119,7 @@ class TestSettings : public QObject {
     std::unique_ptr<QTemporaryDir> files;
     std::unique_ptr<test::ScriptedMessageBoxes> boxes;
     SettingsSources sources;
-    std::string documents;
+    std::string dataFolder;
 
     QString programDir() const { return QString::fromStdString(sources.programDir); }
     QString windowsDir() const { return QString::fromStdString(sources.windowsDir); }
@@ -135,8 +135,9 @@ private slots:
             QVERIFY(QDir().mkpath(root + QLatin1Char('/') + QLatin1String(sub)));
         qputenv("HOME", QFile::encodeName(root + QStringLiteral("/home")));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(root + QStringLiteral("/config")));
+        qunsetenv("XDG_DATA_HOME");
         sources = {root.toStdString() + "/program/", root.toStdString() + "/windows/"};
-        documents = root.toStdString() + "/home/Documents/";
+        dataFolder = root.toStdString() + "/home/.local/share/vexaro/";
     }
     void cleanup() {
         boxes.reset();
@@ -152,7 +153,7 @@ private slots:
         LoadSettings(config, sources);
         QVERIFY(boxes->shown().empty());
         QCOMPARE(config.AllUsersSame, true);
-        QCOMPARE(config.CurrentFile, documents + "Corvane Software/key.vxm");
+        QCOMPARE(config.CurrentFile, dataFolder + "key.vxm");
         QCOMPARE(config.TimerSeconds, std::uint16_t(10));
         QCOMPARE(config.PrintListFont.Bold, false);
         QCOMPARE(config.PrintListFont.Name, std::string("MS Sans Serif"));
@@ -426,8 +427,7 @@ private slots:
         QVERIFY(boxes->shown().empty());
         QCOMPARE(int(config.SortMethod), shared ? 6 : 4);
         QCOMPARE(config.WindowWidth, shared ? 800 : 701);
-        QCOMPARE(config.CurrentFile,
-                 shared ? documents + "Corvane Software/key.vxm" : std::string("D:\\Macros\\office.vxm"));
+        QCOMPARE(config.CurrentFile, shared ? dataFolder + "key.vxm" : std::string("D:\\Macros\\office.vxm"));
         QVERIFY(!RegKey::open(RootKey::CurrentUser, "Software\\Corvane", RegKey::Access::Read)
                      ->valueExists("Loading"));
 

@@ -6,6 +6,7 @@
 #include <QCommandLineParser>
 #include <QPlainTextEdit>
 #include <QSaveFile>
+#include <QTextDocument>
 #include <QTimer>
 
 namespace {
@@ -45,7 +46,10 @@ int main(int argc, char** argv) {
     QString written;
     QTimer flush;
     QObject::connect(&flush, &QTimer::timeout, &edit, [&] {
-        const QString text = edit.toPlainText();
+        // As typed: the plain text would turn a no-break space into a space.
+        QString text = edit.document()->toRawText();
+        text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'))
+            .replace(QChar::LineSeparator, QLatin1Char('\n'));
         if (text != written && !outPath.isEmpty()) {
             writeFile(outPath, text.toUtf8());
             written = text;

@@ -86,8 +86,7 @@ QString VexaroUser::home() const {
 }
 
 QString VexaroUser::defaultMacroFile() const {
-    // No Documents folder in a fresh home: the user's documents are his home.
-    return home() + QStringLiteral("/Corvane Software/key.vxm");
+    return path(QStringLiteral("home/.local/share/vexaro/key.vxm"));
 }
 
 void VexaroUser::prependPath(const QString& folder) {

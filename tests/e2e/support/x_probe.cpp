@@ -174,6 +174,13 @@ unsigned long XProbe::activeWindow() const {
     return activeWindowOf(m_display);
 }
 
+unsigned long XProbe::topWindow() const {
+    // The window manager lists its windows bottom to top, across its layers.
+    const auto list = readLongs(m_display, DefaultRootWindow(m_display),
+                                atom(m_display, "_NET_CLIENT_LIST_STACKING"), XA_WINDOW);
+    return list && !list->empty() ? list->back() : 0;
+}
+
 bool XProbe::activate(unsigned long window) const {
     return activateWindow(m_display, window);
 }

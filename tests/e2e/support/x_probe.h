@@ -51,6 +51,8 @@ public:
     unsigned long openMenu(qint64 pid) const;
 
     unsigned long activeWindow() const;
+    // The managed window on top of all the others (stay-on-top ones included); 0 when there is none.
+    unsigned long topWindow() const;
     // Asks the window manager to activate the window and waits until it is active with the focus.
     bool activate(unsigned long window) const;
     // Asks the window manager to close the window, as its close button does.
