@@ -11,12 +11,6 @@
 
 namespace vx {
 
-void giveOwnerTheKeyboard(QWidget* dialog) {
-    // The window manager would focus the window focused last, which may be the help window.
-    if (QWidget* owner = dialog->parentWidget())
-        owner->window()->activateWindow();
-}
-
 CommandDialog::CommandDialog(QWidget* parent, bool* openFlag, std::string helpTopic)
     : QDialog(parent), m_open(this, openFlag), m_helpTopic(std::move(helpTopic)) {
     // Modal to its owner only: the help window its Help button opens must take the mouse and keys.
@@ -51,7 +45,6 @@ void CommandDialog::done(int result) {
         m_result.clear();
     }
     QDialog::done(result);
-    giveOwnerTheKeyboard(this);
 }
 
 QWidget* CommandDialog::fieldWidget(TagField) {

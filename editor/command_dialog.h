@@ -72,9 +72,6 @@ auto execOwned(Dialog* created, Read read) -> decltype(read(*created)) {
     return result;
 }
 
-// Activates the window of the dialog's owner, once the dialog has closed.
-void giveOwnerTheKeyboard(QWidget* dialog);
-
 // The box's text as Windows-1252 bytes, not trimmed.
 std::string boxText(const QLineEdit* box);
 

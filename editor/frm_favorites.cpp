@@ -74,7 +74,6 @@ void TfrmFavorites::done(int result) {
         m_address = favoriteAddress(utf8OrCp1252ToCp1252(contents.toStdString()));
     }
     QDialog::done(result);
-    giveOwnerTheKeyboard(this);
 }
 
 } // namespace vx

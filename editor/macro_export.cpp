@@ -29,11 +29,6 @@ TMyExport::~TMyExport() {
         child->disconnect(this);
 }
 
-void TMyExport::done(int result) {
-    QDialog::done(result);
-    giveOwnerTheKeyboard(this);
-}
-
 WindowHandle TMyExport::ownHandle() {
     return static_cast<WindowHandle>(winId());
 }

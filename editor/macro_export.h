@@ -27,9 +27,6 @@ public:
     TMyExport(HookShare& share, ConfigRec& config, MacroFile& file, QWidget* parent = nullptr);
     ~TMyExport() override;
 
-    // Closes and gives the keyboard back to the window it was opened from.
-    void done(int result) override;
-
     void FormShow();
     void SaveFileClick();
     void SelectAllClick();

@@ -33,11 +33,6 @@ TMyImport::~TMyImport() {
         child->disconnect(this);
 }
 
-void TMyImport::done(int result) {
-    QDialog::done(result);
-    giveOwnerTheKeyboard(this);
-}
-
 WindowHandle TMyImport::ownHandle() {
     return static_cast<WindowHandle>(winId());
 }

@@ -30,9 +30,6 @@ public:
     TMyImport(HookShare& share, ConfigRec& config, MacroFile& file, QWidget* parent = nullptr);
     ~TMyImport() override;
 
-    // Closes and gives the keyboard back to the window it was opened from.
-    void done(int result) override;
-
     void FormShow();
     void OpenFileClick();
     void OkClick();

@@ -6,6 +6,7 @@
 #include "editor/do_special.h"
 #include "editor/editor_tables.h"
 #include "editor/macro_text.h"
+#include "editor/splitter_pane.h"
 #include "platform/text_codec.h"
 #include "scheduler/ui/schedule_dialog.h"
 #include "store/help_topic.h"
@@ -65,12 +66,8 @@ TModHotKeys::TModHotKeys(EditorHost& host, Opening opening, QWidget* parent)
     const ConfigRec& config = m_host.config();
     m_ui->splLeft->setStretchFactor(0, 0);
     m_ui->splLeft->setStretchFactor(1, 1);
-    m_ui->splLeft->setSizes({std::max(kMinCommandsWidth, config.CommandsWidth), 4 * 1024});
     m_ui->splKeys->setStretchFactor(0, 1);
     m_ui->splKeys->setStretchFactor(1, 0);
-    m_ui->splKeys->setSizes({4 * 1024, std::max(kMinKeyHeight, config.KeyHeight)});
-    m_ui->pnlLeft->setMinimumWidth(kMinCommandsWidth);
-    m_ui->pnlKeys->setMinimumHeight(kMinKeyHeight);
 
     for (QLabel* heading : {m_ui->lblCommands, m_ui->lblKeystrokes}) {
         heading->setStyleSheet(kHeadingStyle);
@@ -87,6 +84,23 @@ TModHotKeys::TModHotKeys(EditorHost& host, Opening opening, QWidget* parent)
     buildMenus();
     connectControls();
     installFocusKeys();
+    m_commandsPane = new SplitterPane(*m_ui->splLeft, 0, config.CommandsWidth, commandsMinimumWidth());
+    m_keysPane = new SplitterPane(*m_ui->splKeys, 1, config.KeyHeight, kMinKeyHeight);
+}
+
+int TModHotKeys::commandsMinimumWidth() const {
+    // Every command's name whole beside the list's scroll bar, and the headings above the list.
+    const QListWidget& list = *m_ui->lbxScriptCat;
+    const QFontMetrics metrics(list.font());
+    int widest = 0;
+    for (const ListedCommand& command : sortedCommands())
+        widest = std::max(widest, metrics.horizontalAdvance(fromCp1252(command.name)));
+    const QStyle& style = *list.style();
+    const int item = widest + 2 * (style.pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1);
+    const int listWidth =
+        item + 2 * list.frameWidth() + style.pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &list);
+    m_ui->pnlLeft->setMinimumWidth(0);
+    return std::max({kMinCommandsWidth, listWidth, m_ui->pnlLeft->minimumSizeHint().width()});
 }
 
 TModHotKeys::~TModHotKeys() = default;
@@ -211,19 +225,11 @@ void TModHotKeys::SetIt(const QString& text) {
 void TModHotKeys::runCommand(int number) {
     const CommandDialogContext context{m_host.config(), m_host.share()};
     const std::string result = runCommandDialog(number, m_host.ownerWidget(), context);
-    regainFocus();
     if (result.empty())
         return;
     const QString text = shownMacroText(result);
     if (CheckSize(storedLength(text)))
         SetIt(text);
-}
-
-void TModHotKeys::regainFocus() {
-    // Some window managers give the focus to no window at all when a dialog closes; the user goes on
-    // typing in the editor.
-    if (QWidget* top = window(); top->isVisible() && !top->isActiveWindow())
-        top->activateWindow();
 }
 
 void TModHotKeys::lbxScriptCatRun() {
@@ -263,7 +269,6 @@ void TModHotKeys::FKeyClick(int number) {
 
 void TModHotKeys::SymbolsClick() {
     const std::string symbol = runSymbolDialog(m_host.ownerWidget());
-    regainFocus();
     if (symbol.empty())
         return;
     const QString text = shownMacroText(symbol);
@@ -293,7 +298,6 @@ void TModHotKeys::ChooseWindowClick() {
     const SpecificWindow current{record.WindowTitle.str(), record.TopMostOnly != 0,
                                  record.FrontWindowOnly != 0};
     const std::optional<SpecificWindow> chosen = chooseSpecificWindow(m_host.ownerWidget(), current);
-    regainFocus();
     if (!chosen)
         return;
     record.WindowTitle = std::string_view(chosen->title); // cut to its 30 characters
@@ -311,7 +315,6 @@ void TModHotKeys::SetScheduleClick() {
         vx::ShowHelpTopic(topic);
     };
     dialog.exec();
-    regainFocus();
     if (scheduleBytes(record) != before)
         SetModified(true);
 }
@@ -385,8 +388,8 @@ void TModHotKeys::FormClose() {
     m_open.reset();
     m_host.HookTheKeyboard();
     ConfigRec& config = m_host.config();
-    config.CommandsWidth = m_ui->splLeft->sizes().value(0, config.CommandsWidth);
-    config.KeyHeight = m_ui->splKeys->sizes().value(1, config.KeyHeight);
+    config.CommandsWidth = m_commandsPane->sizeToStore(config.CommandsWidth);
+    config.KeyHeight = m_keysPane->sizeToStore(config.KeyHeight);
     SaveEditorSettings(config);
     m_host.ReleaseSyncFile(m_written ? 1 : 0);
 }

@@ -29,6 +29,8 @@ class TModHotKeys;
 
 namespace vx {
 
+class SplitterPane;
+
 // Set while the editor is open: the main window opens no second one.
 extern bool EditorOpen;
 
@@ -86,7 +88,8 @@ private:
     void fillLists();
     void connectControls();
     void installFocusKeys();
-    void regainFocus();
+    // The command list's narrowest width: its names and headings whole.
+    int commandsMinimumWidth() const;
     void setHeadingFocus(QWidget* heading, bool focused);
     void setSearchPanelFocus(bool focused);
 
@@ -115,6 +118,8 @@ private:
     QAction* m_recycleAction = nullptr;
     QMenu* m_fileMenu = nullptr;
     QMenu* m_editMenu = nullptr;
+    SplitterPane* m_commandsPane = nullptr;
+    SplitterPane* m_keysPane = nullptr;
     std::optional<OpenWindowFlag> m_open;
     QTimer m_leftOutShown; // how long the words on characters left out of the text stay
 

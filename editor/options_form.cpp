@@ -92,11 +92,6 @@ TfrmOptions::~TfrmOptions() {
         child->disconnect(this);
 }
 
-void TfrmOptions::done(int result) {
-    QDialog::done(result);
-    giveOwnerTheKeyboard(this);
-}
-
 void TfrmOptions::FormCreate() {
     loadControls();
     ui->lbxOptions->setCurrentRow(0);

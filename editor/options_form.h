@@ -34,9 +34,6 @@ public:
     TfrmOptions(ConfigRec& config, std::function<void()> applied, QWidget* parent = nullptr);
     ~TfrmOptions() override;
 
-    // Closes and gives the keyboard back to the window it was opened from.
-    void done(int result) override;
-
     int currentPage() const { return m_page; }
     void lbxOptionsClick();
     // False, and nothing stored, when the abort and pause keys are the same.

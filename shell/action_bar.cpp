@@ -67,6 +67,10 @@ void ActionBar::addCommands(QToolBar* toolBar, QMenu* viewMenu) {
         QStringLiteral("Capture"));
     capture->setObjectName(QStringLiteral("tbtnCapture"));
     connect(capture, &QAction::triggered, this, &ActionBar::btnCaptureClick);
+    // The editor's own Capture button takes the same road, once the editor has closed.
+    m_main.views().btnCaptureClick = [this] {
+        btnCaptureClick();
+    };
     QAction* recycle = toolBar->addAction(
         QIcon::fromTheme(QStringLiteral("user-trash"), style.standardIcon(QStyle::SP_TrashIcon)),
         QStringLiteral("HotKey Recycle Bin"));

@@ -271,7 +271,23 @@ void CategoryTree::FillCategoryTree() {
         }
         m_tree->setCurrentItem(last);
     }
+    fitToNames();
     tvwCatsChange();
+}
+
+void CategoryTree::fitToNames() {
+    // Once, while the user has never sized the pane: as wide as the names it shows first.
+    auto* splitter = qobject_cast<QSplitter*>(m_pane->parentWidget());
+    if (m_fitted || !splitter || m_main.config().CategoriesWidth != ConfigRec{}.CategoriesWidth)
+        return;
+    const QList<int> sizes = splitter->sizes();
+    const QAbstractItemView& view = *m_tree; // where the hint is public
+    const int names = view.sizeHintForColumn(0) + 2 * m_tree->frameWidth();
+    const int total = sizes.value(0) + sizes.value(1);
+    if (sizes.size() != 2 || !splitter->isVisible() || names <= sizes[0] || total <= names)
+        return;
+    m_fitted = true;
+    splitter->setSizes({names, total - names});
 }
 
 void CategoryTree::tvwCatsChange() {

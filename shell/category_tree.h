@@ -93,6 +93,8 @@ private:
     void selectNode(QTreeWidgetItem* node);
     bool readOnly() const;
     QAction* action(const char* name) const;
+    // A pane the user has never sized widens to its names the first time they show.
+    void fitToNames();
 
     TMainWin& m_main;
     QWidget* m_pane = nullptr;
@@ -101,6 +103,7 @@ private:
     CategoryChooser m_chooser;
     bool m_filling = false;
     int m_shownWidth = 0;
+    bool m_fitted = false; // the pane was made as wide as the names at the first start
 };
 
 } // namespace vx

@@ -11,9 +11,11 @@
 #include "shell/about_entries.h"
 #include "shell/action_bar.h"
 #include "shell/category_tree.h"
+#include "shell/dialog_focus.h"
 #include "shell/docked_views.h"
 #include "shell/drag_order.h"
 #include "shell/fatal_error.h"
+#include "shell/first_start_size.h"
 #include "shell/hook_library.h"
 #include "shell/list_output.h"
 #include "shell/macro_files.h"
@@ -99,6 +101,8 @@ TMainWin::TMainWin(ConfigRec& config, HookShare& share, const HookLibrary& hooks
     m_tools = new TToolsEntries(*this);
     TVexaroApplication::setExceptionHandler([this](std::exception_ptr error) { appEventsException(error); });
     m_tray = new TrayIcon(*this);
+    new DialogFocus(*this,
+                    [this] { return m_share.PlaybackRunning ? m_player.TargetWindow : WindowHandle{0}; });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationInactive)
             AppDeactivate();
@@ -447,9 +451,9 @@ void TMainWin::sortBy(int method, bool saveAtOnce) {
 }
 
 void TMainWin::restoreGeometry(bool maximized) {
-    m_geometry->restore(
-        {QPoint(m_config.WindowLeft, m_config.WindowTop), QSize(m_config.WindowWidth, m_config.WindowHeight)},
-        maximized);
+    const QSize size = storedWindowSize(m_config) ? QSize(m_config.WindowWidth, m_config.WindowHeight)
+                                                  : firstStartSize(*this, m_config);
+    m_geometry->restore({QPoint(m_config.WindowLeft, m_config.WindowTop), size}, maximized);
 }
 
 void TMainWin::setColumnWidths(int less) {

@@ -215,6 +215,10 @@ public:
         const Window top = window ? topLevelOf(d, window) : None;
         if (top == None)
             return false;
+        // The program's own windows change on Qt's connection: a dialog just closed must be gone before
+        // the window manager hears this request, or it answers the request first and then hands the
+        // focus of the closed dialog to a window of its own choosing.
+        syncQtConnection();
         const bool managed = windowManagerRunning(d);
         bool askedWhileListed = false;
         {
@@ -336,6 +340,12 @@ public:
     }
 
 private:
+    static void syncQtConnection() {
+        const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        if (Display* qt = x11 ? x11->display() : nullptr)
+            XSync(qt, False);
+    }
+
     // A window manager that follows EWMH announces itself with a child window naming itself.
     // Asks the window manager to activate one of this program's own windows as soon as it lists the
     // window (it drops a request for a window it has not yet taken over), without waiting for the focus:

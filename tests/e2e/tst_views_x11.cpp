@@ -91,6 +91,9 @@ class TestViewsX11 : public QObject {
         config.SortMethod = sortMethod;
         config.WindowLeft = 40;
         config.WindowTop = 40;
+        // A size the user had, with room on the screen to grow: a first start fills the screen's width.
+        config.WindowWidth = 720;
+        config.WindowHeight = 540;
         window = std::make_unique<TMainWin>(config, *share, hooks, TMainWin::StartOptions{});
         QVERIFY(window->created());
         window->show();

@@ -571,21 +571,6 @@ private slots:
         QCOMPARE(ownerClicks, 0);
     }
 
-    // A closed dialog gives the keyboard back to its owner, not to whichever window the desktop
-    // focused last (the help window).
-    void ownerGetsTheKeyboardBack() {
-        QWidget owner;
-        owner.show();
-        QWidget help;
-        help.show();
-        help.activateWindow();
-        QTRY_COMPARE(QApplication::activeWindow(), &help);
-        whenModal([](QDialog& dialog) { child<QPushButton>(dialog, "btnCancel")->click(); });
-        TDoRemark d(&owner);
-        d.exec();
-        QTRY_COMPARE(QApplication::activeWindow(), &owner);
-    }
-
     void altKeypadModeHasNoHelp() {
         RecordingHelp help;
         TDoDelay d(TDoDelay::AltKeypadMode);

@@ -4,6 +4,7 @@
 #include "editor/on_top_message.h"
 #include "editor/pause_macro.h"
 #include "platform/sim/sim_desktop.h"
+#include "shell/category_tree.h"
 #include "shell/command_line.h"
 #include "shell/hook_library.h"
 #include "shell/main_win.h"
@@ -29,6 +30,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <QTreeWidget>
 
 #include <signal.h>
 
@@ -398,6 +400,25 @@ private slots:
                                                                           .arg(window->y())
                                                                           .arg(window->width())
                                                                           .arg(window->height())));
+    }
+    // A category pane the user never sized widens to the names it shows; one he sized keeps its width.
+    void theCategoryPaneFitsItsNames_data() {
+        QTest::addColumn<int>("stored");
+        QTest::addRow("never sized") << ConfigRec{}.CategoriesWidth;
+        QTest::addRow("sized by the user") << 100;
+    }
+    void theCategoryPaneFitsItsNames() {
+        QFETCH(int, stored);
+        config.CategoriesWidth = stored;
+        config.WindowWidth = 760;
+        window = startWith({});
+        window->show();
+        const QTreeWidget& tree = *window->categories().tree();
+        const int names =
+            static_cast<const QAbstractItemView&>(tree).sizeHintForColumn(0) + 2 * tree.frameWidth();
+        QVERIFY2(names > ConfigRec{}.CategoriesWidth, "\"All Categories\" fits the default width");
+        QTRY_COMPARE(window->categories().pane()->width(),
+                     stored == ConfigRec{}.CategoriesWidth ? names : stored);
     }
     void closingMaximisedSavesTheNormalPlace() {
         config.UseClose = false;

@@ -40,4 +40,15 @@ bool writeMacroFile(const QString& path, const std::vector<TestMacro>& macros) {
     return writeMacroFile(path, records);
 }
 
+QByteArray storedText(const QString& file, int slot) {
+    auto share = std::make_unique<HookShare>();
+    ConfigRec config;
+    config.CurrentFile = file.toStdString();
+    MacroFile macros(*share, config);
+    MacroRecord record{};
+    if (!macros.ReadMacro(slot, record))
+        return "(unreadable)";
+    return QByteArray::fromStdString(std::string(record.text()));
+}
+
 } // namespace vx::test

@@ -4,6 +4,7 @@
 
 #include "store/macro_record.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -31,5 +32,9 @@ MacroRecord toRecord(const TestMacro& macro, std::uint32_t position);
 // Writes a new macro file holding the macros in slot order (slot 1 first); false when it failed.
 bool writeMacroFile(const QString& path, const std::vector<TestMacro>& macros);
 bool writeMacroFile(const QString& path, const std::vector<MacroRecord>& records);
+
+// The text of a macro of a file (the first by default) as the program stored it; "(unreadable)" when it
+// cannot be read.
+QByteArray storedText(const QString& file, int slot = 1);
 
 } // namespace vx::test

@@ -6,7 +6,7 @@
 
 namespace vx::test {
 
-VexaroDesktop::VexaroDesktop(bool withWindowManager) : m_session(withWindowManager) {}
+VexaroDesktop::VexaroDesktop(bool withWindowManager, QSize screen) : m_session(withWindowManager, screen) {}
 
 VexaroDesktop::~VexaroDesktop() {
     removeLeftSessionObjects();

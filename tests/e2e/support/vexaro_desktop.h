@@ -16,7 +16,7 @@ namespace vx::test {
 class VexaroDesktop {
 public:
     // The desktop's window manager starts with it, unless the test starts it later itself.
-    explicit VexaroDesktop(bool withWindowManager = true);
+    explicit VexaroDesktop(bool withWindowManager = true, QSize screen = {1024, 768});
     ~VexaroDesktop();
     VexaroDesktop(const VexaroDesktop&) = delete;
     VexaroDesktop& operator=(const VexaroDesktop&) = delete;

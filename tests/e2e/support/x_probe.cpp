@@ -1,5 +1,6 @@
 // Qt first: Xlib's macros (Bool, Status) break Qt headers included after it.
 #include <QElapsedTimer>
+#include <QImage>
 #include <QStringList>
 
 #include "tests/e2e/support/x_probe.h"
@@ -289,6 +290,71 @@ void XProbe::click(unsigned long window, unsigned button) const {
     sync();
 }
 
+bool XProbe::saveScreenshot(unsigned long window, const QString& path) const {
+    const Rect frame = frameRect(window);
+    if (frame.width() <= 0 || frame.height() <= 0)
+        return false;
+    platform::x11::ErrorTrap trap(m_display);
+    XImage* image = XGetImage(m_display, DefaultRootWindow(m_display), frame.left, frame.top,
+                              static_cast<unsigned>(frame.width()), static_cast<unsigned>(frame.height()),
+                              AllPlanes, ZPixmap);
+    if (!image)
+        return false;
+    QImage picture(frame.width(), frame.height(), QImage::Format_RGB32);
+    for (int row = 0; row < frame.height(); ++row)
+        for (int column = 0; column < frame.width(); ++column)
+            picture.setPixel(column, row, static_cast<QRgb>(XGetPixel(image, column, row) & 0xFFFFFF));
+    XDestroyImage(image);
+    return picture.save(path, "PNG");
+}
+
+int XProbe::width(unsigned long window) const {
+    platform::x11::ErrorTrap trap(m_display);
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(m_display, window, &attributes) ? attributes.width : 0;
+}
+
+namespace {
+
+// Moves the pointer to a point of the window; false when the window has gone.
+bool pointAt(Display* display, unsigned long window, int x, int y) {
+    platform::x11::ErrorTrap trap(display);
+    int rootX = 0, rootY = 0;
+    Window child = None;
+    if (!XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child))
+        return false;
+    XTestFakeMotionEvent(display, DefaultScreen(display), rootX, rootY, CurrentTime);
+    return true;
+}
+
+} // namespace
+
+void XProbe::clickAt(unsigned long window, int x, int y, int count) const {
+    if (!pointAt(m_display, window, x, y))
+        return;
+    for (int i = 0; i < count; ++i) {
+        XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+    }
+    sync();
+}
+
+void XProbe::drag(unsigned long window, int fromX, int fromY, int toX, int toY) const {
+    if (!pointAt(m_display, window, fromX, fromY))
+        return;
+    XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+    sync();
+    // In steps, as a hand moves: a toolkit may take one jump for no drag at all.
+    constexpr int kSteps = 8;
+    for (int step = 1; step <= kSteps; ++step) {
+        pointAt(m_display, window, fromX + (toX - fromX) * step / kSteps,
+                fromY + (toY - fromY) * step / kSteps);
+        sync();
+    }
+    XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+    sync();
+}
+
 void XProbe::dropFocus() const {
     XSetInputFocus(m_display, None, RevertToNone, CurrentTime);
     sync();
@@ -301,6 +367,30 @@ bool XProbe::keyboardGrabbed() const {
         XUngrabKeyboard(m_display, CurrentTime);
     sync();
     return result == AlreadyGrabbed;
+}
+
+void XProbe::type(const QString& text) const {
+    for (const QChar c : text) {
+        const char ch = c.toLatin1();
+        if (ch >= 'a' && ch <= 'z')
+            press({XK_a + static_cast<unsigned long>(ch - 'a')});
+        else if (ch >= 'A' && ch <= 'Z')
+            press({XK_Shift_L, XK_a + static_cast<unsigned long>(ch - 'A')});
+        else if (ch >= '0' && ch <= '9')
+            press({XK_0 + static_cast<unsigned long>(ch - '0')});
+        else if (ch == ' ')
+            press({XK_space});
+        else if (ch == '/')
+            press({XK_slash});
+        else if (ch == '.')
+            press({XK_period});
+        else if (ch == '-')
+            press({XK_minus});
+        else if (ch == '_')
+            press({XK_Shift_L, XK_minus});
+        else
+            qWarning("no key for '%c'", ch);
+    }
 }
 
 void XProbe::keyDown(unsigned long keysym) const {

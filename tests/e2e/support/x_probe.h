@@ -71,8 +71,17 @@ public:
     // What the screen shows of the window now, as 0xRRGGBB values row by row; empty when it is not
     // on screen.
     std::vector<std::uint32_t> screenPixels(unsigned long window) const;
+    // Writes what the screen shows of the window with its frame to a PNG file; false when it could not.
+    bool saveScreenshot(unsigned long window, const QString& path) const;
+    // The window's own width (without the window manager's frame): the length of a row of screenPixels.
+    int width(unsigned long window) const;
     // Clicks a mouse button (1 left, 3 right) in the middle of the window, as a user's mouse does.
     void click(unsigned long window, unsigned button) const;
+    // Clicks the left button `count` times at a point of the window (from its top left corner): 2 is a
+    // double click.
+    void clickAt(unsigned long window, int x, int y, int count = 1) const;
+    // Presses the left button at one point of the window, moves the mouse to the other and lets go.
+    void drag(unsigned long window, int fromX, int fromY, int toX, int toY) const;
     // Takes the keyboard focus from every window: keys pressed now reach no program (unless one grabs
     // the keyboard, as an open menu does).
     void dropFocus() const;
@@ -82,6 +91,8 @@ public:
 
     // Keys by keysym: a chord goes down in order and up in reverse, as a user's fingers do.
     void press(std::initializer_list<unsigned long> chord) const;
+    // Types the text key by key: letters, digits, spaces and the characters of a path.
+    void type(const QString& text) const;
     void keyDown(unsigned long keysym) const;
     void keyUp(unsigned long keysym) const;
     // Whether the lock key's modifier (Caps Lock, Num Lock: XK_Caps_Lock, XK_Num_Lock) is locked on.

@@ -24,8 +24,8 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs, int pollMs) 
     }
 }
 
-XSession::XSession(bool withWindowManager) {
-    m_ok = startServer() && (!withWindowManager || startWindowManager());
+XSession::XSession(bool withWindowManager, QSize screen) {
+    m_ok = startServer(screen) && (!withWindowManager || startWindowManager());
 }
 
 XSession::~XSession() {
@@ -85,7 +85,7 @@ XSession::Panel::~Panel() {
     }
 }
 
-bool XSession::startServer() {
+bool XSession::startServer(QSize screen) {
     int fds[2];
     if (pipe(fds) != 0) {
         m_error = QStringLiteral("pipe failed");
@@ -98,8 +98,8 @@ bool XSession::startServer() {
     m_server->setChildProcessModifier([writeFd] { fcntl(writeFd, F_SETFD, 0); });
     m_server->start(QStringLiteral("Xvfb"),
                     {QStringLiteral("-displayfd"), QString::number(writeFd), QStringLiteral("-screen"),
-                     QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                     QStringLiteral("tcp")});
+                     QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
+                     QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     close(writeFd);
     if (!m_server->waitForStarted(5000)) {
         close(fds[0]);

@@ -4,6 +4,7 @@
 // programs it starts.
 
 #include <QProcess>
+#include <QSize>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -15,8 +16,9 @@ namespace vx::test {
 
 class XSession {
 public:
-    // Starts Xvfb (1024x768x24) and, unless withoutWindowManager, openbox with a minimal configuration.
-    explicit XSession(bool withWindowManager = true);
+    // Starts Xvfb (a screen of that size, 24 bits deep) and, unless withoutWindowManager, openbox with a
+    // minimal configuration.
+    explicit XSession(bool withWindowManager = true, QSize screen = {1024, 768});
 
     // A panel with a task bar and a notification area (tint2 at the bottom of the screen) while it lives:
     // the desktop then has a system tray. Check ok().
@@ -46,7 +48,7 @@ public:
     QString tempPath() const { return m_temp.path(); }
 
 private:
-    bool startServer();
+    bool startServer(QSize screen);
 
     QTemporaryDir m_temp;
     std::unique_ptr<QProcess> m_server;

@@ -1,0 +1,144 @@
+#include "shell/dialog_focus.h"
+
+#include "platform/window_system.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <utility>
+
+namespace vx {
+
+namespace {
+
+bool takesFocus(const QWidget* window) {
+    return !window->testAttribute(Qt::WA_ShowWithoutActivating) &&
+           !window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus);
+}
+
+WindowHandle handleOf(QWidget* window) {
+    return static_cast<WindowHandle>(window->winId());
+}
+
+} // namespace
+
+bool isDialogWindow(const QWidget* widget) {
+    if (!widget || !widget->isWindow())
+        return false;
+    const Qt::WindowType type = widget->windowType();
+    return type == Qt::Dialog || type == Qt::Sheet ||
+           (type == Qt::Window && qobject_cast<const QDialog*>(widget));
+}
+
+DialogFocus::DialogFocus(QWidget& main, std::function<WindowHandle()> playbackTarget)
+    : QObject(&main), m_main(main), m_playbackTarget(std::move(playbackTarget)) {
+    m_giveBack.setSingleShot(true);
+    m_giveBack.setInterval(0);
+    connect(&m_giveBack, &QTimer::timeout, this, &DialogFocus::giveBack);
+    qApp->installEventFilter(this);
+}
+
+DialogFocus::~DialogFocus() {
+    qApp->removeEventFilter(this);
+}
+
+bool DialogFocus::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::Show && type != QEvent::Hide) || event->spontaneous() || !watched->isWidgetType())
+        return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    if (!isDialogWindow(widget))
+        return false;
+    if (type == QEvent::Show)
+        shown(widget);
+    else
+        hidden(widget);
+    return false;
+}
+
+QWidget* DialogFocus::ownerOf(QWidget* dialog) const {
+    const auto usable = [dialog](QWidget* w) {
+        return w && w != dialog && w->isVisible() && !w->isMinimized();
+    };
+    if (QWidget* parent = dialog->parentWidget(); parent && usable(parent->window()))
+        return parent->window();
+    // A box that names no owner (the message boxes and file dialogs) belongs to the window it came from.
+    for (QWidget* w : {QApplication::activeModalWidget(), QApplication::activeWindow()})
+        if (usable(w))
+            return w;
+    return nullptr;
+}
+
+void DialogFocus::shown(QWidget* dialog) {
+    ReturnTo to;
+    if (const WindowHandle target = m_playbackTarget ? m_playbackTarget() : 0) {
+        to.other = target; // the macro goes on typing there
+    } else if (QWidget* owner = ownerOf(dialog)) {
+        to.window = owner;
+    } else if (QApplication::activeWindow() == nullptr) {
+        // Shown while the user works in another program (a timed macro's message): back to that program.
+        const WindowHandle front = platform::windowSystem().foregroundWindow();
+        if (!QWidget::find(static_cast<WId>(front)))
+            to.other = front;
+    }
+    if (!m_open.contains(dialog))
+        connect(dialog, &QObject::destroyed, this, [this, dialog] { m_open.erase(dialog); });
+    m_open[dialog] = to;
+
+    // A window that names its owner is kept above it and is given the focus by window managers that
+    // refuse it to a new window when the user's last input went elsewhere.
+    if (!dialog->parentWidget() && to.window) {
+        dialog->winId();
+        if (QWindow* native = dialog->windowHandle(); native && !native->transientParent())
+            native->setTransientParent(to.window->windowHandle());
+    }
+    if (takesFocus(dialog))
+        platform::windowSystem().activateWhenManaged(handleOf(dialog));
+}
+
+void DialogFocus::hidden(QWidget* dialog) {
+    const auto it = m_open.find(dialog);
+    if (it == m_open.end())
+        return;
+    // A box shown while the user works elsewhere (a pause box that leaves the focus to the macro's
+    // window) gives none back. Qt takes the active window away as it hides the dialog, and its focus
+    // window may be a popup of the dialog (a file name's completions): the application's state tells.
+    const bool hadFocus = dialog->isActiveWindow() ||
+                          QGuiApplication::focusWindow() == dialog->windowHandle() ||
+                          QGuiApplication::applicationState() == Qt::ApplicationActive ||
+                          (m_pending && m_pending->window == dialog) || m_givenTo == dialog;
+    if (!hadFocus)
+        return;
+    // Once the code that closed the dialog has gone on: it may open the next one, or show what the
+    // dialog chose (the editor after the hot-key picker).
+    m_pending = it->second;
+    m_giveBack.start();
+}
+
+void DialogFocus::giveBack() {
+    if (!m_pending)
+        return;
+    const ReturnTo to = *std::exchange(m_pending, std::nullopt);
+    auto& windows = platform::windowSystem();
+    // A dialog that is still open over the others (the one this box was shown from, or the next one)
+    // takes the keys first.
+    QWidget* modal = QApplication::activeModalWidget();
+    QWidget* window = modal && modal->isVisible() && takesFocus(modal) ? modal : to.window.data();
+    if (window && window->isVisible() && !window->isMinimized()) {
+        // Qt's own request, and the window manager's as a user's pager asks it: openbox may refuse the
+        // first while another program's window has the focus.
+        window->activateWindow();
+        m_givenTo = window;
+        if (windows.foregroundWindow() != handleOf(window))
+            windows.activate(handleOf(window));
+    } else if (to.other && windows.isWindow(to.other) && windows.foregroundWindow() != to.other) {
+        windows.activate(to.other);
+    }
+}
+
+} // namespace vx

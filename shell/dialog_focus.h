@@ -1,0 +1,59 @@
+#pragma once
+// The keyboard focus around the program's dialogs. Every dialog that opens takes the focus, and when it
+// closes the focus goes back to the window it came from, or, for a box shown while a macro plays, to the
+// window the macro types into. Window managers do neither for us: openbox gives the focus of a closed
+// dialog to the window focused before in its own order, which leaves out windows kept off the task bar
+// (the main window while it hides to the notification area), and it refuses a newly mapped window the
+// focus when the user's last input was elsewhere.
+
+#include "platform/win_types.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+#include <map>
+#include <optional>
+
+class QWidget;
+
+namespace vx {
+
+class DialogFocus : public QObject {
+    Q_OBJECT
+
+public:
+    // Watches every dialog of the application while it lives. `main` is the owner of dialogs that name
+    // none; `playbackTarget` says which window a playing macro types into (0 while none plays).
+    DialogFocus(QWidget& main, std::function<WindowHandle()> playbackTarget);
+    ~DialogFocus() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Where the focus goes back to once a dialog closes.
+    struct ReturnTo {
+        QPointer<QWidget> window; // a window of the program
+        WindowHandle other = 0;   // or the window a macro plays into
+    };
+
+    void shown(QWidget* dialog);
+    void hidden(QWidget* dialog);
+    void giveBack();
+    QWidget* ownerOf(QWidget* dialog) const;
+
+    QWidget& m_main;
+    std::function<WindowHandle()> m_playbackTarget;
+    std::map<QWidget*, ReturnTo> m_open;
+    std::optional<ReturnTo> m_pending; // the focus to give back once the closing code has gone on
+    QTimer m_giveBack;
+    QPointer<QWidget> m_givenTo; // the window the focus was given back to last
+};
+
+// Whether a window of the application is a dialog (or message box) rather than a main window, menu or
+// tool tip.
+bool isDialogWindow(const QWidget* widget);
+
+} // namespace vx

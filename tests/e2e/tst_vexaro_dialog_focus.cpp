@@ -1,0 +1,277 @@
+// The keyboard focus around vexaro's dialogs on a desktop with a notification area (tint2 beside openbox),
+// where the main window stays off the task bar and openbox gives the focus of a closed dialog to another
+// program's window: a text window has the focus first, the activation key brings the main window, and
+// each dialog must take the focus as it opens and give it back, when it closes, to the window it came
+// from, or, for a box shown while a macro plays, to the window the macro types into. A key pressed next
+// must land there, never in the other program. The table of the active window after each dialog closes
+// is printed at the end.
+
+// Qt first: Xlib's macros (Bool, Status) break Qt headers included after it.
+#include <QFile>
+#include <QTest>
+
+#include "tests/e2e/support/test_macros.h"
+#include "tests/e2e/support/vexaro_desktop.h"
+
+#include <X11/keysym.h>
+
+#include <memory>
+
+using namespace vx;
+using namespace vx::test;
+
+namespace {
+
+enum class Case {
+    AddKeyPressed,
+    AddKeyFromList,
+    AddCancelled,
+    Copy,
+    Move,
+    OutputList,
+    WaitTimeOut,
+    WaitTimeOutWithoutTray,
+    CommandAfterDialog,
+};
+
+// Where the focus is to be once the dialog has closed.
+enum class Expect { Main, Target };
+
+} // namespace
+
+class TestVexaroDialogFocus : public QObject {
+    Q_OBJECT
+    std::unique_ptr<VexaroDesktop> desktop;
+    std::unique_ptr<XSession::Panel> panel;
+    XProbe* probe = nullptr;
+    QStringList table;
+
+    QString titleOf(unsigned long window) const {
+        for (const ClientWindow& w : probe->clientWindows())
+            if (w.id == window)
+                return w.title;
+        return window ? QStringLiteral("(unmanaged 0x%1)").arg(window, 0, 16) : QStringLiteral("(none)");
+    }
+    // The dialog of the process once it is on screen and active by itself: nothing here activates it.
+    bool dialogActive(const QString& title, qint64 pid) {
+        const auto box = probe->waitForWindow(title, pid, true, 15000);
+        if (!box) {
+            qWarning("no dialog \"%s\": %s", qPrintable(title), qPrintable(probe->describeWindows()));
+            return false;
+        }
+        if (!waitFor([&] { return probe->activeWindow() == box->id; }, 5000)) {
+            qWarning("\"%s\" opened without the focus; active: %s", qPrintable(title),
+                     qPrintable(titleOf(probe->activeWindow())));
+            return false;
+        }
+        return true;
+    }
+    // The first row of the command list whose colour is the selection's: its middle, in the main window.
+    std::optional<QPoint> selectedCommand(unsigned long main) {
+        const int width = probe->width(main);
+        const std::vector<std::uint32_t> pixels = probe->screenPixels(main);
+        if (width <= 0 || pixels.empty())
+            return std::nullopt;
+        const auto bluish = [](std::uint32_t p) {
+            const int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+            return b > 150 && b > r + 80 && b > g + 30;
+        };
+        const int x = 12, rows = static_cast<int>(pixels.size()) / width;
+        // Below the command list's black heading.
+        int y = 0;
+        while (y < rows && pixels[static_cast<std::size_t>(y * width + 2)] != 0)
+            ++y;
+        int top = -1, bottom = -1;
+        for (; y < rows; ++y) {
+            const bool selected = bluish(pixels[static_cast<std::size_t>(y * width + x)]);
+            if (selected && top < 0)
+                top = y;
+            if (!selected && top >= 0) {
+                bottom = y;
+                break;
+            }
+        }
+        if (top < 0 || bottom < 0)
+            return std::nullopt;
+        return QPoint(x + 8, (top + bottom) / 2);
+    }
+
+private slots:
+    void initTestCase() {
+        desktop = std::make_unique<VexaroDesktop>();
+        QVERIFY2(desktop->ok(), qPrintable(desktop->error()));
+        probe = &desktop->probe();
+        panel = desktop->newPanel();
+        QVERIFY(panel->ok());
+    }
+    void cleanupTestCase() {
+        qInfo("The active window after each dialog closed:\n%s", qPrintable(table.join(QLatin1Char('\n'))));
+        panel.reset();
+        desktop.reset();
+    }
+
+    void focusComesBackAfterEachDialog_data() {
+        QTest::addColumn<Case>("which");
+        QTest::addColumn<Expect>("expect");
+        QTest::addRow("Add HotKey, a key pressed, Enter Keystrokes") << Case::AddKeyPressed << Expect::Main;
+        QTest::addRow("Add HotKey, a key picked from the list, Enter Keystrokes")
+            << Case::AddKeyFromList << Expect::Main;
+        QTest::addRow("Add HotKey, Cancel") << Case::AddCancelled << Expect::Main;
+        QTest::addRow("Copy HotKey, OK") << Case::Copy << Expect::Main;
+        QTest::addRow("Move HotKey, OK") << Case::Move << Expect::Main;
+        QTest::addRow("Output HotKey List, the save dialog") << Case::OutputList << Expect::Main;
+        QTest::addRow("a wait's time-out box while a macro plays, OK") << Case::WaitTimeOut << Expect::Target;
+        QTest::addRow("the same, the window not hidden to the tray")
+            << Case::WaitTimeOutWithoutTray << Expect::Target;
+        QTest::addRow("a command's dialog by double click after another dialog")
+            << Case::CommandAfterDialog << Expect::Main;
+    }
+    void focusComesBackAfterEachDialog() {
+        QFETCH(Case, which);
+        QFETCH(Expect, expect);
+        const auto user = desktop->newUser();
+        QVERIFY(user->setSetting("Misc", "Program Hot Key", 1)); // Ctrl+Up
+        if (which == Case::WaitTimeOutWithoutTray)
+            QVERIFY(user->setSetting("Misc", "Use Tray", 0));
+        const QString file = user->path(QStringLiteral("macros.vxm"));
+        QVERIFY(writeMacroFile(
+            file, {{"Signature", "Ctrl+Alt+Shift+S", "Best regards"},
+                   {"Wait", "Ctrl+Alt+Shift+W", "before<WAITWIN2:0:1:Never Seen Window\x01>after"}}));
+        const int spareKeycodes = emptyKeycodeCount(probe->display());
+        VexaroProcess vexaro(*user, {QStringLiteral("/F"), file, QStringLiteral("/HIDE")});
+        QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
+        if (which != Case::WaitTimeOutWithoutTray)
+            QVERIFY2(waitFor([&] { return probe->trayIcon(vexaro.pid()) != 0; }, 10000),
+                     "no icon in the tray");
+
+        // The user works in another program, then brings vexaro with its activation key.
+        const auto target = desktop->activeTarget(QStringLiteral("Mousepad"));
+        QVERIFY(target);
+        probe->press({XK_Control_L, XK_Up});
+        std::optional<ClientWindow> main;
+        QVERIFY2(waitFor(
+                     [&] {
+                         main = vexaro.mainWindow();
+                         return main && probe->activeWindow() == main->id;
+                     },
+                     10000),
+                 qPrintable(probe->describeWindows()));
+        QVERIFY(probe->hasState(main->id, "_NET_WM_STATE_SKIP_TASKBAR"));
+        const qint64 pid = vexaro.pid();
+        HookShare& share = vexaro.share();
+
+        switch (which) {
+        case Case::AddKeyPressed:
+            probe->press({XK_Alt_L, XK_k});
+            probe->press({XK_a});
+            QVERIFY(dialogActive(QStringLiteral("Add HotKey"), pid));
+            QVERIFY(waitFor([&] { return share.SecWndOn == 1; }, 5000));
+            desktop->pressCtrlAltShift(XK_F11);
+            probe->press({XK_Tab}); // out of the field, which would take Alt+E as a hot key
+            QVERIFY(waitFor([&] { return share.SecWndOn == 0; }, 5000));
+            probe->press({XK_Alt_L, XK_e});
+            break;
+        case Case::AddKeyFromList:
+            probe->press({XK_Alt_L, XK_k});
+            probe->press({XK_a});
+            QVERIFY(dialogActive(QStringLiteral("Add HotKey"), pid));
+            probe->press({XK_Tab});
+            probe->press({XK_Down});
+            probe->press({XK_Return});
+            break;
+        case Case::AddCancelled:
+            probe->press({XK_Alt_L, XK_k});
+            probe->press({XK_a});
+            QVERIFY(dialogActive(QStringLiteral("Add HotKey"), pid));
+            probe->press({XK_Tab}); // Escape in the field is a hot key
+            probe->press({XK_Escape});
+            break;
+        case Case::Copy:
+        case Case::Move: {
+            probe->press({XK_space}); // the row the list starts on
+            probe->press({XK_Alt_L, XK_k});
+            probe->press({static_cast<unsigned long>(which == Case::Copy ? XK_c : XK_o)});
+            const QString title = which == Case::Copy ? QStringLiteral("Copy Ctrl+Alt+Shift+S To")
+                                                      : QStringLiteral("Move Ctrl+Alt+Shift+S To");
+            QVERIFY(dialogActive(title, pid));
+            QVERIFY(waitFor([&] { return share.SecWndOn == 1; }, 5000));
+            desktop->pressCtrlAltShift(XK_F11);
+            probe->press({XK_Tab});
+            QVERIFY(waitFor([&] { return share.SecWndOn == 0; }, 5000));
+            probe->press({XK_Return});
+            QVERIFY(desktop->dialogGone(title, pid));
+            break;
+        }
+        case Case::OutputList: {
+            probe->press({XK_Alt_L, XK_f});
+            probe->press({XK_u});
+            QVERIFY(dialogActive(QStringLiteral("Output Macros To File"), pid));
+            probe->press({XK_Return});
+            QVERIFY(dialogActive(QStringLiteral("Write Hot Key Definitions to File"), pid));
+            const QString listing = user->path(QStringLiteral("list.txt"));
+            probe->type(listing);
+            probe->press({XK_Return});
+            QVERIFY(waitFor([&] { return QFile::exists(listing); }, 10000));
+            QVERIFY(desktop->dialogGone(QStringLiteral("Output Macros To File"), pid));
+            break;
+        }
+        case Case::WaitTimeOut:
+        case Case::WaitTimeOutWithoutTray:
+            QVERIFY(target->activate());
+            desktop->pressCtrlAltShift(XK_w);
+            QCOMPARE(target->waitForText(QStringLiteral("before")), QStringLiteral("before"));
+            QVERIFY(dialogActive(QStringLiteral("Vexaro"), pid));
+            probe->press({XK_Return});
+            QVERIFY(desktop->dialogGone(QStringLiteral("Vexaro"), pid));
+            QVERIFY(waitFor([&] { return share.PlaybackRunning == 0; }, 5000));
+            break;
+        case Case::CommandAfterDialog: {
+            probe->press({XK_space});
+            probe->press({XK_Return}); // the editor, in the main window
+            QVERIFY(waitFor([&] { return share.KeyboardHook == 0; }, 10000));
+            probe->press({XK_Alt_L, XK_Down}); // the command search
+            probe->type(QStringLiteral("del"));
+            probe->press({XK_Return});
+            QVERIFY(dialogActive(QStringLiteral("Set Delay"), pid));
+            probe->press({XK_1});
+            probe->press({XK_Return});
+            QVERIFY(desktop->dialogGone(QStringLiteral("Set Delay"), pid));
+            QVERIFY(waitFor([&] { return probe->activeWindow() == main->id; }, 5000));
+            // At once the same command again, by a double click on its row.
+            std::optional<QPoint> row;
+            QVERIFY2(waitFor([&] { return (row = selectedCommand(main->id)).has_value(); }, 5000),
+                     "no selected command on screen");
+            probe->clickAt(main->id, row->x(), row->y(), 2);
+            QVERIFY(dialogActive(QStringLiteral("Set Delay"), pid));
+            probe->type(QStringLiteral("0.5"));
+            probe->press({XK_Return});
+            QVERIFY(desktop->dialogGone(QStringLiteral("Set Delay"), pid));
+            QVERIFY(waitFor([&] { return probe->activeWindow() == main->id; }, 5000));
+            probe->press({XK_Control_L, XK_s});
+            QVERIFY2(waitFor([&] { return storedText(file).contains("<DELAY:01.00><DELAY:00.50>"); }, 10000),
+                     storedText(file).constData());
+            break;
+        }
+        }
+
+        const unsigned long expected = expect == Expect::Main ? main->id : target->window();
+        const bool came = waitFor([&] { return probe->activeWindow() == expected; }, 5000);
+        table << QStringLiteral("%1: %2").arg(QString::fromLatin1(QTest::currentDataTag()),
+                                              titleOf(probe->activeWindow()));
+        QVERIFY2(came, qPrintable(QStringLiteral("active: ") + titleOf(probe->activeWindow()) +
+                                  QLatin1Char('\n') + vexaro.output()));
+        // The next key lands there too, not in the other program.
+        const QString before = target->text();
+        probe->press({XK_x});
+        if (expect == Expect::Target)
+            QCOMPARE(target->waitForText(before + QLatin1Char('x')), before + QLatin1Char('x'));
+        else
+            QCOMPARE(target->waitForText(before, 500), before);
+        QCOMPARE(probe->activeWindow(), expected);
+        QVERIFY(waitFor([&] { return !anyKeyDown(probe->display()); }, 5000));
+        QCOMPARE(emptyKeycodeCount(probe->display()), spareKeycodes);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVexaroDialogFocus)
+#include "tst_vexaro_dialog_focus.moc"

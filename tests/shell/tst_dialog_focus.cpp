@@ -1,0 +1,62 @@
+// The keyboard after the program's dialogs, offscreen: a closed dialog gives it back to the window it came
+// from, not to whichever window had it last (the help window); a box shown while a macro plays gives it
+// to the macro's window. The window manager's side of it is shown end to end
+// (tests/e2e/tst_vexaro_dialog_focus).
+
+#include "editor/do_remark.h"
+#include "platform/sim/sim_desktop.h"
+#include "shell/dialog_focus.h"
+#include "tests/editor/dialog_driver.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+using namespace vx;
+using namespace vx::test;
+
+class TestDialogFocus : public QObject {
+    Q_OBJECT
+
+private slots:
+    // A closed dialog gives the keyboard back to its owner, not to whichever window had it last (the
+    // help window its Help button opens).
+    void theOwnerGetsTheKeyboardBack() {
+        QWidget owner;
+        DialogFocus focus(owner, [] { return WindowHandle{0}; });
+        owner.show();
+        QWidget help;
+        help.show();
+        help.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &help);
+        whenModal([](QDialog& dialog) {
+            QTRY_COMPARE(QApplication::activeWindow(), &dialog);
+            child<QPushButton>(dialog, "btnCancel")->click();
+        });
+        TDoRemark d(&owner);
+        d.exec();
+        QTRY_COMPARE(QApplication::activeWindow(), &owner);
+    }
+
+    // While a macro plays, a box gives the keyboard to the window the macro types into.
+    void aBoxDuringPlaybackGivesItToTheMacrosWindow() {
+        sim::Desktop& desk = sim::desktop();
+        desk.reset();
+        const WindowHandle pad = desk.createWindow("Notepad");
+        QWidget owner;
+        DialogFocus focus(owner, [pad] { return pad; });
+        owner.show();
+        owner.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &owner);
+        whenModal([](QDialog& box) {
+            QTRY_COMPARE(QApplication::activeWindow(), &box);
+            box.reject();
+        });
+        QMessageBox box(QMessageBox::Information, u"Vexaro"_qs, u"The window did not appear."_qs, {}, &owner);
+        box.exec();
+        QTRY_COMPARE(desk.foregroundWindow(), pad);
+    }
+};
+
+QTEST_MAIN(TestDialogFocus)
+#include "tst_dialog_focus.moc"
