@@ -32,4 +32,8 @@ MacroRecord toRecord(const TestMacro& macro, std::uint32_t position);
 bool writeMacroFile(const QString& path, const std::vector<TestMacro>& macros);
 bool writeMacroFile(const QString& path, const std::vector<MacroRecord>& records);
 
+// A full file as a user's grows: `count` macros in all, `macros` last, after global hot-key macros on the
+// first key combinations of the table (mouse buttons and the codes of `macros` left out), in code order.
+std::vector<MacroRecord> fullMacroFile(int count, const std::vector<TestMacro>& macros = {});
+
 } // namespace vx::test
