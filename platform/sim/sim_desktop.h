@@ -175,9 +175,15 @@ public:
         if (!m_clipboardBusy)
             m_clipboard = std::string(text);
     }
+    void setPasteText(std::string_view text) override {
+        setText(text);
+        m_selection = std::string(text);
+    }
     // While busy (another program holds the clipboard) a new text does not take.
     void setClipboardBusy(bool busy) { m_clipboardBusy = busy; }
     std::string text() override { return m_clipboard; }
+    // The primary selection.
+    const std::string& selection() const { return m_selection; }
 
     // Launcher
     bool shellOpen(std::string_view target, std::string_view parameters, std::string_view workDir) override;
@@ -236,6 +242,7 @@ private:
     std::map<WindowHandle, platform::MessageHandler> m_messageWindows;
 
     std::string m_clipboard;
+    std::string m_selection;
     bool m_clipboardBusy = false;
     std::vector<StartedProgram> m_started;
     std::function<bool(const StartedProgram&)> m_startHook;
