@@ -1,5 +1,5 @@
 # The version block of a program: an allocated ELF note (owner "Vexaro", type 0x56580001) that the
-# program and others read back from the file by path (shell/version_info.h). It holds records, each a
+# program and others read back from the file by path (appkit/version_info.h). It holds records, each a
 # 32-bit tag, a 32-bit length and that many bytes padded to 4: tag 1 the fixed part (four 16-bit version
 # numbers and the 32-bit file flags), tag 2 a string value ("Name", NUL, value), tag 3 the program's
 # icon as PNG. Written at build time from the project version.

@@ -3,8 +3,8 @@
 // goes on to the editor ("Enter Keystrokes") or records the macro from the keyboard ("Capture
 // Keystrokes"). The choice is left in the main window's current macro.
 
+#include "appkit/open_windows.h"
 #include "editor/hot_key_picker.h"
-#include "editor/open_windows.h"
 
 #include <memory>
 

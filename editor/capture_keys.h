@@ -4,7 +4,7 @@
 // state of the shared block and gets the main window out of the way; the keys themselves arrive later
 // through the hook's capture messages, until the macro's hot key is pressed again.
 
-#include "editor/open_windows.h"
+#include "appkit/open_windows.h"
 #include "editor/picker_host.h"
 #include "store/config_rec.h"
 #include "store/hook_share.h"

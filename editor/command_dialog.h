@@ -3,7 +3,7 @@
 // validation on OK through a tag writer (a refusal shows the "Error" box, focuses the box concerned and
 // keeps the dialog open), a Help button that opens the dialog's topic, and the dialog's open flag.
 
-#include "editor/open_windows.h"
+#include "appkit/open_windows.h"
 #include "editor/tag_writers.h"
 #include "platform/win_types.h"
 

@@ -3,8 +3,8 @@
 // moves to (or "Timed Macro" with its schedule). The choice is left in the main window's current macro;
 // in copy mode OK also raises the macro count for the copy the opener appends.
 
+#include "appkit/open_windows.h"
 #include "editor/hot_key_picker.h"
-#include "editor/open_windows.h"
 
 #include <memory>
 

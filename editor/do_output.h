@@ -3,7 +3,7 @@
 // name, window, text, schedule) and names the file. The macros are the rows of the main window's list,
 // in the order it shows them.
 
-#include "editor/open_windows.h"
+#include "appkit/open_windows.h"
 #include "store/macro_record.h"
 
 #include <QDialog>

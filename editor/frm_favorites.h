@@ -2,7 +2,7 @@
 // The favourites browser of the Web Site dialog: the user's Favorites folder as a tree; OK takes the
 // address of the chosen internet shortcut (.url) or desktop link (.desktop).
 
-#include "editor/open_windows.h"
+#include "appkit/open_windows.h"
 
 #include <QDialog>
 

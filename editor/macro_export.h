@@ -3,7 +3,7 @@
 // saves them as a new macro file. The new file never takes the current file's place, by whatever name
 // or link it is reached.
 
-#include "editor/open_windows.h"
+#include "appkit/open_windows.h"
 #include "store/config_rec.h"
 #include "store/hook_share.h"
 

@@ -5,7 +5,7 @@
 // macros come without a category. The caller holds the network claim on the current file meanwhile and
 // shows the file anew afterwards.
 
-#include "editor/open_windows.h"
+#include "appkit/open_windows.h"
 #include "store/config_rec.h"
 #include "store/hook_share.h"
 #include "store/macro_transfer.h"

@@ -6,9 +6,9 @@
 // and Edit menus, printing, and text import and export. While it is open the keyboard hook is removed, so
 // no hot key plays during editing.
 
+#include "appkit/open_windows.h"
 #include "editor/dockable_view.h"
 #include "editor/editor_host.h"
-#include "editor/open_windows.h"
 
 #include <QPointer>
 

@@ -2,7 +2,7 @@
 // The picker of the category that the selected macros move to: the macro file's category tree, in which
 // any node but the root "All Categories" can be chosen.
 
-#include "editor/open_windows.h"
+#include "appkit/open_windows.h"
 #include "store/macro_record.h"
 
 #include <QDialog>

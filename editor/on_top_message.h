@@ -2,7 +2,7 @@
 // The message window used while macros run: top-most and centred, so it is seen over whatever program
 // the macro was typing into. OnTopMessageOpen is set while one exists.
 
-#include "editor/open_windows.h"
+#include "appkit/open_windows.h"
 
 #include <QDialog>
 

@@ -3,7 +3,7 @@
 // getting-started guide's flag. OK and Apply store them, save the settings and hand them to the main
 // window, which applies what it shows; Cancel keeps what was last applied.
 
-#include "editor/open_windows.h"
+#include "appkit/open_windows.h"
 #include "store/config_rec.h"
 
 #include <QDialog>

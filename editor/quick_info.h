@@ -2,7 +2,7 @@
 // The facts of one macro at a glance: its hot key, nickname, window, clipboard and active flags and its
 // text (a timed macro's schedule first). Shown modally by the main window for a row of its list.
 
-#include "editor/open_windows.h"
+#include "appkit/open_windows.h"
 #include "store/macro_record.h"
 
 #include <QDialog>

@@ -5,7 +5,7 @@
 // Showing goes through one seam, as message boxes do: the default presenter shows TfrmYesNo, tests
 // install a scripted answerer. Texts are Windows-1252.
 
-#include "editor/open_windows.h"
+#include "appkit/open_windows.h"
 
 #include <QDialog>
 

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -56,11 +57,44 @@ DamageLog& damageLog() {
     return log;
 }
 
-void reportDamage(const fs::path& file, int badLines, bool notAFile) {
+void reportDamage(const fs::path& file, int badLines, bool notAFile, std::string unreadable = {}) {
     DamageLog& log = damageLog();
     const std::lock_guard lock(log.mutex);
     if (log.told.insert(file).second)
-        log.pending.push_back({file, badLines, notAFile});
+        log.pending.push_back({file, badLines, notAFile, std::move(unreadable)});
+}
+
+// Keeps the file as it is under another name before it is replaced, by giving it that name too: no
+// byte is copied, however large it is, and the file never stops being at its own name meanwhile.
+bool keepAside(const fs::path& file, const fs::path& aside, std::string* error) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string spare = aside.string() + ".XXXXXX";
+        // A name nobody uses: mkstemp makes one, and it goes again for link() to take.
+        const int fd = ::mkostemp(spare.data(), O_CLOEXEC);
+        if (fd < 0)
+            break;
+        ::close(fd);
+        ::unlink(spare.c_str());
+        if (::link(file.c_str(), spare.c_str()) == 0) {
+            if (::rename(spare.c_str(), aside.c_str()) == 0)
+                return true;
+            const int code = errno;
+            ::unlink(spare.c_str());
+            errno = code;
+            break;
+        }
+        if (errno == EEXIST)
+            continue;
+        if (errno == EPERM || errno == EOPNOTSUPP || errno == EMLINK) {
+            // A file system without hard links: the file moves aside, and its replacement follows at once.
+            if (::rename(file.c_str(), aside.c_str()) == 0)
+                return true;
+        }
+        break;
+    }
+    if (error)
+        *error = systemError("Cannot keep " + file.string() + " as " + aside.string());
+    return false;
 }
 
 int& writeCount() {
@@ -70,26 +104,34 @@ int& writeCount() {
 
 // --- reading a hive file
 
+// The most of a hive file that is read. A hive holds a few kilobytes of settings; what lies beyond this
+// is damage (a file extended with zeros, a runaway line) and is never held in memory, nor copied.
+constexpr std::size_t kMaxHiveBytes = std::size_t(4) << 20;
+
 // The text of a hive file and what identifies this version of it.
 struct HiveText {
     std::string text;
     bool exists = false;
+    bool cut = false; // the file is longer than kMaxHiveBytes: text ends at the last whole line before
     struct stat st {};
 };
 
-// The whole file; an absent file is an empty hive. nullopt (with the reason) when it cannot be read or
-// something other than a regular file is in its place (reported as damage).
+// The file up to kMaxHiveBytes; an absent file is an empty hive. nullopt (with the reason) when it cannot
+// be read or something other than a regular file is in its place (reported as damage).
 std::optional<HiveText> readHiveText(const fs::path& file, std::string* error) {
     HiveText out;
     // Non-blocking: a pipe in the file's place must not hang the program until someone writes to it.
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
-        if (errno == ENOENT)
+        const int code = errno;
+        if (code == ENOENT)
             return out;
-        if (errno == EISDIR || errno == ENXIO)
+        if (code == EISDIR || code == ENXIO)
             reportDamage(file, 0, true);
+        else
+            reportDamage(file, 0, false, std::strerror(code)); // a link that loops, a file we may not read
         if (error)
-            *error = systemError("Cannot read " + file.string());
+            *error = systemError("Cannot read " + file.string(), code);
         return std::nullopt;
     }
     struct Closer {
@@ -108,11 +150,11 @@ std::optional<HiveText> readHiveText(const fs::path& file, std::string* error) {
         return std::nullopt;
     }
     out.exists = true;
-    out.text.resize(static_cast<std::size_t>(out.st.st_size));
+    // One byte past the bound tells a file that is too long; the file may grow after the fstat.
+    out.text.resize(static_cast<std::size_t>(
+        std::min<std::uint64_t>(static_cast<std::uint64_t>(out.st.st_size), kMaxHiveBytes) + 1));
     std::size_t done = 0;
-    for (;;) {
-        if (done == out.text.size())
-            out.text.resize(done + 65536); // the file grew since the fstat
+    while (done < out.text.size()) {
         const ssize_t n = ::read(fd, out.text.data() + done, out.text.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
@@ -124,9 +166,26 @@ std::optional<HiveText> readHiveText(const fs::path& file, std::string* error) {
         if (n == 0)
             break;
         done += static_cast<std::size_t>(n);
+        if (done == out.text.size() && done <= kMaxHiveBytes)
+            out.text.resize(std::min(done + 65536, kMaxHiveBytes + 1)); // grew since the fstat
     }
     out.text.resize(done);
+    if (done > kMaxHiveBytes) {
+        // The rest is not read: the lines before the cut are kept, the line it falls in is not.
+        out.cut = true;
+        const std::size_t lastBreak = out.text.rfind('\n', kMaxHiveBytes - 1);
+        out.text.resize(lastBreak == std::string::npos ? 0 : lastBreak + 1);
+        out.text.shrink_to_fit();
+    }
     return out;
+}
+
+// The hive a file's text holds; what lies past a cut counts as one line that cannot be read.
+ParsedHive parseHiveText(const HiveText& text) {
+    ParsedHive hive = parseHive(text.text);
+    if (text.cut)
+        ++hive.badLines;
+    return hive;
 }
 
 bool sameVersion(const struct stat& a, const struct stat& b) {
@@ -177,7 +236,7 @@ std::shared_ptr<const ParsedHive> storedHive(RootKey root) {
     std::optional<HiveText> text = readHiveText(file, nullptr);
     if (!text || !text->exists)
         return std::make_shared<const ParsedHive>();
-    auto hive = std::make_shared<const ParsedHive>(parseHive(text->text));
+    auto hive = std::make_shared<const ParsedHive>(parseHiveText(*text));
     if (hive->badLines > 0)
         reportDamage(file, hive->badLines, false);
     remember(file, text->st, hive);
@@ -236,7 +295,7 @@ bool modifyHive(RootKey root, const std::function<bool(RegNode&)>& change, std::
     const std::optional<HiveText> text = readHiveText(file, error);
     if (!text)
         return false; // unreadable, or no file in its place: never replaced by a partial picture
-    ParsedHive hive = parseHive(text->text);
+    ParsedHive hive = parseHiveText(*text);
     if (!change(hive.root))
         return true;
     const mode_t mode = isMachineWide(root) ? 0644 : 0600;
@@ -245,7 +304,7 @@ bool modifyHive(RootKey root, const std::function<bool(RegNode&)>& change, std::
         reportDamage(file, hive.badLines, false);
         fs::path bad = file;
         bad += ".bad";
-        if (!writeFileAtomically(bad, text->text, 0600, error))
+        if (!keepAside(file, bad, error))
             return false;
     }
     if (!writeFileAtomically(file, formatHive(hive.root, rootKeyName(root)), mode, error))
@@ -331,6 +390,9 @@ bool hiveWritable(RootKey root) {
     const fs::path file = hiveFile(root);
     struct stat st {};
     if (::lstat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+        return false;
+    // A link that loops or leads where we may not look: the hive cannot be read, so it is not replaced.
+    if (S_ISLNK(st.st_mode) && ::stat(file.c_str(), &st) != 0 && errno != ENOENT)
         return false;
     // The folder, or where it would be made.
     fs::path folder = file.parent_path();

@@ -19,9 +19,12 @@
 // write, a read-only file system), never silently. A hive file is parsed once per version of it, in
 // time linear in its size, and an open key finds its values in constant time. The file format is text,
 // one line per key ("[Software\Corvane]") and per value ("integer<TAB>name<TAB>1"); a line that cannot
-// be read is skipped, and before such a hive is written again the file is kept as "<file>.bad".
+// be read is skipped, and before such a hive is written again the file is kept as "<file>.bad" (by
+// renaming, never by copying). Only the first 4 MB of a hive file are read, far more than any settings
+// take: what lies beyond counts as a line that cannot be read, so a damaged file of any size costs
+// neither time nor memory. A hive file that cannot be opened (a link that loops) reads as empty.
 // Something other than a regular file in a hive's place (a pipe, a folder) is never read or replaced:
-// the hive reads as empty and writes to it fail. Both kinds of damage are reported once per file
+// the hive reads as empty and writes to it fail. Each kind of damage is reported once per file
 // through takeHiveDamage().
 
 #include <cstdint>
@@ -52,8 +55,9 @@ bool hiveWritable(RootKey root);
 // A hive file found damaged.
 struct HiveDamage {
     std::filesystem::path file;
-    int badLines = 0;      // lines that could not be read (kept in "<file>.bad" at the next write)
-    bool notAFile = false; // something other than a regular file is in its place
+    int badLines = 0;       // lines that could not be read (kept in "<file>.bad" at the next write)
+    bool notAFile = false;  // something other than a regular file is in its place
+    std::string unreadable; // the system's reason when the file cannot be opened (a link that loops)
 };
 // The damage found since the last call; each file is reported once per process.
 std::vector<HiveDamage> takeHiveDamage();

@@ -20,6 +20,7 @@ public:
     // EnumWindows: the top-level windows, topmost first.
     virtual std::vector<WindowHandle> topLevelWindows() = 0;
     // FindWindowA(nullptr, title): a top-level window whose whole title equals the text, ignoring case.
+    // An empty text names no window (0): every desktop has untitled helper windows.
     virtual WindowHandle findWindowByTitle(std::string_view title) = 0;
     // GetWindowTextA with a buffer of maxChars characters.
     virtual std::string windowText(WindowHandle window, std::size_t maxChars) = 0;

@@ -11,7 +11,7 @@
 namespace vx {
 
 WindowHandle MacroPlayer::findWindowByTitleText(std::string_view title) {
-    // An empty text would match any untitled window: it names no window.
+    // An empty text names no window; the substring search below would match any title.
     if (title.empty())
         return 0;
     auto& windows = platform::windowSystem();

@@ -3,10 +3,10 @@
 // lets the user add comments, choose how to send it and how to restart the program, sends it (report
 // delivery), and restarts the program and closes itself on its timers (restart and close countdowns).
 
+#include "appkit/version_info.h"
 #include "reporter/configs.h"
 #include "reporter/method_names.h"
 #include "reporter/report_file.h"
-#include "shell/version_info.h"
 
 #include <QDialog>
 #include <QTimer>

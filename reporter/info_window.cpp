@@ -1,12 +1,12 @@
 #include "reporter/info_window.h"
 
+#include "appkit/about_box.h"
 #include "platform/launcher.h"
 #include "reporter/configs.h"
 #include "reporter/endpoints.h"
 #include "reporter/method_names.h"
 #include "reporter/options_form.h"
 #include "reporter/reporter_boxes.h"
-#include "shell/about_box.h"
 #include "store/help_topic.h"
 #include "ui_info_window.h"
 

@@ -2,12 +2,12 @@
 // key of its report counter, the crash report file, then extra lines) the report window, else the
 // information window (the caller's product name and web address).
 
+#include "appkit/help_window.h"
+#include "appkit/qt_dialogs.h"
+#include "appkit/version_info.h"
 #include "reporter/fatal_error_form.h"
 #include "reporter/info_window.h"
 #include "reporter/smtp_client.h"
-#include "shell/help_window.h"
-#include "shell/qt_dialogs.h"
-#include "shell/version_info.h"
 #include "store/help_topic.h"
 #include "store/message_box.h"
 

@@ -23,7 +23,8 @@ CopyOutcome saveReportCopy(const std::string& folder, const std::vector<std::str
         if (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) {
             if (!eraseReadOnly(oldest))
                 return {CopyResult::Declined, {}};
-            chmod(oldest.c_str(), (st.st_mode | S_IWUSR) & 07777);
+            // Removing a name needs no write permission on the file: nothing is changed through a name
+            // that may by now lead elsewhere.
         }
         unlink(oldest.c_str());
     }

@@ -1,8 +1,8 @@
 #include "shell/about_entries.h"
 
-#include "shell/about_box.h"
+#include "appkit/about_box.h"
+#include "appkit/web_addresses.h"
 #include "shell/fatal_error.h"
-#include "shell/web_addresses.h"
 
 #include <QMainWindow>
 #include <QMenu>

@@ -3,9 +3,9 @@
 // user agreed and the settings were cleared, that window is asked to reload them (and its macro file).
 //   brisel [window]
 
+#include "appkit/qt_dialogs.h"
 #include "platform/message_queue.h"
 #include "platform/x11/x11_init.h"
-#include "shell/qt_dialogs.h"
 #include "store/message_box.h"
 #include "store/settings.h"
 

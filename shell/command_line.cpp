@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 namespace vx {
 namespace {
@@ -104,6 +105,12 @@ CommandLine ParseCommandLine(std::span<const std::string> args) {
         }
     }
     return line;
+}
+
+std::string absoluteFileName(std::string_view name) {
+    std::error_code ec;
+    const std::filesystem::path path = std::filesystem::absolute(std::filesystem::path(name), ec);
+    return ec || name.empty() ? std::string(name) : path.lexically_normal().string();
 }
 
 } // namespace vx

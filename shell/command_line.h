@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vx {
@@ -35,5 +36,9 @@ struct CommandLine {
 
 // args: the arguments after the program name.
 CommandLine ParseCommandLine(std::span<const std::string> args);
+
+// A macro file named relative to the current folder, made absolute: the folder changes (a macro's
+// change of folder, the next start from elsewhere), the file must not.
+std::string absoluteFileName(std::string_view name);
 
 } // namespace vx

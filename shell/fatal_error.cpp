@@ -1,9 +1,9 @@
 #include "shell/fatal_error.h"
 
+#include "appkit/version_info.h"
 #include "platform/launcher.h"
 #include "shell/fault_report.h"
 #include "shell/throw_trace.h"
-#include "shell/version_info.h"
 #include "store/desktop_folders.h"
 #include "store/write_probes.h"
 

@@ -230,14 +230,22 @@ std::uint64_t availableMemoryKb() {
 }
 
 bool writeReport(const char* path, const PreparedHead& head, const FaultFacts& fault) {
-    int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // The report's folder may be one others write (the program's folder): nothing in the report's place
+    // is followed or waited on, and only a file of its own is emptied, after the open.
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+    int fd = ::open(path, kFlags, 0600);
     if (fd < 0 && errno == ELOOP) {
         // A symbolic link in the report's place is not followed: it goes, and the report takes its place.
         ::unlink(path);
-        fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_EXCL, 0600);
+        fd = ::open(path, kFlags | O_EXCL, 0600);
     }
     if (fd < 0)
         return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || ::ftruncate(fd, 0) != 0) {
+        ::close(fd); // a pipe, a device, or another name of some other file
+        return false;
+    }
     ::fchmod(fd, 0600);
 
     static FixedText text; // static: a handler's stack may be small

@@ -3,17 +3,18 @@
 
 #include <QApplication>
 
+#include "appkit/help_window.h"
+#include "appkit/qt_dialogs.h"
 #include "platform/instance_lock.h"
 #include "platform/keyboard_repair.h"
 #include "platform/shared_memory.h"
 #include "platform/x11/x11_init.h"
 #include "shell/command_line.h"
 #include "shell/fatal_error.h"
-#include "shell/help_window.h"
 #include "shell/hook_library.h"
 #include "shell/main_win.h"
 #include "shell/program_icon.h"
-#include "shell/qt_dialogs.h"
+#include "shell/quit_signals.h"
 #include "shell/test_fault.h"
 #include "shell/vexaro_application.h"
 #include "store/config_rec.h"
@@ -80,8 +81,11 @@ int main(int argc, char** argv) {
         return systemError("Mutex could not be created.  Vexaro will terminate.");
     HookShare& share = *block.as<HookShare>();
 
+    // From here a quit signal waits for the window, which ends the program through its close.
+    QuitSignals quitSignals;
     const std::vector<std::string> args(argv + 1, argv + argc);
     TMainWin::StartOptions options;
+    options.quitSignals = &quitSignals;
     options.commandLine = ParseCommandLine(args);
 
     auto config = std::make_unique<ConfigRec>(settingsDefaults());

@@ -1,15 +1,11 @@
 #include "shell/main_win.h"
 
+#include "appkit/open_windows.h"
 #include "editor/mod_hot_keys.h"
 #include "editor/move_to_category.h"
-#include "editor/on_top_message.h"
-#include "editor/open_windows.h"
-#include "editor/pause_macro.h"
-#include "editor/yes_no_box.h"
 #include "platform/clock.h"
 #include "platform/key_injector.h"
 #include "platform/screen_saver.h"
-#include "platform/text_codec.h"
 #include "platform/window_system.h"
 #include "scheduler/schedule_text.h"
 #include "shell/about_entries.h"
@@ -25,13 +21,13 @@
 #include "shell/macro_operations.h"
 #include "shell/macro_transfer_entries.h"
 #include "shell/options_entry.h"
+#include "shell/outside_messages.h"
 #include "shell/saved_geometry.h"
 #include "shell/tools_entries.h"
 #include "shell/tray_icon.h"
 #include "shell/vexaro_application.h"
 #include "sidebar/side_bar.h"
 #include "store/file_association.h"
-#include "store/guide.h"
 #include "store/hot_keys.h"
 #include "store/message_box.h"
 #include "store/settings.h"
@@ -57,29 +53,16 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <QWindow>
 
 #include <algorithm>
-#include <filesystem>
 
 namespace vx {
 
-namespace {
-constexpr std::uint32_t kReloadMessage = WM_USER + 0x200;
-
-// A macro file named relative to the current folder, made absolute: the folder changes (a macro's
-// change of folder, the next start from elsewhere), the file must not.
-std::string absoluteFileName(std::string_view name) {
-    std::error_code ec;
-    const std::filesystem::path path = std::filesystem::absolute(std::filesystem::path(name), ec);
-    return ec || name.empty() ? std::string(name) : path.lexically_normal().string();
-}
-} // namespace
-
 TMainWin::TMainWin(ConfigRec& config, HookShare& share, const HookLibrary& hooks, StartOptions options)
-    : m_config(config), m_share(share), m_hooks(hooks), m_options(std::move(options)),
-      m_player(*this, config, share), m_file(share, config), m_scheduler(m_player, config, share),
-      m_network(config, *this) {
+    : m_config(config), m_share(share), m_hooks(hooks), m_player(*this, config, share), m_file(share, config),
+      m_scheduler(m_player, config, share), m_network(config, *this),
+      m_start(std::make_unique<StartUp>(*this, std::move(options))),
+      m_messages(std::make_unique<OutsideMessages>(*this)) {
     setObjectName(QStringLiteral("MainWin"));
     setWindowTitle(QStringLiteral("Vexaro"));
     buildClientArea();
@@ -121,7 +104,7 @@ TMainWin::TMainWin(ConfigRec& config, HookShare& share, const HookLibrary& hooks
             AppDeactivate();
     });
 
-    FormCreate();
+    m_start->FormCreate();
 }
 
 TMainWin::~TMainWin() {
@@ -261,132 +244,10 @@ void TMainWin::buildMenus() {
 }
 
 WindowHandle TMainWin::messageWindow() const {
-    return m_messages ? m_messages->handle() : 0;
+    return m_messages->handle();
 }
 WindowHandle TMainWin::mainWindow() const {
     return static_cast<WindowHandle>(const_cast<TMainWin*>(this)->winId());
-}
-
-void TMainWin::FormCreate() {
-    // The hook library must be the one this program was made with.
-    if (m_hooks.version() != kHookLibraryVersion) {
-        ShowMessageBox(0, "Invalid version of library, \"INPUTTAP.dll\".\r\nVexaro will now halt.", "Error",
-                       mb::IconError);
-        return;
-    }
-    // Before anything makes the native window: placed before it exists, the place is the frame's, and
-    // a window manager puts the title bar there.
-    restoreGeometry(m_config.Maximized);
-    m_progHotKey = m_config.ProgramHotKey;
-    m_share.AbortKey = static_cast<std::uint32_t>(m_config.AbortKey);
-    m_share.PauseKey = static_cast<std::uint32_t>(m_config.PauseKey);
-    m_offerGuide = true;
-    m_windowUp = false;
-    if (m_config.ProgramHotKey > 7)
-        m_config.ProgramHotKey = 0;
-    findChild<QAction*>(QStringLiteral("MenuHide"))->setEnabled(m_config.ProgramHotKey != 0);
-
-    // Messages come to a window of their own, whose id never changes while the program runs.
-    m_messages = platform::messageQueue().createMessageWindow(
-        [this](std::uint32_t message, WParam wParam, LParam lParam) { onMessage(message, wParam, lParam); });
-    m_share.CaptureAux = 0;
-    m_share.CaptureOn = 0;
-    m_share.CaptureState = 0;
-    m_share.CaptureOption = 0;
-    m_share.MainWnd = messageWindow();
-    m_share.Reserved1[0] = 0;
-    m_share.SecWnd = messageWindow();
-    m_share.SecWndOn = 0;
-    m_share.CaptureEndVK = 0;
-    m_share.CaptureEndMod1 = m_share.CaptureEndMod2 = m_share.CaptureEndMod3 = 0;
-    m_share.ProgHotKey = m_config.ProgramHotKey;
-    m_share.TimedExist = 0;
-    m_share.IdleSeconds = 0;
-    m_share.Suspended = 0;
-    m_share.PausedHotKey = -2;
-    m_share.WaitingForKey = 0;
-
-    // A shared file's counter is read before the file, so a change made in between is found later.
-    m_network.followCurrentFile(m_config.CurrentFile);
-    m_browseMode = m_browseAllMode = false;
-    m_fileBeforeCommandLine = m_config.CurrentFile;
-    for (const CommandParam& param : m_options.commandLine.params)
-        ProcessParam(param);
-
-    m_file.setOwner(mainWindow());
-    if (!reopenMacroFile(true))
-        return; // the user chose to end the program rather than pick a macro file
-    m_files->AddToRecentFiles();
-    m_windowUp = true;
-    if (m_config.ProgramHotKey == 7)
-        m_config.UseTray = true;
-    askFileAssociation();
-
-    m_scheduler.setTickInterval();
-    applyBrowseModes();
-    const ScreenSize screen = platform::windowSystem().screenSize();
-    m_screen = screen;
-    m_activationKeyMode = m_config.ProgramHotKey != 0;
-    m_mainHidden = !m_options.showAtStart;
-    setColumnWidths(0);
-    m_categories->applySettings();
-    m_actions->applySettings();
-
-    // The getting-started guide, unless the command line declined it or the editor is to show instead.
-    const bool guideWanted = LoadShowGuide(kGuideProduct);
-    if (m_activationKeyMode && guideWanted && m_config.ShowEditor)
-        m_offerGuide = false;
-    if (guideWanted && m_offerGuide && fileExists(guideDocumentPath(kGuideDocument)))
-        StartLauncher(kGuideProduct, kGuideDocument);
-
-    m_scheduler.CheckAndSetTime();
-    m_network.updateSyncTimer();
-    updateScreenSaver();
-    DoCaption();
-    m_scheduler.start();
-    SetTrayIcon(0);
-    m_tray->tellWhenNoArea();
-
-    // Last: the hooks, so no hot key arrives before the window can serve it.
-    m_share.KeyboardHook = m_hooks.InputTapKeyboard();
-    if (!m_config.NoMouseHook)
-        m_share.MouseHook = m_hooks.InputTapMouse();
-    m_tray->HookTimer.start();
-    m_created = true;
-}
-
-void TMainWin::ProcessParam(const CommandParam& param) {
-    switch (param.kind) {
-    case CommandParam::BrowseMode:
-        m_browseMode = true;
-        break;
-    case CommandParam::AutoSync:
-        m_config.AutoSync = true;
-        break;
-    case CommandParam::BrowseAllMode:
-        m_browseAllMode = true;
-        break;
-    case CommandParam::NoGuide:
-        m_offerGuide = false;
-        break;
-    case CommandParam::OpenFile:
-        // Whatever is at the path (nothing, a folder, another kind of file), the open tells the user
-        // and offers what can be done, rather than passing over it to another file without a word.
-        m_config.CurrentFile = absoluteFileName(param.path);
-        m_network.followCurrentFile(m_config.CurrentFile);
-        break;
-    case CommandParam::NetworkMode:
-        m_config.NetworkMode = true;
-        m_network.followCurrentFile(m_config.CurrentFile);
-        break;
-    case CommandParam::ProgramHotKey:
-        m_config.ProgramHotKey = static_cast<std::uint16_t>(param.value);
-        SetProgHotKey(param.value);
-        break;
-    case CommandParam::SyncMinutes:
-        m_config.SyncMinutes = static_cast<std::uint16_t>(param.value);
-        break;
-    }
 }
 
 void TMainWin::SetProgHotKey(int value) {
@@ -427,24 +288,7 @@ void TMainWin::setSkipTaskbar(bool skip) {
 }
 
 void TMainWin::showAtStart() {
-    updateTaskbarEntry();
-    if (m_options.showAtStart) {
-        show();
-        // A started program's window comes to the front. Window managers that keep new windows off the
-        // task bar from the focus (openbox does, and an activation key keeps the main window off the
-        // task bar) need to be asked, and so does one that comes up only after the window.
-        activateWindow();
-        platform::windowSystem().activateWhenManaged(mainWindow());
-    } else if (!canHide()) {
-        // Nothing would bring a hidden window back: it starts minimised, with its task-bar button. The
-        // geometry set while the window was hidden goes to the window system first: Qt applies it while
-        // mapping otherwise, and takes the minimised start back as it does.
-        if (QWindow* native = windowHandle())
-            native->setGeometry(geometry());
-        showMinimized();
-    } else {
-        m_mainHidden = true;
-    }
+    m_start->showAtStart();
 }
 
 bool TMainWin::canHide() const {
@@ -620,35 +464,6 @@ void TMainWin::setColumnWidths(int less) {
     }
 }
 
-void TMainWin::applyBrowseModes() {
-    // Browse All Mode switches off, beyond what Browse Mode's commands refuse, what opens other files,
-    // prints, sorts, hides the window or changes the preferences. Entries not in this window yet are
-    // passed over.
-    static constexpr const char* kBrowseAll[] = {
-        "OpenFile1",     "MenuLastFile1",   "MenuLastFile2",   "MenuLastFile3",     "MenuLastFile4",
-        "MenuLastFile5", "mnuPRecent",      "mnuRecent",       "mnuOptsPrefs",      "OutputHotKeyList1",
-        "MenuPrint",     "PrinterSetup1",   "MenuPrinterFont", "MenuHide",          "MenuQuickOver",
-        "MenuSort",      "mnuToolsDefault", "mnuToolsImport",  "pmnuToolsDefaults", "btnOpen",
-        "btnPrint"};
-    if (!m_browseAllMode)
-        return;
-    // The tray menu belongs to no window: it is searched as well.
-    const QObject* const owners[] = {this, m_tray->MyPopUp.get()};
-    for (const char* name : kBrowseAll) {
-        const QString objectName = QString::fromLatin1(name);
-        for (const QObject* owner : owners) {
-            for (QAction* action : owner->findChildren<QAction*>(objectName))
-                action->setEnabled(false);
-            for (QWidget* widget : owner->findChildren<QWidget*>(objectName)) {
-                if (auto* menu = qobject_cast<QMenu*>(widget))
-                    menu->menuAction()->setEnabled(false);
-                else
-                    widget->setEnabled(false);
-            }
-        }
-    }
-}
-
 void TMainWin::hideToActivationKey() {
     if (!m_activationKeyMode)
         return;
@@ -664,8 +479,8 @@ void TMainWin::hideToActivationKey() {
 }
 
 void TMainWin::AppDeactivate() {
-    if (!m_activationKeyMode || m_pauseBox || anySecondaryWindowOpen() || QApplication::activeModalWidget() ||
-        !isVisible())
+    if (!m_activationKeyMode || m_messages->pauseBoxOpen() || anySecondaryWindowOpen() ||
+        QApplication::activeModalWidget() || !isVisible())
         return;
     if (isMinimized() && canHide())
         showNormal();
@@ -741,12 +556,13 @@ void TMainWin::closeEvent(QCloseEvent* event) {
     // Closing under a playing macro would free what it plays with: stop it, then close.
     if (m_player.runDepth() > 0 || m_share.PlaybackRunning) {
         m_player.AbortRequested = 1;
-        m_closeAfterPlayback = true;
+        m_messages->closeAfterPlayback();
         event->ignore();
         return;
     }
-    // A docked view with unsaved changes asks first, and may keep the program open.
-    if (!m_views->FormCloseQuery()) {
+    // A docked view with unsaved changes asks first, and may keep the program open; ended by a signal
+    // nobody is there to answer, and its changes go.
+    if (!m_messages->endingBySignal() && !m_views->FormCloseQuery()) {
         m_closing = false;
         event->ignore();
         return;
@@ -783,90 +599,12 @@ void TMainWin::FormClose() {
     m_hooks.KeyUnHook(m_share.MouseHook);
 }
 
-void TMainWin::finishDeferredClose() {
-    if (m_player.runDepth() > 0 || m_share.PlaybackRunning)
-        return;
-    if (m_closeAfterPlayback) {
-        m_closeAfterPlayback = false;
-        m_closing = true;
-        QTimer::singleShot(0, this, [this] { close(); });
-    } else if (m_reloadAfterPlayback) {
-        m_reloadAfterPlayback = false;
-        QTimer::singleShot(0, this, [this] { ReloadMessage(); });
-    }
-}
-
-void TMainWin::onMessage(std::uint32_t message, WParam wParam, LParam lParam) {
-    switch (message) {
-    case WM_USER + 1:
-        ActivateMe();
-        break;
-    case WM_USER + 2:
-        m_player.HotKeyMessage(wParam, lParam);
-        break;
-    case WM_USER + 3:
-        m_player.CapturedKeyMessage(wParam, lParam);
-        break;
-    case WM_USER + 4:
-        m_player.CaptureDoneMessage(wParam);
-        break;
-    case WM_USER + 5:
-        m_player.AbortMessage();
-        break;
-    case WM_USER + 6:
-        m_player.CapsLockMessage(wParam);
-        break;
-    case WM_USER + 7:
-        m_player.PauseMessage();
-        break;
-    case WM_USER + 20:
-        m_player.PageTracking = wParam == 1;
-        break;
-    case WM_USER + 21:
-        m_player.LoadProgress = static_cast<std::int32_t>(wParam);
-        m_player.LoadMaximum = lParam;
-        break;
-    case WM_USER + 22:
-        m_player.BrowserBusy = wParam == 1;
-        break;
-    case WM_USER + 30:
-        m_player.LastReportedKey = lParam;
-        break;
-    case kReloadMessage:
-        if (m_player.runDepth() > 0 || m_share.PlaybackRunning) {
-            m_player.AbortRequested = 1;
-            m_reloadAfterPlayback = true;
-        } else {
-            ReloadMessage();
-        }
-        break;
-    default:
-        break;
-    }
-    finishDeferredClose();
-}
-
-void TMainWin::ReloadMessage() {
-    closeSecondaryWindows();
-    LoadSettings(m_config);
-    if (!isMaximized())
-        restoreGeometry(false);
-    applySettings();
-    show();
-    m_mainHidden = false;
-    setColumnWidths(2);
-    raise();
-    ForceForeground(mainWindow()); // in front, so it does not take the focus later from under the user
-    reopenMacroFile(false);
-    m_network.updateSyncTimer();
-}
-
 OpenResult TMainWin::openCurrentFile(const std::string& name, bool skipReadOnlyTest, bool atStartup) {
     const NetworkFile::Binding previous = m_network.followCurrentFile(name);
     m_network.loadingFile(name);
     const OpenResult result = m_file.OpenMacroFile(
         name, skipReadOnlyTest, atStartup, [this] { SaveMiscSettings(m_config); },
-        atStartup ? m_fileBeforeCommandLine : std::string());
+        atStartup ? m_start->fileBeforeCommandLine() : std::string());
     if (result == OpenResult::Loaded)
         m_network.fileLoaded();
     else
@@ -924,80 +662,15 @@ void TMainWin::updateScreenSaver() {
 // ---------------------------------------------------------------- services to the playback
 
 bool TMainWin::ShowPauseBox(int top, int left, bool focusSelf, std::string_view message) {
-    m_player.PauseBoxShown = 1;
-    if (!m_mainHidden) {
-        if (isMinimized()) {
-            showNormal();
-            m_player.AppWasMinimised = 1;
-        }
-        hide();
-    } else {
-        setSkipTaskbar(false);
-    }
-    TPauseMacro::PausedMacro paused;
-    const int slot = m_player.CurrentSlot;
-    if (slot >= 1 && slot <= kSlotCount) {
-        paused.nickname = m_config.Nickname[static_cast<std::size_t>(slot - 1)];
-        if (m_share.HotKey[slot] != kTimedMacroCode)
-            paused.hotKeyName = std::string(hotKeyName(m_share.HotKey[slot]));
-    }
-    paused.resumeCode = m_player.CurrentMacro.HotKey;
-    m_share.PausedHotKey = m_player.CurrentMacro.HotKey;
-
-    TPauseMacro box(m_share, paused);
-    m_pauseBox = &box;
-    m_player.PauseActive = 1;
-    box.move(left, top);
-    box.setMessage(fromCp1252(message));
-    box.FocusSelf = focusSelf ? 1 : 0;
-    box.exec();
-    const bool resumed = box.Resumed != 0;
-    m_pauseBox = nullptr;
-    m_player.PauseActive = 0;
-
-    if (!m_mainHidden) {
-        if (m_player.TargetWindow)
-            platform::windowSystem().activate(m_player.TargetWindow);
-    } else {
-        updateTaskbarEntry();
-    }
-    return resumed;
+    return m_messages->ShowPauseBox(top, left, focusSelf, message);
 }
 
 void TMainWin::resumePauseBox() {
-    if (m_pauseBox)
-        m_pauseBox->resume();
+    m_messages->resumePauseBox();
 }
 
 void TMainWin::DoAMessage(std::string_view caption, std::string_view message) {
-    if (OnTopMessageOpen)
-        return;
-    WindowHandle previous = 0;
-    // Only a window that was on screen comes back afterwards: a message at start-up or while the
-    // window is hidden must not show it.
-    const bool wasShown = isVisible();
-    if (!m_config.UseTray) {
-        previous = platform::windowSystem().foregroundWindow();
-        if (isMinimized())
-            showNormal();
-        hide();
-    } else {
-        setSkipTaskbar(false);
-    }
-    {
-        TOnTopMessage box(this);
-        box.setWindowTitle(fromCp1252(caption));
-        box.setMessage(fromCp1252(message));
-        box.exec();
-    }
-    if (!m_config.UseTray) {
-        if (wasShown)
-            show();
-        if (previous)
-            platform::windowSystem().activate(previous);
-    } else {
-        updateTaskbarEntry();
-    }
+    m_messages->DoAMessage(caption, message);
 }
 
 void TMainWin::showMainWindow(bool minimiseApplication) {
@@ -1029,20 +702,6 @@ bool TMainWin::ReadMacro(int slot, MacroRecord& record) {
 
 bool TMainWin::WriteMacro(int slot, const MacroRecord& record) {
     return m_file.WriteMacro(slot, record); // an append goes to MacroCount, raised when the capture began
-}
-
-void TMainWin::askFileAssociation() {
-    if (!m_config.AskFileAssociation || IsAssociated())
-        return;
-    bool doNotAsk = false;
-    if (AskYesNo(
-            "Some files may not be associated with Vexaro.It is recommended that .VXM files be "
-            "associatedwith Vexaro to ensure full functionality.\r\n\r\nWould you like to associate these "
-            "files with Vexaro now?",
-            "Vexaro", doNotAsk) == IDYES)
-        associateFiles();
-    m_config.AskFileAssociation = !doNotAsk;
-    SaveDialogSettings(m_config);
 }
 
 void TMainWin::associateFiles() {

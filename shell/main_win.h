@@ -1,7 +1,7 @@
 #pragma once
-// The main window: it owns the playback engine and serves it, receives the hook library's and outside
-// programs' messages on a message window of its own, and runs the program's life cycle (creation order,
-// activation key and hiding, closing).
+// The main window: it owns the playback engine and serves it, and composes the window's parts: the start
+// (StartUp), what arrives from outside (OutsideMessages), the list, the views, the menus and the tray. It
+// keeps the window's life itself: activation key and hiding, closing.
 
 #include "editor/editor_host.h"
 #include "editor/recycle_host.h"
@@ -11,6 +11,7 @@
 #include "scheduler/scheduler.h"
 #include "shell/command_line.h"
 #include "shell/network_file.h"
+#include "shell/start_up.h"
 #include "store/macro_file.h"
 
 #include <QMainWindow>
@@ -31,8 +32,8 @@ class ListOutput;
 class MacroFiles;
 class MacroListModel;
 class MacroOperations;
+class OutsideMessages;
 class SavedGeometry;
-class TPauseMacro;
 class TToolsEntries;
 class TrayIcon;
 
@@ -44,18 +45,14 @@ class TMainWin : public QMainWindow,
     Q_OBJECT
 
 public:
-    struct StartOptions {
-        CommandLine commandLine;
-        bool showAtStart = true;
-    };
+    using StartOptions = vx::StartOptions;
 
     TMainWin(ConfigRec& config, HookShare& share, const HookLibrary& hooks, StartOptions options);
     ~TMainWin() override;
 
     // False when the window could not come up (wrong hook library): the program ends.
     bool created() const { return m_created; }
-    // Once created: shown and in front, unless the start asked for it hidden; hidden only where it can
-    // be found again, else minimised with its task-bar button.
+    // Once created: shown and in front, unless the start asked for it hidden (see StartUp).
     void showAtStart();
 
     MacroPlayer& player() { return m_player; }
@@ -65,7 +62,6 @@ public:
     void DoCaption() override;
     WindowHandle messageWindow() const;
 
-    void ProcessParam(const CommandParam& param);
     // Rebuilds the list of macros from the macro index.
     void FillList() override;
     // The status bar's count of the listed macros.
@@ -183,27 +179,22 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void FormCreate();
+    friend class StartUp;
+    friend class OutsideMessages;
+
     void FormShow();
     void FormClose();
-    void onMessage(std::uint32_t message, WParam wParam, LParam lParam);
-    void ReloadMessage();
     // Opens the current macro file again and shows what it holds.
     bool reopenMacroFile(bool atStartup, bool skipReadOnlyTest = false);
-    // At start: offers to associate the macro file types when they are not and the settings ask it.
-    void askFileAssociation();
     int selectedRow() const;
     // The screen saver is held off while timed macros may run and the settings ask for it.
     void updateScreenSaver();
     void hideToActivationKey();
     // The list's columns as the settings say, each `less` pixels narrower.
     void setColumnWidths(int less);
-    // The entries Browse All Mode switches off.
-    void applyBrowseModes();
     void setSkipTaskbar(bool skip);
     // The task-bar button is left out while an activation key is chosen and the window can hide.
     void updateTaskbarEntry();
-    void finishDeferredClose();
     void buildClientArea();
     void buildMenus();
     void buildSortMenu();
@@ -213,13 +204,12 @@ private:
     ConfigRec& m_config;
     HookShare& m_share;
     const HookLibrary& m_hooks;
-    StartOptions m_options;
     MacroPlayer m_player;
     MacroFile m_file;
     Scheduler m_scheduler;
     NetworkFile m_network;
-    std::unique_ptr<platform::MessageWindow> m_messages;
-    TPauseMacro* m_pauseBox = nullptr;
+    std::unique_ptr<StartUp> m_start;
+    std::unique_ptr<OutsideMessages> m_messages;
     MacroListModel* m_list = nullptr;
     QTreeView* m_listView = nullptr;
     DockedViews* m_views = nullptr;
@@ -240,12 +230,8 @@ private:
     int m_progHotKey = -1; // the choice in force; -1 until the first is applied
     bool m_browseMode = false;
     bool m_browseAllMode = false;
-    bool m_offerGuide = true;
-    std::string m_fileBeforeCommandLine; // at start-up the fallback for a file the command line named
     bool m_mainHidden = false;
     bool m_skipTaskbar = false;
-    bool m_closeAfterPlayback = false;
-    bool m_reloadAfterPlayback = false;
     bool m_closing = false;
     ScreenSize m_screen;
 };

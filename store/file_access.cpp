@@ -80,14 +80,15 @@ std::uint64_t freshRandom() {
 constexpr std::size_t kCopySuffixDigits = 16;
 constexpr std::string_view kCopyExtension = ".tmp";
 
-// A name nobody uses yet, opened with O_EXCL so two writers can never share one, readable by its writer
-// alone, and flocked before anything is written to it.
+// A name nobody uses yet, opened with O_EXCL so two writers can never share one (and a link planted
+// under that name by another user of the folder is never followed), readable by its writer alone, and
+// flocked before anything is written to it.
 UniqueFd createUnique(const std::string& folder, const std::string& base, std::string& pathOut) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         char suffix[kCopySuffixDigits + 1];
         std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(freshRandom()));
         std::string candidate = folder + "/." + base + "." + suffix + std::string(kCopyExtension);
-        UniqueFd fd(::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        UniqueFd fd(::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (fd) {
             if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
                 const int code = errno;

@@ -9,8 +9,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
+#include <map>
+#include <optional>
 #include <system_error>
 
 namespace vx {
@@ -23,10 +27,108 @@ constexpr std::chrono::milliseconds kLockPoll{10};
 struct LockFailure {
     bool reading;
     std::string reason;
+    bool refusal = false; // the file's kind is refused: told once, not at every access
 };
 
 std::string systemReason(int code) {
     return std::error_code(code, std::generic_category()).message();
+}
+
+constexpr std::string_view kNotARegularFile = "The lock file is not a regular file.";
+
+// What is in the lock file's place when it cannot be used as a lock file at all.
+std::optional<std::string> refusedKind(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    if (S_ISLNK(st.st_mode))
+        return std::string("The lock file is a symbolic link, which Vexaro does not follow.");
+    if (!S_ISREG(st.st_mode))
+        return std::string(kNotARegularFile);
+    return std::nullopt;
+}
+
+// Faults told to the user, by lock file: each is told once until an access of that file succeeds.
+std::map<std::string, std::string>& toldFaults() {
+    static std::map<std::string, std::string> told;
+    return told;
+}
+
+bool rememberFault(const std::string& path, const std::string& fault) {
+    auto [it, added] = toldFaults().try_emplace(path, fault);
+    if (!added && it->second == fault)
+        return false;
+    it->second = fault;
+    return true;
+}
+
+void forgetFault(const std::string& path) {
+    toldFaults().erase(path);
+}
+
+// Up to one record's bytes from the start of the file; how many there were.
+std::size_t readRecordBytes(int fd, std::uint8_t (&bytes)[kRecordSize]) {
+    std::size_t done = 0;
+    while (done < kRecordSize) {
+        const ssize_t n = ::pread(fd, bytes + done, kRecordSize - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw LockFailure{true, systemReason(errno)};
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+LockRec recordOf(const std::uint8_t (&bytes)[kRecordSize]) {
+    LockRec record;
+    std::memcpy(&record, bytes, kRecordSize);
+    return record;
+}
+
+// What is wrong with the bytes at the start of a lock file, if anything: too few for a record, or a
+// record no instance writes (a state that is neither held nor free, a refresh time that is no day).
+std::optional<std::string> recordDamage(const std::uint8_t (&bytes)[kRecordSize], std::size_t held) {
+    if (held < kRecordSize)
+        return "it held " + std::to_string(held) + " of the " + std::to_string(kRecordSize) +
+               " bytes of a lock record";
+    const LockRec record = recordOf(bytes);
+    const double refresh = record.LastRefresh;
+    if ((record.State != kLockInUse && record.State != kLockFree) || !std::isfinite(refresh) || refresh < 0)
+        return std::string("it held no lock record");
+    return std::nullopt;
+}
+
+// What every user reads from a damaged lock file until one of them writes it anew: free, with the
+// counter the file still holds, so that all of them agree on what they have loaded.
+LockRec repairedRecord(const std::uint8_t (&bytes)[kRecordSize], std::size_t held) {
+    std::uint8_t counter[4] = {};
+    std::memcpy(counter, bytes, std::min<std::size_t>(held, sizeof counter));
+    LockRec record = newLockRec();
+    std::uint32_t value = 0;
+    std::memcpy(&value, counter, sizeof value);
+    record.ChangeCounter = value;
+    return record;
+}
+
+// The record as the whole file, synced.
+void writeRecord(int fd, const LockRec& record, std::uint64_t sizeBefore) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&record);
+    std::size_t done = 0;
+    while (done < kRecordSize) {
+        const ssize_t n = ::pwrite(fd, bytes + done, kRecordSize - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw LockFailure{false, systemReason(n < 0 ? errno : EIO)};
+        done += static_cast<std::size_t>(n);
+    }
+    if (sizeBefore > kRecordSize && ::ftruncate(fd, kRecordSize) != 0)
+        throw LockFailure{false, systemReason(errno)};
+    if (::fdatasync(fd) != 0)
+        throw LockFailure{false, systemReason(errno)};
 }
 
 // File systems without record locks (a network mount without a lock service) answer these; the
@@ -106,76 +208,76 @@ bool LockFile::access(bool forWriting, const std::function<bool(LockRec&)>& deci
         // open again until the path and the descriptor name the same file.
         for (int attempt = 0;; ++attempt) {
             bool writable = true;
-            // 0666 and the umask: the other users of a shared folder must be able to take the lock.
-            UniqueFd fd(::open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+            // Never through a link, and never blocking on a pipe: in a folder other users write, a
+            // link planted in the lock file's place would have us write our record into a file of
+            // theirs (or of the victim's choosing). 0666 and the umask: the other users of a shared
+            // folder must be able to take the lock.
+            constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+            UniqueFd fd(::open(m_path.c_str(), O_RDWR | O_CREAT | kFlags, 0666));
             if (!fd && !forWriting && (errno == EACCES || errno == EROFS || errno == EPERM)) {
                 writable = false;
-                fd = UniqueFd(::open(m_path.c_str(), O_RDONLY | O_CLOEXEC));
+                fd = UniqueFd(::open(m_path.c_str(), O_RDONLY | kFlags));
             }
-            if (!fd)
-                throw LockFailure{!forWriting, systemReason(errno)};
-            lockRecord(fd.get(), writable, m_lockWait);
+            if (!fd) {
+                const int code = errno;
+                if (std::optional<std::string> kind = refusedKind(m_path))
+                    throw LockFailure{!forWriting, std::move(*kind), true};
+                throw LockFailure{!forWriting, systemReason(code)};
+            }
             struct stat opened {
             }, named{};
             if (::fstat(fd.get(), &opened) != 0)
                 throw LockFailure{true, systemReason(errno)};
             if (!S_ISREG(opened.st_mode))
-                throw LockFailure{true, systemReason(S_ISDIR(opened.st_mode) ? EISDIR : EINVAL)};
-            if ((::stat(m_path.c_str(), &named) != 0 || !sameFile(opened, named)) && attempt < 5)
+                throw LockFailure{!forWriting, std::string(kNotARegularFile), true};
+            lockRecord(fd.get(), writable, m_lockWait);
+            if ((::lstat(m_path.c_str(), &named) != 0 || !sameFile(opened, named)) && attempt < 5)
                 continue;
 
             LockRec record = newLockRec();
             bool write = false;
+            std::optional<std::string> damage;
             if (opened.st_size == 0) {
                 // Never written: a new file, or one whose creator ended before writing it.
                 if (!writable)
                     throw LockFailure{true, systemReason(EACCES)};
                 write = true;
-            } else if (static_cast<std::size_t>(opened.st_size) < kRecordSize) {
-                throw LockFailure{true, "The file holds " + std::to_string(opened.st_size) + " of the " +
-                                            std::to_string(kRecordSize) + " bytes of a lock record."};
             } else {
-                std::uint8_t bytes[kRecordSize];
-                std::size_t done = 0;
-                while (done < kRecordSize) {
-                    const ssize_t n =
-                        ::pread(fd.get(), bytes + done, kRecordSize - done, static_cast<off_t>(done));
-                    if (n < 0 && errno == EINTR)
-                        continue;
-                    if (n < 0)
-                        throw LockFailure{true, systemReason(errno)};
-                    if (n == 0)
-                        throw LockFailure{true, systemReason(EIO)};
-                    done += static_cast<std::size_t>(n);
-                }
-                std::memcpy(&record, bytes, kRecordSize);
+                std::uint8_t bytes[kRecordSize] = {};
+                const std::size_t held = readRecordBytes(fd.get(), bytes);
+                damage = recordDamage(bytes, held);
+                record = damage ? repairedRecord(bytes, held) : recordOf(bytes);
             }
-            if (decide(record))
+            const LockRec asRead = record;
+            if (decide(record)) {
                 write = true;
-            if (!write)
+            } else if (damage && forWriting) {
+                // A damaged record is mended by the first access that may write, whether or not it
+                // changes the record: every user reads the same mended record until then.
+                record = asRead;
+                write = true;
+            }
+            if (!write) {
+                forgetFault(m_path);
                 return true;
+            }
             if (!writable)
                 throw LockFailure{false, systemReason(EACCES)};
-            const auto* bytes = reinterpret_cast<const std::uint8_t*>(&record);
-            std::size_t done = 0;
-            while (done < kRecordSize) {
-                const ssize_t n =
-                    ::pwrite(fd.get(), bytes + done, kRecordSize - done, static_cast<off_t>(done));
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0)
-                    throw LockFailure{false, systemReason(n < 0 ? errno : EIO)};
-                done += static_cast<std::size_t>(n);
-            }
-            if (static_cast<std::size_t>(opened.st_size) > kRecordSize &&
-                ::ftruncate(fd.get(), kRecordSize) != 0)
-                throw LockFailure{false, systemReason(errno)};
-            if (::fdatasync(fd.get()) != 0)
-                throw LockFailure{false, systemReason(errno)};
+            writeRecord(fd.get(), record, static_cast<std::uint64_t>(opened.st_size));
+            forgetFault(m_path);
+            if (damage)
+                ShowMessageBox(m_owner,
+                               "The lock file, \"" + m_path + "\", was damaged (" + *damage +
+                                   ") and has been written anew.",
+                               "Vexaro", mb::IconWarning);
             return true;
         }
     } catch (const LockFailure& failure) {
-        report(failure.reading ? "loading" : "saving", failure.reason);
+        const std::string action = failure.reading ? "loading" : "saving";
+        // A file of the wrong kind stays so until somebody removes it: one message, not one at start
+        // and one at every write.
+        if (!failure.refusal || rememberFault(m_path, failure.reason))
+            report(action, failure.reason);
         return false;
     }
 }

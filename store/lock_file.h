@@ -5,9 +5,14 @@
 // The file is opened and closed around every access, so each access sees what the other machines
 // wrote (network file systems revalidate on open and on lock). Every access runs under an advisory
 // record lock on the lock file with a bounded wait, so a read-check-write of one instance never
-// interleaves with another's. The record is written in place as 14 bytes and synced; a file that holds
-// a part of a record, or cannot be read, is reported and never written over. Failures are told to the
-// user through ShowMessageBox with the owner window and reported by a false result. GUI thread only.
+// interleaves with another's. The record is written in place as 14 bytes and synced.
+//
+// The folder is one that other users write, so the lock file is never opened through a symbolic link
+// and something other than a regular file in its place (a link, a pipe, a folder) is refused, never
+// written: told once for as long as it stays. A regular file that holds a part of a record, or bytes no
+// instance writes, reads as a free record with the counter it still holds and is written anew by the
+// next access that may write (the user is told). Failures are told to the user through
+// ShowMessageBox with the owner window and reported by a false result. GUI thread only.
 
 #include "platform/win_types.h"
 #include "store/packed.h"

@@ -148,6 +148,8 @@ private:
     // Rewrites the category table and lets `editRecords` change the records' bytes on the way.
     bool saveCategoriesAnd(const std::function<void(std::span<std::uint8_t> records)>& editRecords);
     void applyIndex(MacroIndex& index);
+    // Warns, once per file in a run, when others than its owner may change the file just opened.
+    void warnOthersMayWrite(const std::string& name);
 
     HookShare& m_share;
     ConfigRec& m_config;

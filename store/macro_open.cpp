@@ -1,4 +1,5 @@
 #include "store/file_dialog.h"
+#include "store/file_mode_warning.h"
 #include "store/macro_file.h"
 #include "store/macro_file_internal.h"
 #include "store/message_box.h"
@@ -8,8 +9,11 @@
 
 #include "platform/text_codec.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
+#include <set>
 
 namespace vx {
 
@@ -17,6 +21,14 @@ using detail::kLineBreak;
 using detail::kProduct;
 
 namespace {
+
+// Why the path cannot be looked at, when it is for another reason than that nothing is there.
+int unreachableFile(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 || errno == ENOENT || errno == ENOTDIR)
+        return 0;
+    return errno;
+}
 
 // One open: passes over the file name until a pass loads the file or the user cancels. Each pass may
 // change the name (another file chosen, a converted file, a fallback at start-up). No answer leads back
@@ -45,6 +57,15 @@ public:
         }
         if (m_name.front() != '/') {
             ignoreForeignPath();
+            return false;
+        }
+        // A link that loops, a folder we may not look into: the file is there, or may be, and cannot be
+        // reached. Offering to create it would write a new file through whatever is in the way.
+        if (const int code = unreachableFile(m_name)) {
+            std::string text = "The file, \"" + shown + "\", cannot be opened:";
+            text += kLineBreak;
+            text += std::strerror(code);
+            deadEnd(text);
             return false;
         }
         // A folder or a pipe is no macro file, and no macro file can be created in its place.
@@ -265,6 +286,18 @@ private:
 
 } // namespace
 
+void MacroFile::warnOthersMayWrite(const std::string& name) {
+    // Once a file per run: an open of the same file again (a reload, a swap back) would only repeat it.
+    static std::set<std::string> warned;
+    const std::optional<WriterFacts> facts = writerFactsOf(name);
+    if (!facts)
+        return;
+    const std::optional<std::string> warning = othersMayWriteWarning(
+        detail::shownName(name), detail::shownName(folderOfPath(name)), *facts, m_config.NetworkMode);
+    if (warning && warned.insert(resolvedPath(name)).second)
+        ShowMessageBox(owner(), *warning, kProduct, mb::Ok | mb::IconWarning);
+}
+
 std::string MacroFile::defaultFileName() const {
     return m_defaultFile.empty() ? settingsDefaults().CurrentFile : m_defaultFile;
 }
@@ -284,6 +317,7 @@ OpenResult MacroFile::OpenMacroFile(std::string name, bool skipReadOnlyTest, boo
     }
     RepairCategories();
     m_config.CurrentFile = name;
+    warnOthersMayWrite(name);
     if (folderWritable(name))
         removeStaleCopies(name);
     if (saveMiscSettings)

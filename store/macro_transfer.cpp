@@ -141,7 +141,10 @@ bool sameFile(const std::string& a, const std::string& b) {
 
 bool writeExportFile(const std::string& path, std::span<const MacroRecord> records, std::string& error) {
     try {
-        ReplacementFile file(resolvedPath(path));
+        const std::string target = resolvedPath(path);
+        // Copies of this target that writers killed mid-export left behind: nothing else removes them.
+        removeStaleCopies(target);
+        ReplacementFile file(target);
         MacroFileHeader header = emptyMacroFileHeader();
         file.writeAt(0, std::span(reinterpret_cast<const std::uint8_t*>(&header), sizeof header));
         for (const MacroRecord& record : records)

@@ -108,8 +108,11 @@ void tellDamagedHives() {
     for (const platform::HiveDamage& damage : platform::takeHiveDamage()) {
         const std::string file = utf8OrCp1252ToCp1252(damage.file.string());
         std::string text;
-        if (damage.notAFile) {
-            text = "The settings file, \"" + file + "\", is not a regular file.\n\r";
+        if (damage.notAFile || !damage.unreadable.empty()) {
+            text = "The settings file, \"" + file + "\", " +
+                   (damage.notAFile ? std::string("is not a regular file")
+                                    : "cannot be read: " + damage.unreadable) +
+                   ".\n\r";
             text += "Vexaro uses its default settings and cannot save them there.";
         } else {
             text = "The settings file, \"" + file + "\", holds " + std::to_string(damage.badLines) +

@@ -148,6 +148,8 @@ WindowHandle Desktop::focusWindow() {
 }
 
 WindowHandle Desktop::findWindowByTitle(std::string_view title) {
+    if (title.empty())
+        return 0;
     const std::string wanted = upperCp1252(title);
     for (WindowHandle h : m_stack)
         if (upperCp1252(find(h)->title) == wanted)

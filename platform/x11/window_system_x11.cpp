@@ -120,6 +120,8 @@ public:
     }
 
     WindowHandle findWindowByTitle(std::string_view title) override {
+        if (title.empty())
+            return 0;
         Display* d = guiDisplay();
         const std::string wanted = upperCp1252(title);
         for (WindowHandle w : topLevelWindows())
@@ -261,7 +263,8 @@ public:
             m_takeOverWatch = new TakeOverWatch(DefaultRootWindow(guiDisplay()), [this](Window w) {
                 // Once the event is handled: the window manager finishes taking the window on first, and
                 // then (one that has just come up) hears the request after it has given the focus away.
-                QTimer::singleShot(0, m_takeOverWatch, [this, w] { activate(static_cast<WindowHandle>(w)); });
+                const auto deadline = std::chrono::steady_clock::now() + kActivationTimeout;
+                QTimer::singleShot(0, m_takeOverWatch, [this, w, deadline] { askOnceListed(w, deadline); });
             });
         m_takeOverWatch->add(static_cast<Window>(window));
     }
@@ -334,6 +337,34 @@ public:
 
 private:
     // A window manager that follows EWMH announces itself with a child window naming itself.
+    // Asks the window manager to activate one of this program's own windows as soon as it lists the
+    // window (it drops a request for a window it has not yet taken over), without waiting for the focus:
+    // the focus reaches the window only once this thread answers the manager's WM_TAKE_FOCUS, so waiting
+    // here would hand the focus over late, after the user may have turned to another program.
+    void askOnceListed(Window window, std::chrono::steady_clock::time_point deadline) {
+        Display* d = guiDisplay();
+        ErrorTrap trap(d);
+        if (!windowManagerRunning(d) || listedClient(d, window)) {
+            if (!trap.failed())
+                activateWithoutWaiting(d, window);
+            return;
+        }
+        if (!trap.failed() && std::chrono::steady_clock::now() < deadline)
+            QTimer::singleShot(std::chrono::milliseconds(5), m_takeOverWatch,
+                               [this, window, deadline] { askOnceListed(window, deadline); });
+    }
+
+    void activateWithoutWaiting(Display* d, Window window) {
+        if (windowManagerRunning(d)) {
+            sendToWindowManager(d, window, atoms(d).netActiveWindow, kSourcePager, long(serverTime(d)));
+            XRaiseWindow(d, window);
+        } else {
+            XMapRaised(d, window);
+            XSetInputFocus(d, window, RevertToParent, CurrentTime);
+        }
+        XFlush(d);
+    }
+
     static bool windowManagerRunning(Display* d) {
         const Atom check = atoms(d).netSupportingWmCheck;
         const auto wm = readLongs(d, DefaultRootWindow(d), check, XA_WINDOW);

@@ -120,10 +120,16 @@ private slots:
             QVERIFY2(question, qPrintable(desktop->probe().describeWindows()));
             desktop->probe().press({XK_Return}); // Yes is the default button
             QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
+            // The program is ready before the question is answered: the association follows the answer.
+            QVERIFY(desktop->dialogGone(QStringLiteral("Vexaro"), vexaro.pid()));
+            QVERIFY(waitFor(
+                [&] {
+                    return runAs(*user, QStringLiteral("xdg-mime"),
+                                 {QStringLiteral("query"), QStringLiteral("default"), type}) ==
+                           QStringLiteral("vexaro.desktop");
+                },
+                20000, 100));
         }
-        QCOMPARE(runAs(*user, QStringLiteral("xdg-mime"),
-                       {QStringLiteral("query"), QStringLiteral("default"), type}),
-                 QStringLiteral("vexaro.desktop"));
         for (const char* name : {"x.vxm", "OLD.VX2"}) {
             const QString sample = user->path(QString::fromLatin1(name));
             QFile(sample).open(QIODevice::WriteOnly);
@@ -167,6 +173,50 @@ private slots:
         opener.waitForFinished(10000);
         QVERIFY(opened);
         QCOMPARE(started.size(), 1);
+    }
+
+    // The question waits as long as the user leaves it (a start at log-in, a hidden start): the program
+    // is ready meanwhile, and its hot keys type into other programs' windows.
+    void hotKeysPlayWhileTheQuestionWaits_data() {
+        QTest::addColumn<bool>("hidden");
+        QTest::addRow("/HIDE") << true;
+        QTest::addRow("window shown") << false;
+    }
+    void hotKeysPlayWhileTheQuestionWaits() {
+        QFETCH(bool, hidden);
+        auto user = desktop->newUser();
+        QVERIFY(user->setSetting("Dialogs", "Ask File Association", 1));
+        const QString file = user->path(QStringLiteral("macros.vxm"));
+        QVERIFY(writeMacroFile(file, {{"Greeting", "Ctrl+Alt+Shift+G", "hello"}}));
+        QStringList arguments{QStringLiteral("/F"), file};
+        if (hidden)
+            arguments << QStringLiteral("/HIDE");
+        VexaroProcess vexaro(*user, arguments);
+        const QString caption = QStringLiteral("Vexaro");
+        const auto question = desktop->activeDialog(caption, vexaro.pid());
+        QVERIFY2(question, qPrintable(desktop->probe().describeWindows() + vexaro.output()));
+        QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
+
+        const auto target = desktop->activeTarget(QStringLiteral("Letter"));
+        QVERIFY(target);
+        const unsigned long before = desktop->probe().activeWindow();
+        desktop->pressCtrlAltShift(XK_g);
+        QVERIFY2(target->waitForText(QStringLiteral("hello")) == QStringLiteral("hello"),
+                 qPrintable(target->text() +
+                            QStringLiteral("; active before %1, now %2, question %3, target %4; ")
+                                .arg(before, 0, 16)
+                                .arg(desktop->probe().activeWindow(), 0, 16)
+                                .arg(question->id, 0, 16)
+                                .arg(target->window(), 0, 16) +
+                            desktop->probe().describeWindows() + vexaro.output()));
+        QVERIFY(waitFor([&] { return !anyKeyDown(desktop->probe().display()); }, 5000));
+
+        // Still there, and answered as before.
+        QVERIFY(desktop->activeDialog(caption, vexaro.pid()));
+        desktop->probe().press({XK_Alt_L, XK_n});
+        QVERIFY(desktop->dialogGone(caption, vexaro.pid()));
+        QVERIFY(vexaro.running());
+        QVERIFY(!QFile::exists(user->path(QStringLiteral("home/.local/share/applications/vexaro.desktop"))));
     }
 };
 

@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "store/lock_file.h"
@@ -292,6 +294,59 @@ private slots:
         const LockRec record = lockRecord();
         QCOMPARE(std::uint16_t(record.State), kLockFree);
         QCOMPARE(std::uint32_t(record.ChangeCounter), std::uint32_t(1 + saves));
+    }
+
+    // Somebody who may write the shared folder plants a link to another user's file as the lock file.
+    // The user's first edit is refused with one message, and the file the link leads to keeps every
+    // byte; no edit is made without the lock.
+    void aLinkPlantedAsTheLockFileIsRefusedAndItsTargetKept() {
+        QTemporaryDir home;
+        const QString victim = home.filePath(QStringLiteral("notes.txt"));
+        QByteArray notes;
+        for (int line = 0; notes.size() < 1001; ++line)
+            notes += "note " + QByteArray::number(line) + "\n";
+        notes.truncate(1001);
+        QFile out(victim);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(notes) == notes.size());
+        out.close();
+        const QString lock = QString::fromStdString(LockFileName(file.toStdString()));
+        QVERIFY(QFile::remove(lock));
+        QVERIFY(QFile::link(victim, lock));
+        const QByteArray macros = fileBytes(file);
+
+        const auto main = ann.vexaro->mainWindow();
+        QVERIFY(main && ann.probe().activate(main->id));
+        ann.press({XK_End});
+        ann.press({XK_Home});
+        ann.press({XK_Down});
+        ann.press({XK_Return}); // Modify
+        const qint64 pid = ann.vexaro->pid();
+        QVERIFY2(ann.desktop->activeDialog(QStringLiteral("Vexaro"), pid),
+                 qPrintable(ann.probe().describeWindows()));
+        ann.press({XK_Return});
+        QVERIFY(ann.desktop->dialogGone(QStringLiteral("Vexaro"), pid));
+        QVERIFY(!ann.editing());
+
+        QCOMPARE(fileBytes(victim), notes);
+        QVERIFY(QFileInfo(lock).isSymLink());
+        QCOMPARE(fileBytes(file), macros);
+        // Bob's hot key looks at the lock too: he is told once, and his hot keys play on.
+        QVERIFY(bob.target->activate());
+        bob.press({XK_Control_L, XK_Alt_L, XK_Shift_L, XK_p});
+        const qint64 bobPid = bob.vexaro->pid();
+        QVERIFY2(bob.desktop->activeDialog(QStringLiteral("Vexaro"), bobPid),
+                 qPrintable(bob.probe().describeWindows()));
+        bob.press({XK_Return});
+        QVERIFY(bob.desktop->dialogGone(QStringLiteral("Vexaro"), bobPid));
+        bob.use();
+        bob.target.reset();
+        bob.target = bob.desktop->newTarget(QStringLiteral("Bob's notes"));
+        QVERIFY(bob.target->ok() && bob.target->activate());
+        bob.press({XK_Control_L, XK_Alt_L, XK_Shift_L, XK_p});
+        QCOMPARE(bob.target->waitForText(QStringLiteral("probe"), 3000), QStringLiteral("probe"));
+        QVERIFY(!bob.probe().findWindow(QStringLiteral("Vexaro"), bobPid, true));
+        QCOMPARE(fileBytes(victim), notes);
+        QVERIFY(QFile::remove(lock));
     }
 
     void aKilledHolderIsTakenOverAfterTheSilenceAndItsSavedEditKept() {

@@ -124,8 +124,12 @@ private slots:
         QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
         QVERIFY2(waitFor([&] { return vexaro.mainWindow().has_value(); }, 10000),
                  qPrintable(probe.describeWindows()));
-        QCOMPARE(QFile::exists(user->path(QStringLiteral("home/.local/share/applications/vexaro.desktop"))),
-                 yes);
+        // The program is ready before the question is answered: the association follows the answer.
+        const QString entry = user->path(QStringLiteral("home/.local/share/applications/vexaro.desktop"));
+        if (yes)
+            QVERIFY(waitFor([&] { return QFile::exists(entry); }, 10000));
+        else
+            QVERIFY(!QFile::exists(entry));
         QVERIFY(waitFor([&] { return !anyKeyDown(probe.display()); }, 5000));
     }
 };

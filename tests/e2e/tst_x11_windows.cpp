@@ -264,7 +264,23 @@ private slots:
         QFETCH(QByteArray, title);
         QFETCH(int, which);
         const WindowHandle expected = which == 1 ? alpha : which == 2 ? beta : 0;
-        QCOMPARE(platform::windowSystem().findWindowByTitle(title.toStdString()), expected);
+        // Every real desktop has untitled top-level windows (a session bus's, a panel's): an empty text
+        // must not name one of them.
+        Display* d = probe.display;
+        const Window untitled = XCreateSimpleWindow(d, DefaultRootWindow(d), 20, 20, 80, 60, 0, 0, 0);
+        XMapWindow(d, untitled);
+        XSync(d, False);
+        auto& windows = platform::windowSystem();
+        QVERIFY(test::waitFor(
+            [&] {
+                const auto all = windows.topLevelWindows();
+                return std::ranges::find(all, WindowHandle(untitled)) != all.end();
+            },
+            5000));
+        const WindowHandle found = windows.findWindowByTitle(title.toStdString());
+        XDestroyWindow(d, untitled);
+        XSync(d, False);
+        QCOMPARE(found, expected);
     }
 
     void readsTitlesAsWindows1252() {

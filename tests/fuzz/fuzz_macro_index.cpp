@@ -4,8 +4,8 @@
 // loaded index untouched.
 
 #include "store/macro_file.h"
-#include "store/message_box.h"
 #include "store/old_macro_format.h"
+#include "tests/fuzz/fuzz_support.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -19,22 +19,9 @@
 #include <string>
 
 using namespace vx;
+using vx::fuzz::require;
 
 namespace {
-
-class SilentBoxes final : public MessageBoxPresenter {
-public:
-    int shown = 0;
-    int show(WindowHandle, std::string_view, std::string_view, std::uint32_t) override {
-        ++shown;
-        return IDOK;
-    }
-};
-
-void require(bool condition) {
-    if (!condition)
-        std::abort();
-}
 
 void checkRepairedTable(std::vector<CategoryRec> table) {
     repairCategoryTable(table);
@@ -82,8 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // The loader itself: a refused file leaves the previous index as it was.
-    static SilentBoxes boxes;
-    installMessageBoxPresenter(&boxes);
+    fuzz::SilentBoxes& boxes = fuzz::silentBoxes();
     auto share = std::make_unique<HookShare>();
     auto config = std::make_unique<ConfigRec>();
     share->MacroCount = 7;

@@ -1,9 +1,9 @@
 // The About box filled from a version block, and the main window's entries that open it and the error
 // reporter's information window.
 
+#include "appkit/about_box.h"
 #include "platform/shell_words.h"
 #include "platform/sim/sim_desktop.h"
-#include "shell/about_box.h"
 #include "shell/about_entries.h"
 #include "tests/support/elf_fixture.h"
 

@@ -188,17 +188,40 @@ private slots:
                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
     }
 
-    // A link in the report's place is replaced, never followed.
-    void reportReplacesALink() {
+    // What others may put in the report's place in a folder they write: a link is replaced, never
+    // followed; a pipe is not waited on; another name of some other file does not empty that file.
+    void reportNeverWritesThroughWhatIsInItsPlace_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("written");
+        QTest::addRow("symbolic link") << u"link"_qs << true;
+        QTest::addRow("pipe") << u"pipe"_qs << false;
+        QTest::addRow("hard link") << u"hard link"_qs << false;
+    }
+    void reportNeverWritesThroughWhatIsInItsPlace() {
+        QFETCH(QString, kind);
+        QFETCH(bool, written);
         const QString victim = temp.filePath(u"victim.txt"_qs);
-        QFile(victim).open(QIODevice::WriteOnly);
-        const QString path = temp.filePath(u"linked.txt"_qs);
-        QVERIFY(QFile::link(victim, path));
+        QFile::remove(victim);
+        QFile out(victim);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write("notes") == 5);
+        out.close();
+        const QString path = temp.filePath(u"in-place.txt"_qs);
+        QFile::remove(path);
+        const QByteArray name = path.toLocal8Bit();
+        if (kind == u"link")
+            QVERIFY(QFile::link(victim, path));
+        else if (kind == u"pipe")
+            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        else
+            QCOMPARE(::link(victim.toLocal8Bit().constData(), name.constData()), 0);
         fault::FaultFacts facts;
-        QVERIFY(fault::writeReport(path.toLocal8Bit().constData(), fault::prepareHead({}), facts));
-        QCOMPARE(QFileInfo(victim).size(), 0);
-        QVERIFY(!QFileInfo(path).isSymLink());
-        QCOMPARE(readReport(path).size(), 14);
+        QCOMPARE(fault::writeReport(name.constData(), fault::prepareHead({}), facts), written);
+        QCOMPARE(QFileInfo(victim).size(), 5);
+        if (written) {
+            QVERIFY(!QFileInfo(path).isSymLink());
+            QCOMPARE(readReport(path).size(), 14);
+        }
+        QFile::remove(path);
     }
 
     void modulesOfMapsLines() {

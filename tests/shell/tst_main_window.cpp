@@ -7,7 +7,9 @@
 #include "shell/command_line.h"
 #include "shell/hook_library.h"
 #include "shell/main_win.h"
+#include "shell/quit_signals.h"
 #include "shell/saved_geometry.h"
+#include "store/lock_file.h"
 #include "store/macro_file.h"
 #include "store/settings.h"
 #include "tests/support/fake_hook_library.h"
@@ -15,6 +17,7 @@
 #include "tests/support/temp_registry.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -25,6 +28,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+
+#include <signal.h>
 
 using namespace vx;
 
@@ -332,6 +337,72 @@ private slots:
         desk.processMessages();
         QTRY_VERIFY(!window->isVisible());
         QCOMPARE(hooks.removals, 2);
+    }
+
+    // A notice at start (here the shared file's lock that cannot be read) waits until the program is
+    // ready: its hot keys play while the box is on screen.
+    void aNoticeAtStartComesOnceTheProgramIsReady() {
+        QVERIFY(QDir().mkpath(QString::fromStdString(LockFileName(config.CurrentFile))));
+        boxes->clear();
+        const auto lockBoxes = [&] {
+            int count = 0;
+            for (const auto& box : boxes->shown())
+                count += box.text.find(LockFileName(config.CurrentFile)) != std::string::npos ? 1 : 0;
+            return count;
+        };
+        window = startWith({"/N"}, false);
+        QVERIFY(window->created());
+        QVERIFY(share->KeyboardHook != 0);
+        QCOMPARE(lockBoxes(), 0);
+        QTRY_VERIFY(lockBoxes() > 0);
+    }
+
+    // A quit signal ends the program as Terminate does, whatever is on screen or playing: nobody is there
+    // to answer, so a box is dismissed and a playing macro stopped; then the settings are stored (a sort
+    // kept only at the close) and the hooks removed. "Use Close" would only hide the window.
+    void aQuitSignalEndsThroughTheClose_data() {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<QString>("showing");
+        QTest::addRow("SIGTERM") << SIGTERM << QString();
+        QTest::addRow("SIGHUP, an on-top message") << SIGHUP << u"message"_qs;
+        QTest::addRow("SIGINT, a macro paused in its box") << SIGINT << u"pause"_qs;
+    }
+    void aQuitSignalEndsThroughTheClose() {
+        QFETCH(int, signal);
+        QFETCH(QString, showing);
+        window.reset();
+        config.UseClose = true;
+        QuitSignals quitSignals;
+        TMainWin::StartOptions options;
+        options.quitSignals = &quitSignals;
+        window = std::make_unique<TMainWin>(config, *share, hooks, options);
+        QVERIFY(window->created());
+        window->show();
+        const int removalsBefore = hooks.removals;
+        window->findChild<QAction*>(u"mnuWinAlpha"_qs)->trigger();
+        ConfigRec stored = settingsDefaults();
+        LoadSettings(stored);
+        QCOMPARE(stored.SortMethod, std::uint16_t(1)); // this order is stored when the window closes
+
+        if (showing.isEmpty()) {
+            ::raise(signal);
+        } else {
+            whenModal([signal](QWidget*) { ::raise(signal); });
+            if (showing == u"message"_qs) {
+                window->DoAMessage("Vexaro", "Waiting");
+            } else {
+                share->PlaybackRunning = 1;
+                QVERIFY(!window->ShowPauseBox(10, 10, false, "paused")); // dismissed, not resumed
+                QCOMPARE(window->player().AbortRequested, std::uint8_t(1));
+                share->PlaybackRunning = 0; // the stopped macro returns
+            }
+            QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        }
+        QTRY_COMPARE(hooks.removals, removalsBefore + 2);
+        QVERIFY(!window->isVisible());
+        stored = settingsDefaults();
+        LoadSettings(stored);
+        QCOMPARE(stored.SortMethod, std::uint16_t(7));
     }
 };
 

@@ -248,10 +248,20 @@ private slots:
         config.CurrentFile = file;
         auto share = std::make_unique<HookShare>();
         test::FakeHooks hooks;
-        TMainWin window(config, *share, hooks, {});
+        // Asked once the program is ready: its hot keys play while the question waits for the user.
+        bool readyWhenAsked = false;
+        std::unique_ptr<TMainWin> window;
+        questions.whenShown = [&] {
+            readyWhenAsked = window && window->created() && share->KeyboardHook != 0;
+        };
+        window = std::make_unique<TMainWin>(config, *share, hooks, TMainWin::StartOptions{});
+        QVERIFY(questions.shown().empty());
+        QTRY_COMPARE(questions.shown().size(), std::size_t(asked ? 1 : 0));
+        QCoreApplication::processEvents(); // nothing more comes
         qputenv("XDG_DATA_HOME", savedData);
 
         QCOMPARE(questions.shown().size(), std::size_t(asked ? 1 : 0));
+        QCOMPARE(readyWhenAsked, asked);
         if (asked) {
             QCOMPARE(questions.shown().front().caption, std::string("Vexaro"));
             QCOMPARE(

@@ -335,7 +335,9 @@ private slots:
         QCOMPARE(std::uint16_t(lockRecord().State), kLockFree);
     }
 
-    void aDamagedLockFileRefusesEveryChange() {
+    // A torn lock record is written anew by the next claim, told once. Its counter is no longer the
+    // one this instance knows, so the file is reloaded before anybody changes it.
+    void aDamagedLockFileIsWrittenAnewByTheNextClaim() {
         Instance a(file);
         QFile lock(QString::fromStdString(lockFile));
         QVERIFY(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -343,9 +345,17 @@ private slots:
         lock.close();
         boxes->clear();
         QVERIFY(a.net.FileInUse());
-        QCOMPARE(boxes->shown().size(), std::size_t(1));
-        QVERIFY(lastBox().starts_with("The following error occurred while loading the file, "));
-        QCOMPARE(QFileInfo(lock).size(), 3);
+        QCOMPARE(boxes->shown().size(), std::size_t(2));
+        QCOMPARE(boxes->shown().front().text, "The lock file, \"" + lockFile +
+                                                  "\", was damaged (it held 3 of the 14 bytes of a lock "
+                                                  "record) and has been written anew.");
+        QCOMPARE(lastBox(), std::string(kChanged));
+        QCOMPARE(QFileInfo(lock).size(), 14);
+        QCOMPARE(std::uint32_t(lockRecord().ChangeCounter), 5u);
+        QVERIFY(!a.net.FileInUse());
+        QCOMPARE(boxes->shown().size(), std::size_t(2));
+        QCOMPARE(std::uint16_t(lockRecord().State), kLockInUse);
+        a.net.ReleaseSyncFile(0);
     }
 
     void aChangeMadeWithoutAClaimIsClaimedAndAnnounced() {

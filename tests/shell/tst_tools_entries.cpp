@@ -2,12 +2,12 @@
 // and programs they open, restoring the defaults and the association, and the settings carried out to
 // a file and back in. The test runs from a folder of its own, so it decides what stands beside it.
 
+#include "appkit/web_addresses.h"
 #include "platform/registry.h"
 #include "platform/sim/sim_desktop.h"
 #include "platform/sim/sim_mime_defaults.h"
 #include "shell/main_win.h"
 #include "shell/tools_entries.h"
-#include "shell/web_addresses.h"
 #include "store/desktop_folders.h"
 #include "store/file_association.h"
 #include "store/guide.h"

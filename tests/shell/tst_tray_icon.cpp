@@ -2,6 +2,7 @@
 // picture for each state of the program, the clicks and the tray menu, suspend and resume, the renewal
 // of the keyboard hook, and where the main window goes when it hides (it must always be found again).
 
+#include "appkit/web_addresses.h"
 #include "editor/on_top_message.h"
 #include "platform/sim/sim_desktop.h"
 #include "shell/command_line.h"
@@ -9,7 +10,6 @@
 #include "shell/program_icon.h"
 #include "shell/task_icon.h"
 #include "shell/tray_icon.h"
-#include "shell/web_addresses.h"
 #include "store/guide.h"
 #include "store/hot_keys.h"
 #include "store/macro_file.h"
@@ -494,6 +494,8 @@ private slots:
         tray->available = area;
         for (int run = 0; run < 2; ++run) {
             start([&](ConfigRec& c) { c.UseTray = useTray; });
+            QVERIFY(share->KeyboardHook != 0); // told once the program is ready
+            QCoreApplication::processEvents();
             window.reset();
         }
         int boxesShown = 0;

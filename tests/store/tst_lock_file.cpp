@@ -1,11 +1,13 @@
 // The lock file of a shared macro file: its name, its 14 little-endian bytes, its creation free with
-// counter 1, and that a damaged or locked file is reported and never written over.
+// counter 1, that a link, a pipe or a folder in its place is refused and a damaged file written anew,
+// each told once, and that a locked file is reported and never written over.
 
 #include "platform/sim/sim_desktop.h"
 #include "store/lock_file.h"
 #include "tests/support/files.h"
 #include "tests/support/scripted_message_boxes.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -100,23 +102,108 @@ private slots:
         QCOMPARE(test::readWholeFile(dir.filePath(u"empty.vxs"_qs)).size(), 14);
     }
 
-    void aShortFileIsReportedAndNeverWrittenOver() {
-        const QByteArray damaged = QByteArray::fromHex("0700000001");
-        QVERIFY(test::writeWholeFile(dir.filePath(u"short.vxs"_qs), damaged));
-        LockFile lock(path("short.vxs"));
+    // What may be found in the lock file's place in a folder other users write. Each kind is told
+    // once however often the program looks (at start, at every claim and write); a link, a pipe or a
+    // folder is refused and nothing is written through it, a damaged regular file reads as free with
+    // the counter it still holds and is written anew by the first claim.
+    void eachKindOfLockFileIsRefusedOrRepairedWithOneMessage_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("toldText");
+        QTest::addColumn<quint32>("counterRead"); // of a repaired file
+        QTest::addRow("link to another user's file")
+            << "link"
+            << "The lock file is a symbolic link, which Vexaro does not follow." << 0u;
+        QTest::addRow("link to nothing yet")
+            << "dangling"
+            << "The lock file is a symbolic link, which Vexaro does not follow." << 0u;
+        QTest::addRow("pipe") << "fifo"
+                              << "The lock file is not a regular file." << 0u;
+        QTest::addRow("folder") << "folder"
+                                << "The lock file is not a regular file." << 0u;
+        QTest::addRow("3 bytes") << "short"
+                                 << "it held 3 of the 14 bytes of a lock record" << 0x000907u;
+        QTest::addRow("garbage") << "garbage"
+                                 << "it held no lock record" << 0x64636261u;
+        QTest::addRow("1 GB of nothing") << "huge"
+                                         << "it held no lock record" << 0u;
+    }
+    void eachKindOfLockFileIsRefusedOrRepairedWithOneMessage() {
+        QFETCH(QString, kind);
+        QFETCH(QString, toldText);
+        QFETCH(quint32, counterRead);
+        const QTemporaryDir share; // a folder of its own for each kind
+        const std::string file = share.filePath(u"team.vxs"_qs).toStdString();
+        const std::string planted = share.filePath(u"planted.txt"_qs).toStdString();
+        const QString victim = share.filePath(u"notes.txt"_qs);
+        QByteArray notes(1001, 'n');
+        QVERIFY(test::writeWholeFile(victim, notes));
+        if (kind == u"link") {
+            QCOMPARE(::symlink(victim.toStdString().c_str(), file.c_str()), 0);
+        } else if (kind == u"dangling") {
+            QCOMPARE(::symlink(planted.c_str(), file.c_str()), 0);
+        } else if (kind == u"fifo") {
+            QCOMPARE(::mkfifo(file.c_str(), 0666), 0);
+        } else if (kind == u"folder") {
+            QCOMPARE(::mkdir(file.c_str(), 0777), 0);
+        } else if (kind == u"short") {
+            QVERIFY(test::writeWholeFile(QString::fromStdString(file), QByteArray::fromHex("070900")));
+        } else if (kind == u"garbage") {
+            QVERIFY(test::writeWholeFile(QString::fromStdString(file), "abcdefghijklmnopqrstuvwxyz"));
+        } else {
+            QVERIFY(test::writeWholeFile(QString::fromStdString(file), {}));
+            QCOMPARE(::truncate(file.c_str(), off_t(1) << 30), 0);
+        }
+        const bool repairable = kind == u"short" || kind == u"garbage" || kind == u"huge";
+
+        // As the program looks at start, then at two claims and a release.
+        LockFile lock(file);
+        LockRec record;
+        QCOMPARE(lock.ReadLockFile(record), repairable);
+        QCOMPARE(lock.ReadLockFile(record), repairable);
+        if (repairable) {
+            QCOMPARE(std::uint32_t(record.ChangeCounter), counterRead);
+            QCOMPARE(std::uint16_t(record.State), kLockFree);
+        }
+        const auto claim = [](LockRec& r) {
+            if (r.State == kLockInUse)
+                return false;
+            r.State = kLockInUse;
+            r.LastRefresh = 46000.25;
+            return true;
+        };
+        QCOMPARE(lock.update(claim), repairable);
+        QCOMPARE(lock.update(claim), repairable);
+        QCOMPARE(lock.WriteLockFile(newLockRec()), repairable);
+
+        QCOMPARE(boxes->shown().size(), std::size_t(1));
+        const test::ShownBox& box = boxes->shown().front();
+        QVERIFY2(box.text.find("\"" + file + "\"") != std::string::npos, box.text.c_str());
+        QVERIFY2(box.text.find(toldText.toStdString()) != std::string::npos, box.text.c_str());
+        QCOMPARE(box.flags, repairable ? mb::IconWarning : mb::IconError);
+        QCOMPARE(test::readWholeFile(victim), notes);
+        QVERIFY(!QFileInfo::exists(QString::fromStdString(planted)));
+        struct stat st {};
+        QCOMPARE(::lstat(file.c_str(), &st), 0);
+        if (repairable) {
+            QCOMPARE(test::readWholeFile(QString::fromStdString(file)),
+                     QByteArray::fromHex("01000000020000000000000000000000").left(14));
+        } else {
+            QVERIFY(!S_ISREG(st.st_mode));
+        }
+    }
+
+    void aRefusedFileIsToldAgainAfterItWasUsable() {
+        const std::string file = path("again.vxs");
+        QCOMPARE(::mkfifo(file.c_str(), 0666), 0);
+        LockFile lock(file);
         LockRec record;
         QVERIFY(!lock.ReadLockFile(record));
-        QVERIFY(!lock.WriteLockFile(newLockRec()));
-        bool decided = false;
-        QVERIFY(!lock.update([&](LockRec&) { return decided = true; }));
-        QVERIFY(!decided);
-        QCOMPARE(test::readWholeFile(dir.filePath(u"short.vxs"_qs)), damaged);
-        QCOMPARE(boxes->shown().size(), std::size_t(3));
-        const test::ShownBox& box = boxes->shown().front();
-        QCOMPARE(box.caption, std::string("Vexaro"));
-        QCOMPARE(box.flags, mb::IconError);
-        QVERIFY(box.text.starts_with("The following error occurred while loading the file, \"" +
-                                     path("short.vxs") + "\":\r\n"));
+        QCOMPARE(::unlink(file.c_str()), 0);
+        QVERIFY(lock.ReadLockFile(record));
+        QCOMPARE(::unlink(file.c_str()), 0);
+        QCOMPARE(::mkfifo(file.c_str(), 0666), 0);
+        QVERIFY(!lock.ReadLockFile(record));
+        QCOMPARE(boxes->shown().size(), std::size_t(2));
     }
 
     void anAccessWaitsForAnotherInstanceAndGivesUpInTime() {

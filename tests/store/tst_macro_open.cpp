@@ -1,6 +1,7 @@
 // Opening a macro file with the user's answers scripted: missing, invalid, read-only, older,
 // unrecognised and corrupt files, at start-up and later; and the conversion of the older format.
 
+#include "store/file_mode_warning.h"
 #include "store/macro_file.h"
 #include "store/old_macro_format.h"
 #include "tests/store/macro_file_fixture.h"
@@ -11,7 +12,9 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <memory>
@@ -157,6 +160,12 @@ private slots:
         QTest::addRow("a pipe is refused without waiting on it")
             << u"pipe"_qs << false << false << L{IDCANCEL} << S{} << S{unknown} << cancelled
             << u"previous.vxm"_qs << u"previous"_qs;
+        // A link that loops is there and cannot be reached: it is no file to offer for creation.
+        QTest::addRow("a link that loops is named, not offered for creation")
+            << u"loop"_qs << false << false << L{IDNO} << S{}
+            << S{u"The file, \"%1\", cannot be opened:"_qs + kLB + u"Too many levels of symbolic links"_qs +
+                 kLB + kLB + kSelect}
+            << cancelled << u"previous.vxm"_qs << u"previous"_qs;
         QTest::addRow("a path of another system is ignored for the default file")
             << u"foreign"_qs << true << false << L{IDOK} << S{}
             << S{u"The macro file, \"%1\", is not a full path and was ignored."_qs + kLB +
@@ -281,6 +290,9 @@ private slots:
         } else if (setup == QLatin1String("folder")) {
             name = env->path(QStringLiteral("folder.vxm"));
             QVERIFY(QDir().mkpath(name));
+        } else if (setup == QLatin1String("loop")) {
+            name = env->path(QStringLiteral("loop.vxm"));
+            QVERIFY(::symlink("loop.vxm", name.toLocal8Bit().constData()) == 0);
         } else if (setup == QLatin1String("pipe")) {
             name = env->path(QStringLiteral("pipe.vxm"));
             QVERIFY(::mkfifo(name.toLocal8Bit().constData(), 0600) == 0);
@@ -379,11 +391,79 @@ private slots:
             QCOMPARE(readAll(name), original);
         if (setup == QLatin1String("folder"))
             QVERIFY(QFileInfo(name).isDir());
+        if (setup == QLatin1String("loop"))
+            QCOMPARE(QFileInfo(name).symLinkTarget(), env->path(QStringLiteral("loop.vxm")));
         if (setup == QLatin1String("foreign"))
             QVERIFY(!QFileInfo::exists(name)); // nothing of that name in the current folder
         if (setup == QLatin1String("cannot create"))
             QCOMPARE(env->folderEntries().size(), 3);
         QCOMPARE(readAll(env->path(QStringLiteral("previous.vxm"))), named("previous"));
+    }
+
+    // Who else may change the file: a file or a folder others may write is told once, naming the file
+    // and the fix; the group writes a shared file in network mode by design, and a private group is
+    // the owner alone. The file opens all the same.
+    void othersWhoMayWriteTheFileAreToldOnce_data() {
+        QTest::addColumn<int>("fileMode");
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<bool>("networkMode");
+        QTest::addColumn<bool>("privateGroup");
+        QTest::addColumn<QString>("fix"); // the command the warning gives; empty: no warning
+        QTest::addRow("0644") << 0644 << 0755 << false << false << QString();
+        QTest::addRow("0600 in a private folder") << 0600 << 0700 << false << false << QString();
+        QTest::addRow("0664 in network mode") << 0664 << 0775 << true << false << QString();
+        QTest::addRow("0664 of a private group") << 0664 << 0755 << false << true << QString();
+        QTest::addRow("0664 of a shared group alone")
+            << 0664 << 0755 << false << false << u"chmod go-w \"%1\""_qs;
+        QTest::addRow("0666 alone") << 0666 << 0755 << false << false << u"chmod go-w \"%1\""_qs;
+        QTest::addRow("0666 in network mode") << 0666 << 0775 << true << false << u"chmod o-w \"%1\""_qs;
+        QTest::addRow("folder 0777") << 0644 << 0777 << false << false << u"chmod go-w \"%2\""_qs;
+        QTest::addRow("folder 1777: nobody can replace the file")
+            << 0644 << 01777 << false << false << QString();
+    }
+    void othersWhoMayWriteTheFileAreToldOnce() {
+        QFETCH(int, fileMode);
+        QFETCH(int, folderMode);
+        QFETCH(bool, networkMode);
+        QFETCH(bool, privateGroup);
+        QFETCH(QString, fix);
+        const std::string file = "/home/ann/key.vxm", folder = "/home/ann";
+        const WriterFacts facts{mode_t(fileMode), mode_t(folderMode), privateGroup};
+        const std::optional<std::string> warning = othersMayWriteWarning(file, folder, facts, networkMode);
+        QCOMPARE(warning.has_value(), !fix.isEmpty());
+        if (warning) {
+            const QString text = QString::fromStdString(*warning);
+            QVERIFY2(
+                text.contains(u"\""_qs + QString::fromStdString(fileMode & 022 ? file : folder) + u"\""_qs),
+                qPrintable(text));
+            QVERIFY2(text.endsWith(kLB + QString(fix)
+                                             .replace(u"%1"_qs, QString::fromStdString(file))
+                                             .replace(u"%2"_qs, QString::fromStdString(folder))),
+                     qPrintable(text));
+        }
+    }
+
+    // Through the open: a file anybody may write is told at its first open, not at the next.
+    void aFileAnybodyMayWriteIsToldAtItsFirstOpen() {
+        const QString name = env->path(QStringLiteral("open.vxm"));
+        QVERIFY(writeAll(name, named("open")));
+        QVERIFY(::chmod(name.toLocal8Bit().constData(), 0666) == 0);
+        QCOMPARE(env->file.OpenMacroFile(name.toStdString(), false, false, {}), OpenResult::Loaded);
+        QCOMPARE(env->file.OpenMacroFile(name.toStdString(), false, false, {}), OpenResult::Loaded);
+        QCOMPARE(env->boxes.shown().size(), std::size_t(1));
+        QVERIFY(env->lastBox().startsWith(u"The macro file, \""_qs + name +
+                                          u"\", can be changed by other users."_qs));
+        QCOMPARE(env->boxes.shown().front().flags, mb::Ok | mb::IconWarning);
+        QCOMPARE(QString::fromStdString(env->config->Nickname[0]), QStringLiteral("open"));
+        // A save keeps the mode the user gave the file; it never widens a narrower one either.
+        QVERIFY(::chmod(name.toLocal8Bit().constData(), 0600) == 0);
+        MacroRecord record{};
+        QVERIFY(env->file.ReadMacro(1, record));
+        QVERIFY(env->file.WriteMacro(1, record));
+        struct stat st {};
+        QVERIFY(::stat(name.toLocal8Bit().constData(), &st) == 0);
+        QCOMPARE(int(st.st_mode & 07777), 0600);
+        QCOMPARE(env->boxes.shown().size(), std::size_t(1));
     }
 
     // Files the user may read but not change: one of another user that is marked read-only (its flag
@@ -425,7 +505,14 @@ private slots:
                                                               : folder + QStringLiteral("/macros.vxm");
         const QByteArray original = named("kept");
         QVERIFY(writeAll(name, original));
-        QVERIFY(::chmod(name.toLocal8Bit().constData(), setup == QLatin1String("theirs") ? 0444 : 0666) == 0);
+        if (setup == QLatin1String("theirs")) {
+            QVERIFY(::chmod(name.toLocal8Bit().constData(), 0444) == 0);
+        } else if (::geteuid() == 0) {
+            // The user's own file, writable by him alone, in a folder he cannot write.
+            const struct passwd* nobody = ::getpwnam("nobody");
+            QVERIFY(nobody);
+            QVERIFY(::chown(name.toLocal8Bit().constData(), nobody->pw_uid, nobody->pw_gid) == 0);
+        }
         QStringList expected;
         for (QString t : texts)
             expected << t.replace(QLatin1String("%1"), name).replace(QLatin1String("%2"), folder);

@@ -6,9 +6,12 @@
 #include "store/macro_transfer.h"
 #include "tests/store/macro_file_fixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 using namespace vx;
@@ -177,6 +180,28 @@ private slots:
         const QByteArray written = readAll(path);
         QCOMPARE(written.size(), 18 + 3 * 5207);
         VX_COMPARE_BYTES(written, validFile(macros)); // categories of the records kept, none in the file
+    }
+
+    // Copies of the target left by exports that were killed go with the next export to it; copies of
+    // other files, and a copy whose writer is still at work, stay.
+    void anExportRemovesTheStaleCopiesOfItsTarget() {
+        const QDir folder(dir.filePath(u"stale"_qs));
+        QVERIFY(folder.mkpath(u"."_qs));
+        const QString stale = folder.filePath(u".team.export.vxm.0123456789abcdef.tmp"_qs);
+        const QString held = folder.filePath(u".team.export.vxm.fedcba9876543210.tmp"_qs);
+        const QString other = folder.filePath(u".other.vxm.0123456789abcdef.tmp"_qs);
+        for (const QString& name : {stale, held, other})
+            QVERIFY(writeAll(name, "part of an export"));
+        const UniqueFd writer(::open(held.toLocal8Bit().constData(), O_RDWR | O_CLOEXEC));
+        QVERIFY(writer && ::flock(writer.get(), LOCK_EX) == 0);
+
+        std::string error;
+        const std::vector<MacroRecord> one{toRecord(FixtureMacro{})};
+        QVERIFY(writeExportFile(folder.filePath(u"team.export.vxm"_qs).toStdString(), one, error));
+        QStringList entries = folder.entryList(QDir::Files | QDir::Hidden);
+        entries.sort();
+        QCOMPARE(entries, QStringList({u".other.vxm.0123456789abcdef.tmp"_qs,
+                                       u".team.export.vxm.fedcba9876543210.tmp"_qs, u"team.export.vxm"_qs}));
     }
 
     // Exporting to a link writes the file it leads to, and the link stays; a failure leaves what was there.

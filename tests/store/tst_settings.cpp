@@ -565,12 +565,28 @@ private slots:
         QTest::addRow("a folder") << u"folder"_qs
                                   << u"The settings file, \"%1\", is not a regular file.\n\rVexaro uses its "
                                      u"default settings and cannot save them there."_qs;
+        const QString loops = u"The settings file, \"%1\", cannot be read: Too many levels of symbolic "
+                              u"links.\n\rVexaro uses its default settings and cannot save them there."_qs;
+        QTest::addRow("a link that loops") << u"loop"_qs << loops;
+        QTest::addRow("the machine-wide file, a link that loops") << u"machine loop"_qs << loops;
+        // Only the first megabytes of a file are read: the lines before the cut are kept, and the
+        // rest counts as one line that cannot be read. The file is kept aside by a rename.
+        QTest::addRow("extended to 2 GB")
+            << u"2 GB"_qs
+            << u"The settings file, \"%1\", holds 3 lines that cannot be read.\n\rVexaro leaves them out "
+               u"and keeps the file as it was in \"%1.bad\" when it next saves the settings."_qs;
+        QTest::addRow("a 16 MB line")
+            << u"16 MB line"_qs
+            << u"The settings file, \"%1\", holds 3 lines that cannot be read.\n\rVexaro leaves them out "
+               u"and keeps the file as it was in \"%1.bad\" when it next saves the settings."_qs;
     }
     void damagedSettingsFilesAreToldOnce() {
         QFETCH(QString, damage);
         QFETCH(QString, text);
         setInteger(RootKey::LocalMachine, "", "All Users Same", 0); // the user's own settings
-        const QString file = QString::fromStdString(platform::hiveFile(RootKey::CurrentUser).string());
+        const bool machine = damage == QLatin1String("machine loop");
+        const QString file = QString::fromStdString(
+            platform::hiveFile(machine ? RootKey::LocalMachine : RootKey::CurrentUser).string());
         QVERIFY(QDir().mkpath(QFileInfo(file).path()));
         const QByteArray damaged = "; Vexaro registry hive HKEY_CURRENT_USER\n"
                                    "[Software\\Corvane\\Vexaro\\Misc]\n"
@@ -581,30 +597,50 @@ private slots:
             writeText(file, damaged);
         else if (damage == QLatin1String("pipe"))
             QCOMPARE(mkfifo(QFile::encodeName(file).constData(), 0600), 0);
-        else
+        else if (damage == QLatin1String("folder"))
             QVERIFY(QDir().mkpath(file));
+        else if (damage.endsWith(QLatin1String("loop"))) {
+            QVERIFY(QFile::remove(file) || !machine);
+            QCOMPARE(symlink(QFile::encodeName(file).constData(), QFile::encodeName(file).constData()), 0);
+        } else if (damage == QLatin1String("2 GB")) {
+            writeText(file, damaged);
+            QCOMPARE(truncate(QFile::encodeName(file).constData(), off_t(2) << 30), 0);
+        } else {
+            writeText(file, damaged + "string\tLong\t" + QByteArray(16 << 20, 'x') + "\n");
+        }
+        const bool keptAside = damage == QLatin1String("lines") || damage == QLatin1String("2 GB") ||
+                               damage == QLatin1String("16 MB line");
+        struct stat before {};
+        QCOMPARE(lstat(QFile::encodeName(file).constData(), &before), 0);
 
         ConfigRec config;
         LoadSettings(config, sources);
         QCOMPARE(boxes->shown().size(), std::size_t(1));
         QCOMPARE(QString::fromStdString(boxes->shown()[0].text), text.arg(file));
         QCOMPARE(QString::fromStdString(boxes->shown()[0].caption), u"Vexaro"_qs);
-        QCOMPARE(config.SortMethod, std::uint16_t(damage == QLatin1String("lines") ? 4 : 1));
+        QCOMPARE(config.SortMethod, std::uint16_t(keptAside ? 4 : 1));
         ConfigRec again;
         LoadSettings(again, sources);
         config.ShowDate = true;
         SaveSettings(config);
         QCOMPARE(boxes->shown().size(), std::size_t(1)); // once
 
-        if (damage == QLatin1String("lines")) {
-            QCOMPARE(test::readWholeFile(file + QStringLiteral(".bad")), damaged);
+        if (keptAside) {
+            struct stat bad {};
+            QCOMPARE(lstat(QFile::encodeName(file + QStringLiteral(".bad")).constData(), &bad), 0);
+            QCOMPARE(bad.st_ino, before.st_ino); // the very file, renamed: no byte copied
+            QCOMPARE(bad.st_size, before.st_size);
             QVERIFY(!test::readWholeFile(file).contains("garbage"));
             QCOMPARE(storedInteger(RootKey::CurrentUser, "Misc", "Show Date"),
                      std::optional<std::int32_t>(1));
         } else {
             struct stat st {};
             QCOMPARE(lstat(QFile::encodeName(file).constData(), &st), 0);
-            QCOMPARE(damage == QLatin1String("pipe") ? S_ISFIFO(st.st_mode) : S_ISDIR(st.st_mode), true);
+            QCOMPARE(st.st_mode & S_IFMT, before.st_mode & S_IFMT);
+            // The machine-wide settings cannot be had: the user's own take their place.
+            if (machine)
+                QCOMPARE(storedInteger(RootKey::CurrentUser, "Misc", "Show Date"),
+                         std::optional<std::int32_t>(1));
         }
     }
 

@@ -6,6 +6,7 @@
 #include "platform/win_types.h"
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,13 @@ public:
     // Without an answer queued a box answers Yes and leaves the check box as it was.
     void setNextAnswer(int button, bool tick = false) { m_answers.push_back({button, tick}); }
     const std::vector<Shown>& shown() const { return m_shown; }
+    // Called as each box shows, before it is answered.
+    std::function<void()> whenShown;
 
     int show(std::string_view message, std::string_view caption, bool okBox, bool& doNotAsk) override {
         m_shown.push_back({std::string(message), std::string(caption), okBox, doNotAsk});
+        if (whenShown)
+            whenShown();
         if (m_answers.empty())
             return IDYES;
         const Answer a = m_answers.front();

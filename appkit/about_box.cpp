@@ -1,7 +1,7 @@
-#include "shell/about_box.h"
+#include "appkit/about_box.h"
 
+#include "appkit/web_addresses.h"
 #include "platform/launcher.h"
-#include "shell/web_addresses.h"
 #include "store/desktop_folders.h"
 #include "store/guide.h"
 #include "store/message_box.h"

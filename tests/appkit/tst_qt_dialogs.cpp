@@ -1,7 +1,7 @@
 // The file filters of the program's file dialogs as Qt's file dialog reads them, and what a message box
 // copies.
 
-#include "shell/qt_dialogs.h"
+#include "appkit/qt_dialogs.h"
 
 #include <QTest>
 

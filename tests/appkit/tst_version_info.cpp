@@ -1,7 +1,7 @@
 // The version block: found in ELF files of either width through sections or segments, refused where the
 // file is damaged, and turned into the values, the flags text and the short version text.
 
-#include "shell/version_info.h"
+#include "appkit/version_info.h"
 #include "tests/support/elf_fixture.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 // Help topics: which page a topic names, the box for a missing page, and the help window showing it.
 
-#include "shell/help_window.h"
+#include "appkit/help_window.h"
 #include "store/help_topic.h"
 #include "tests/support/recording_help.h"
 #include "tests/support/scripted_message_boxes.h"

@@ -1,6 +1,6 @@
 // Secondary windows are known while open, and the reload closes them.
 
-#include "editor/open_windows.h"
+#include "appkit/open_windows.h"
 
 #include <QDialog>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "shell/qt_dialogs.h"
+#include "appkit/qt_dialogs.h"
 
 #include "platform/text_codec.h"
 #include "platform/window_system.h"

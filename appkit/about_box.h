@@ -2,8 +2,8 @@
 // The About box: the program's name, icon, version, build and copyright, filled from the version block
 // of the running program (or of the file a caller names).
 
-#include "editor/open_windows.h"
-#include "shell/version_info.h"
+#include "appkit/open_windows.h"
+#include "appkit/version_info.h"
 
 #include <QDialog>
 

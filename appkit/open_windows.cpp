@@ -1,4 +1,4 @@
-#include "editor/open_windows.h"
+#include "appkit/open_windows.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "shell/version_info.h"
+#include "appkit/version_info.h"
 
 #include "store/text_format.h"
 

@@ -1,0 +1,29 @@
+#pragma once
+// Who besides its owner may change a macro file. Its macros start programs and open addresses as the
+// user who plays them, so a file (or a folder, where a new file can take its place) that others may
+// write lets them run their programs as that user. In network mode the file's group writes it by
+// design; outside it the group counts as others, unless it is the owner's private group (the usual
+// single-member group of a user), which nobody else belongs to.
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+
+namespace vx {
+
+struct WriterFacts {
+    mode_t fileMode = 0;
+    mode_t folderMode = 0;
+    bool groupIsOwnersAlone = false; // the group is the owner's private group
+};
+
+// The warning to give, naming the file (or its folder) and the fix; nothing when only the owner (and,
+// in network mode, the group) may write. Paths in the text are as given.
+std::optional<std::string> othersMayWriteWarning(const std::string& file, const std::string& folder,
+                                                 const WriterFacts& facts, bool networkMode);
+
+// The facts of a file on disk; nothing when it or its folder cannot be looked at.
+std::optional<WriterFacts> writerFactsOf(const std::string& file);
+
+} // namespace vx
