@@ -123,19 +123,12 @@ GrabTable wantedGrabs(const GrabInputs& in, const TapKeymap& keymap) {
     return table;
 }
 
-namespace {
-constexpr auto kRetryRefused = std::chrono::seconds(1);
-} // namespace
-
-bool KeyGrabs::retryDue() const {
-    return !m_refused.empty() && std::chrono::steady_clock::now() - m_refusedAt >= kRetryRefused;
-}
-
 void KeyGrabs::apply(const GrabTable& wanted, const TapKeymap& keymap) {
-    if (wanted != m_lastWanted || retryDue()) {
+    if (wanted != m_lastWanted || m_retryRefused) {
         m_refused.clear();
         m_lastWanted = wanted;
     }
+    m_retryRefused = false;
     // Every request goes out first and one sync answers for all of them: a file of hundreds of hot keys
     // changes its grabs in one round trip to the server, not one per combination.
     platform::x11::ErrorTrap trap(m_display);
@@ -180,7 +173,6 @@ void KeyGrabs::apply(const GrabTable& wanted, const TapKeymap& keymap) {
         // them; the variants we did get are let go at once (an ungrab of one we did not get is a no-op).
         ungrab(p.id);
         m_refused.insert(p.id);
-        m_refusedAt = std::chrono::steady_clock::now();
         refused = true;
     }
     // The variants let go are free for the other program once this returns.
@@ -235,6 +227,7 @@ void KeyGrabs::forget() {
     m_held.clear();
     m_masks.clear();
     m_refused.clear();
+    m_retryRefused = false;
     m_lastWanted.clear();
 }
 

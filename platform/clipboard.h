@@ -20,6 +20,10 @@ public:
     // ends; otherwise this serves it (running the event loop) until another program takes the
     // clipboard or `limit` has passed. Returns at once when the program does not hold the clipboard.
     virtual void keepForOthers(std::chrono::milliseconds limit) = 0;
+    // Puts the text in the clipboard and in the primary selection, for a paste with Shift+Insert, which
+    // every X11 program reads as paste: terminals paste the primary selection, toolkits and browsers the
+    // clipboard (Ctrl+V is a literal key in a terminal).
+    virtual void setPasteText(std::string_view text) = 0;
 };
 
 Clipboard& clipboard();

@@ -112,12 +112,13 @@ void MacroPlayer::playCurrentMacro(bool nested) {
         return;
 
     if (CurrentMacro.ClipboardMode) {
-        // Pasted as it stands: tags are text here, and nothing else of a typed playback happens.
-        platform::clipboard().setText(text);
-        PostVKey(vk::Control, false);
-        PostVKey('V', false);
-        PostVKey('V', true);
-        PostVKey(vk::Control, true);
+        // Pasted as it stands: tags are text here, and nothing else of a typed playback happens. Shift+Insert
+        // pastes in terminals too, where Ctrl+V would arrive as a literal key.
+        platform::clipboard().setPasteText(text);
+        PostVKey(vk::Shift, false);
+        PostVKey(vk::Insert, false);
+        PostVKey(vk::Insert, true);
+        PostVKey(vk::Shift, true);
         return;
     }
 

@@ -1,3 +1,4 @@
+#include "store/hot_keys.h"
 #include "store/macro_file.h"
 #include "store/macro_file_internal.h"
 
@@ -68,6 +69,9 @@ bool MacroFile::LoadMacroIndex(const std::string& name) {
         return false;
     applyIndex(index);
     m_config.CurrentFile = name;
+    // A file read anew is a change the hook hears of even where its hot keys are the same: it tries
+    // again the combinations another program held.
+    NotifyHookLibrary(m_share);
     return true;
 }
 

@@ -1,9 +1,11 @@
-// Times a hot key end to end under Xvfb with openbox: the real vexaro plays a one-character macro into a
+// Times a hot key end to end under Xvfb with openbox: the real vexaro plays a 15-character phrase into a
 // window of the benchmark's own, and the benchmark measures from the hot key's last key-up (sent with
-// XTest from a separate connection) to the first KeyPress of the typed character in its window, on the
-// wall clock of this machine (both ends are in this process) and on the X server's clock (the raw
-// release event's time against the KeyPress event's time, in whole milliseconds).
-// Usage: bench_hotkey [presses]   (default 200). Targets: median under 5 ms, 95th percentile under 15 ms.
+// XTest from a separate connection) to the KeyPress of the phrase's first and last characters in its
+// window, on the wall clock of this machine (both ends are in this process) and on the X server's clock
+// (the raw release event's time against the KeyPress event's time, in whole milliseconds). It does so
+// with the phrase the only macro of the file, and as the last of a full file of 500 hot-key macros.
+// Usage: bench_hotkey [presses]   (default 200). Targets: median under 5 ms, 95th percentile under 15 ms;
+// a full file within 0.2 ms of a file of one macro.
 // It also times the hook's change of its grabs for a macro file of 500 hot keys (every lock variant of
 // each combination), as at a load or reload, on the same X server before vexaro starts.
 
@@ -12,7 +14,7 @@
 #include <QThread>
 
 #include "tests/e2e/support/test_macros.h"
-#include "tests/e2e/support/vexaro_process.h"
+#include "tests/e2e/support/vexaro_desktop.h"
 #include "tests/e2e/support/x_probe.h"
 #include "tests/e2e/support/x_session.h"
 
@@ -31,6 +33,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -63,6 +66,7 @@ public:
         XISelectEvents(m_display, DefaultRootWindow(m_display), &masks, 1);
         XMapWindow(m_display, m_window);
         XSync(m_display, False);
+        m_clockKey = XKeysymToKeycode(m_display, XK_Control_L);
         return true;
     }
     ~Target() {
@@ -73,7 +77,8 @@ public:
     Window window() const { return m_window; }
 
     // Waits for the KeyPress (or KeyRelease) of `keysym` in the window; its arrival on the wall clock
-    // and its server time. Raw releases seen meanwhile set lastRelease (the server time of the newest).
+    // and its server time. A raw release of the hot key's last key (Control) seen meanwhile sets
+    // lastRelease to its server time.
     std::optional<std::pair<Clock::time_point, Time>> waitForKey(KeySym keysym, Time& lastRelease,
                                                                  int timeoutMs, int type = KeyPress) {
         const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -83,8 +88,9 @@ public:
                 XNextEvent(m_display, &ev);
                 if (ev.type == GenericEvent && ev.xcookie.extension == m_xiOpcode &&
                     XGetEventData(m_display, &ev.xcookie)) {
-                    if (ev.xcookie.evtype == XI_RawKeyRelease)
-                        lastRelease = static_cast<const XIRawEvent*>(ev.xcookie.data)->time;
+                    const auto* raw = static_cast<const XIRawEvent*>(ev.xcookie.data);
+                    if (ev.xcookie.evtype == XI_RawKeyRelease && raw->detail == m_clockKey)
+                        lastRelease = raw->time;
                     XFreeEventData(m_display, &ev.xcookie);
                 } else if (ev.type == type && XLookupKeysym(&ev.xkey, 0) == keysym) {
                     return std::make_pair(Clock::now(), ev.xkey.time);
@@ -111,6 +117,7 @@ private:
     Display* m_display = nullptr;
     Window m_window = 0;
     int m_xiOpcode = -1;
+    int m_clockKey = 0;
 };
 
 double percentile(std::vector<double> values, double p) {
@@ -177,6 +184,96 @@ void timeGrabTables() {
                 percentile(changeMs, 0.5), percentile(releaseMs, 0.5));
 }
 
+struct HotKeyFigures {
+    int presses = 0, lost = 0;
+    std::vector<double> firstMs, phraseMs, serverMs;
+};
+
+// One vexaro on a display of its own, its file holding the phrase's macro, and the benchmark's window
+// there with the focus. Two of them run side by side and take turns, so both see the same load.
+class HotKeyRun {
+public:
+    HotKeyRun(const QString& name, const std::vector<MacroRecord>& records)
+        : m_run(name, records, {QStringLiteral("/HIDE")}) {
+        if (!m_run.ok())
+            return;
+        m_keys = std::make_unique<XProbe>();
+        if (!m_target.open() || !m_keys->ok() || !m_keys->activate(m_target.window())) {
+            std::fprintf(stderr, "the benchmark's window did not get the focus\n");
+            return;
+        }
+        m_ok = true;
+    }
+    bool ok() const { return m_ok; }
+    const HotKeyFigures& figures() const { return m_figures; }
+
+    // Presses the hot key once and times the phrase from the last key-up.
+    void press() {
+        ++m_figures.presses;
+        m_target.discard();
+        // A user's chord: down in order, held a moment, up in reverse; the last key-up starts the clock.
+        for (const KeySym k : {XK_Control_L, XK_Alt_L, XK_Shift_L, XK_x})
+            m_keys->keyDown(k);
+        m_keys->sync();
+        QThread::msleep(20);
+        for (const KeySym k : {XK_x, XK_Shift_L, XK_Alt_L})
+            m_keys->keyUp(k);
+        m_keys->sync();
+        m_target.discard();
+        const auto sent = Clock::now();
+        m_keys->keyUp(XK_Control_L);
+        XFlush(m_keys->display());
+        Time release = 0;
+        const auto first = m_target.waitForKey(XK_q, release, 5000);
+        const auto last = first ? m_target.waitForKey(XK_x, release, 5000) : std::nullopt;
+        if (!first || !last) {
+            ++m_figures.lost;
+        } else {
+            const auto msSince = [sent](Clock::time_point t) {
+                return std::chrono::duration<double, std::milli>(t - sent).count();
+            };
+            m_figures.firstMs.push_back(msSince(first->first));
+            m_figures.phraseMs.push_back(msSince(last->first));
+            if (release != 0)
+                m_figures.serverMs.push_back(static_cast<double>(first->second) -
+                                             static_cast<double>(release));
+        }
+        // The next press only once this playback has ended, as a hot key during one is ignored, and the
+        // typed key is up again: the server drops a press of a key that is still down.
+        m_target.waitForKey(XK_x, release, 5000, KeyRelease);
+        waitFor([&] { return m_run.vexaro().share().PlaybackRunning == 0; }, 5000, 1);
+    }
+
+private:
+    VexaroOnOwnDisplay m_run;
+    Target m_target;
+    std::unique_ptr<XProbe> m_keys;
+    HotKeyFigures m_figures;
+    bool m_ok = false;
+};
+
+void print(const char* label, const HotKeyFigures& f, const HotKeyFigures* reference) {
+    std::printf("  %s: %d presses, %d without the phrase within 5 s\n", label, f.presses, f.lost);
+    if (f.firstMs.empty())
+        return;
+    const auto line = [reference](const char* what, std::vector<double> HotKeyFigures::*field,
+                                  const HotKeyFigures& figures) {
+        const std::vector<double>& values = figures.*field;
+        std::printf("    %-26s median %5.2f ms, p95 %5.2f ms, max %6.2f ms", what, percentile(values, 0.5),
+                    percentile(values, 0.95), percentile(values, 1.0));
+        if (reference && !(reference->*field).empty()) {
+            const double median = percentile(values, 0.5), ref = percentile(reference->*field, 0.5);
+            std::printf("; median %+.2f ms (%.2fx) against one macro", median - ref, median / ref);
+        }
+        std::printf("\n");
+    };
+    line("key-up to first character", &HotKeyFigures::firstMs, f);
+    line("key-up to 15th character", &HotKeyFigures::phraseMs, f);
+    if (!f.serverMs.empty())
+        std::printf("    first character on the X server's clock (1 ms steps): median %.0f ms, p95 %.0f ms\n",
+                    percentile(f.serverMs, 0.5), percentile(f.serverMs, 0.95));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -186,68 +283,28 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bench_hotkey [presses]\n");
         return 2;
     }
-    XSession session(true);
-    if (!session.ok()) {
-        std::fprintf(stderr, "no X session: %s\n", qPrintable(session.error()));
-        return 1;
-    }
-    timeGrabTables();
-    VexaroUser user(session.tempPath() + QStringLiteral("/user"));
-    const QString file = user.path(QStringLiteral("bench.vxm"));
-    if (!writeMacroFile(file, {{"One character", "Ctrl+Alt+Shift+X", "x"}})) {
-        std::fprintf(stderr, "cannot write the macro file\n");
-        return 1;
-    }
-    VexaroProcess vexaro(user, {QStringLiteral("/F"), file, QStringLiteral("/HIDE")});
-    if (!vexaro.waitUntilReady()) {
-        std::fprintf(stderr, "vexaro did not come up: %s\n", qPrintable(vexaro.output()));
-        return 1;
-    }
-    Target target;
-    XProbe keys;
-    if (!target.open() || !keys.ok() || !keys.activate(target.window())) {
-        std::fprintf(stderr, "the benchmark's window did not get the focus\n");
-        return 1;
-    }
-
-    std::vector<double> wallMs, serverMs;
-    int lost = 0;
-    for (int i = 0; i < presses; ++i) {
-        target.discard();
-        // A user's chord: down in order, held a moment, up in reverse; the last key-up starts the clock.
-        for (const KeySym k : {XK_Control_L, XK_Alt_L, XK_Shift_L, XK_x})
-            keys.keyDown(k);
-        keys.sync();
-        QThread::msleep(20);
-        for (const KeySym k : {XK_x, XK_Shift_L, XK_Alt_L})
-            keys.keyUp(k);
-        keys.sync();
-        const auto sent = Clock::now();
-        keys.keyUp(XK_Control_L);
-        XFlush(keys.display());
-        Time lastRelease = 0;
-        const auto arrived = target.waitForKey(XK_x, lastRelease, 5000);
-        if (!arrived) {
-            ++lost;
-            continue;
+    {
+        XSession session(true);
+        if (!session.ok()) {
+            std::fprintf(stderr, "no X session: %s\n", qPrintable(session.error()));
+            return 1;
         }
-        wallMs.push_back(std::chrono::duration<double, std::milli>(arrived->first - sent).count());
-        if (lastRelease != 0)
-            serverMs.push_back(static_cast<double>(arrived->second) - static_cast<double>(lastRelease));
-        // The next press only once this playback has ended, as a hot key during one is ignored, and the
-        // typed key is up again: the server drops a press of a key that is still down.
-        target.waitForKey(XK_x, lastRelease, 5000, KeyRelease);
-        waitFor([&] { return vexaro.share().PlaybackRunning == 0; }, 5000, 1);
+        timeGrabTables();
     }
-
-    std::printf("bench_hotkey: %d presses, %d without the character within 5 s\n", presses, lost);
-    if (!wallMs.empty())
-        std::printf(
-            "  last key-up to first character (wall clock): median %.2f ms, p95 %.2f ms, max %.2f ms\n",
-            percentile(wallMs, 0.5), percentile(wallMs, 0.95), percentile(wallMs, 1.0));
-    if (!serverMs.empty())
-        std::printf("  the same on the X server's clock (1 ms steps): median %.0f ms, p95 %.0f ms\n",
-                    percentile(serverMs, 0.5), percentile(serverMs, 0.95));
-    std::printf("  targets: median under 5 ms, p95 under 15 ms\n");
-    return lost == 0 ? 0 : 1;
+    // The played macro is the last of the full file, so the lookup passes every other one.
+    const TestMacro phrase{"Phrase", "Ctrl+Alt+Shift+X", "quick brown fox"};
+    HotKeyRun one(QStringLiteral("one"), fullMacroFile(1, {phrase}));
+    HotKeyRun full(QStringLiteral("full"), fullMacroFile(500, {phrase}));
+    if (!one.ok() || !full.ok())
+        return 1;
+    for (int i = 0; i < presses; ++i) {
+        one.press();
+        full.press();
+    }
+    std::printf("bench_hotkey: a hot key playing \"quick brown fox\" into a bare X window, wall clock; each\n"
+                "file's vexaro on an X server of its own, the presses taking turns:\n");
+    print("1 macro", one.figures(), nullptr);
+    print("500 macros", full.figures(), &one.figures());
+    std::printf("  targets: median under 5 ms, p95 under 15 ms; 500 macros within 0.2 ms of one\n");
+    return one.figures().lost == 0 && full.figures().lost == 0 ? 0 : 1;
 }

@@ -303,6 +303,12 @@ void Desktop::typeKey(std::uint8_t vk, bool extended) {
     }
     if (alt)
         return; // a menu accelerator, no text
+    if (vk == vk::Insert && shift && extended) {
+        // A window of a toolkit pastes the clipboard.
+        if (SimWindow* w = find(focusWindow()))
+            w->text.append(fromCp1252(m_clipboard));
+        return;
+    }
 
     switch (vk) {
     case vk::Return:

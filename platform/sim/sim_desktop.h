@@ -178,6 +178,10 @@ public:
             m_clipboardUnicode.reset();
         }
     }
+    void setPasteText(std::string_view text) override {
+        setText(text);
+        m_selection = std::string(text);
+    }
     // While busy (another program holds the clipboard) a new text does not take.
     void setClipboardBusy(bool busy) { m_clipboardBusy = busy; }
     std::string text() override { return m_clipboard; }
@@ -185,6 +189,8 @@ public:
     std::string unicodeText() override;
     // The simulated clipboard outlives every program: nothing to keep.
     void keepForOthers(std::chrono::milliseconds) override {}
+    // The primary selection.
+    const std::string& selection() const { return m_selection; }
 
     // Launcher
     bool shellOpen(std::string_view target, std::string_view parameters, std::string_view workDir) override;
@@ -245,6 +251,7 @@ private:
     std::string m_clipboard;
     std::optional<std::string>
         m_clipboardUnicode; // set by setUnicodeText; m_clipboard is its Windows-1252 form
+    std::string m_selection;
     bool m_clipboardBusy = false;
     std::vector<StartedProgram> m_started;
     std::function<bool(const StartedProgram&)> m_startHook;

@@ -38,6 +38,16 @@ public:
             board->setText(fromCp1252(text));
     }
 
+    void setPasteText(std::string_view text) override {
+        QClipboard* board = guiClipboard();
+        if (!board)
+            return;
+        const QString unicode = fromCp1252(text);
+        board->setText(unicode);
+        if (board->supportsSelection())
+            board->setText(unicode, QClipboard::Selection);
+    }
+
     std::string text() override {
         QClipboard* board = guiClipboard();
         return board ? toCp1252(board->text()) : std::string();

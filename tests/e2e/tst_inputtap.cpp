@@ -383,8 +383,8 @@ private slots:
         s.CaptureEndVK = 121; // Ctrl+Alt+Shift+F10, code 285
         s.CaptureEndMod1 = s.CaptureEndMod2 = s.CaptureEndMod3 = 1;
         s.CaptureOn = 1;
-        // Only the end combination is held: the hot keys in use reach the program in front. (A probe that
-        // meets the hook's grab half-way only delays it: the hook tries a refused combination again.)
+        // Only the end combination is held: the hot keys in use reach the program in front. (The
+        // probe has the server to itself while it tries, so it never meets the hook's grab half-way.)
         QVERIFY(test::waitFor([&] { return !rivalCanGrab(XK_F10, all); }, 5000));
         QVERIFY(test::waitFor([&] { return rivalCanGrab(XK_KP_Divide, 0); }, 5000));
         // A key the server had before the program's notice that the capture started was pressed before

@@ -16,6 +16,7 @@
 #include <X11/keysym.h>
 
 #include <memory>
+#include <set>
 #include <vector>
 
 using namespace vx;
@@ -117,13 +118,18 @@ private slots:
                 if (lock != heldLock)
                     QVERIFY2(freeFor(taken, lock), qPrintable(QStringLiteral("lock variant %1").arg(lock)));
         }
-        QVERIFY(!grabs.retryDue());
+        QVERIFY(grabs.refused() == std::set<GrabId>{idOf(taken)});
 
-        // The rival lets go: after the retry delay the hook takes the combination.
+        // The rival lets go. The same table applied again leaves the combination alone, however late:
+        // it is tried again only when told that something changed.
         XUngrabKey(rival, keymap.keycodeOf(taken.keysym), keymap.xMask(taken.mods) | heldLock, root);
         XSync(rival, False);
-        QVERIFY(test::waitFor([&] { return grabs.retryDue(); }, 3000));
         grabs.apply(wanted, keymap);
+        QVERIFY(!grabs.holds(idOf(taken)));
+        QVERIFY(freeFor(taken, heldLock));
+        grabs.retryRefused();
+        grabs.apply(wanted, keymap);
+        QVERIFY(grabs.refused().empty());
         QVERIFY(grabs.holds(idOf(taken)));
         for (unsigned lock : locks)
             QVERIFY(!freeFor(taken, lock));

@@ -1,12 +1,14 @@
 // The keyboard left as the user had it, on the real X11 road: hot keys pressed with lock keys on and let
 // go in any order type their whole text, and afterwards no key is down, the lock keys are as they were
-// and every keycode lent for a character is given back.
+// and every keycode lent for a character is given back; a hot key another program held works once that
+// program lets go.
 
 // Qt first: Xlib's macros (Bool, Status) break Qt headers included after it.
 #include <QDate>
 #include <QTest>
 #include <QThread>
 
+#include "platform/message_queue.h"
 #include "scheduler/day_value.h"
 #include "scheduler/schedule_block.h"
 #include "tests/e2e/support/test_macros.h"
@@ -29,6 +31,9 @@ const QString kLetterTyped = QStringLiteral("Hello World, rare RR words.");
 
 // How the user lets go of a hot key he has held for a moment.
 enum class Release { LetterFirst, ModifiersFirst, LetterLater };
+
+// What tells vexaro that the combination another program held may be free.
+enum class Freed { OtherEnds, UserPresses, FileReadAgain };
 
 // 49 distinct characters of Windows-1252 that the US keymap has no key for.
 const QString kOffKeymap = QStringLiteral("àáâãäåæçèéêëìíîïðñòóôõöøùúûüýþÿÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏ€");
@@ -73,6 +78,7 @@ void setKeysym(Display* display, KeyCode keycode, KeySym keysym) {
 } // namespace
 
 Q_DECLARE_METATYPE(Release)
+Q_DECLARE_METATYPE(Freed)
 
 class TestVexaroKeyboard : public QObject {
     Q_OBJECT
@@ -169,6 +175,73 @@ private slots:
         QVERIFY(waitFor([&] { return vexaro.share().PlaybackRunning == 0; }, 5000));
         QVERIFY(waitFor([&] { return probe->lockOn(XK_Caps_Lock) == caps; }, 5000));
         QCOMPARE(probe->lockOn(XK_Num_Lock), num);
+        QVERIFY(keyboardAsFound());
+    }
+
+    // A combination another program holds stays that program's. Once it lets go, vexaro takes the
+    // combination when something says it may be free, never on a timer: the other program ending (its
+    // window goes with it), the user pressing the combination (that press reaches the window in front,
+    // the next one plays the macro), or the macro file read again.
+    void combinationFreedByAnotherProgram_data() {
+        QTest::addColumn<Freed>("freed");
+        QTest::addRow("the other program ends") << Freed::OtherEnds;
+        QTest::addRow("the other program lets go, the user presses it") << Freed::UserPresses;
+        QTest::addRow("the other program lets go, the file is read again") << Freed::FileReadAgain;
+    }
+    void combinationFreedByAnotherProgram() {
+        QFETCH(Freed, freed);
+        const unsigned ctrlAltShift = ControlMask | Mod1Mask | ShiftMask;
+        Display* other = XOpenDisplay(nullptr);
+        QVERIFY(other);
+        struct Closer {
+            Display*& display;
+            ~Closer() {
+                if (display)
+                    XCloseDisplay(display);
+            }
+        } closer{other};
+        const Window otherWindow =
+            XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 50, 50, 0, 0, 0);
+        XMapWindow(other, otherWindow);
+        const KeyCode r = XKeysymToKeycode(other, XK_r);
+        XGrabKey(other, r, ctrlAltShift, DefaultRootWindow(other), False, GrabModeAsync, GrabModeAsync);
+        XSync(other, False);
+
+        const auto user = desktop->newUser();
+        const QString file = user->path(QStringLiteral("held.vxm"));
+        QVERIFY(writeMacroFile(
+            file, {{"Letters", "Ctrl+Alt+Shift+R", kLetterMacro}, {"Second", "Ctrl+Alt+Shift+S", "second"}}));
+        VexaroProcess vexaro(*user, {QStringLiteral("/F"), file, QStringLiteral("/HIDE")});
+        QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
+        const auto target = desktop->activeTarget(QStringLiteral("Letter"));
+        QVERIFY(target);
+        Display* display = probe->display();
+        // Its grabs are taken, all in one pass: the free combination is held, of the other one vexaro
+        // kept no lock variant.
+        QVERIFY(waitFor([&] { return !combinationFree(display, XK_s, ctrlAltShift); }, 5000));
+        QVERIFY(combinationFree(display, XK_r, ctrlAltShift | LockMask));
+
+        if (freed == Freed::OtherEnds) {
+            XCloseDisplay(other);
+            other = nullptr;
+        } else {
+            XUngrabKey(other, r, ctrlAltShift, DefaultRootWindow(other));
+            XSync(other, False);
+            // Longer than any retry on a timer would wait: the combination stays free until told.
+            QVERIFY(!waitFor([&] { return !combinationFree(display, XK_r, ctrlAltShift); }, 2500, 100));
+            if (freed == Freed::UserPresses)
+                desktop->pressCtrlAltShift(XK_r);
+            else // the message that makes vexaro read its file again and show its window
+                QVERIFY(platform::messageQueue().postMessage(vexaro.mainWnd(), WM_USER + 0x200, 0, 0));
+        }
+        QVERIFY(waitFor([&] { return !combinationFree(display, XK_r, ctrlAltShift); }, 10000));
+        // The window shown on the message is let come up before the target takes the focus back.
+        if (freed == Freed::FileReadAgain)
+            QVERIFY(waitFor([&] { return vexaro.mainWindow().has_value(); }, 10000));
+        QVERIFY(target->activate());
+        desktop->pressCtrlAltShift(XK_r);
+        QCOMPARE(target->waitForText(kLetterTyped), kLetterTyped);
+        QVERIFY(waitFor([&] { return vexaro.share().PlaybackRunning == 0; }, 5000));
         QVERIFY(keyboardAsFound());
     }
 

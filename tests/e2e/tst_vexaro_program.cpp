@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 #include "platform/message_queue.h"
@@ -92,6 +94,66 @@ private slots:
         // Again: the first playback left nothing held or changed that would alter the second.
         pressSignatureKey();
         QCOMPARE(target->waitForText(kSignatureTyped + kSignatureTyped), kSignatureTyped + kSignatureTyped);
+    }
+
+    // A clipboard-mode macro pastes with Shift+Insert, with its text in the clipboard and the primary
+    // selection: a terminal (xterm pastes the primary selection, and takes Ctrl+V for a literal key) and a
+    // toolkit's editor (Qt pastes the clipboard) both get the text, and the clipboard holds it afterwards.
+    void clipboardMacroPastesIntoTerminalAndEditor_data() {
+        QTest::addColumn<bool>("terminal");
+        QTest::addRow("xterm") << true;
+        QTest::addRow("Qt editor") << false;
+    }
+    void clipboardMacroPastesIntoTerminalAndEditor() {
+        QFETCH(bool, terminal);
+        const QString xterm = QStandardPaths::findExecutable(QStringLiteral("xterm"));
+        QVERIFY2(!xterm.isEmpty() && !QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty(),
+                 "xterm or xclip is missing: run scripts/install-deps");
+        const auto user = desktop->newUser();
+        const QString file = user->path(QStringLiteral("paste.vxm"));
+        MacroRecord paste = toRecord({"Paste", "Ctrl+Alt+Shift+S", "pasted <ENTER> text\r\n"}, 1);
+        paste.ClipboardMode = 1;
+        QVERIFY(writeMacroFile(file, std::vector<MacroRecord>{paste}));
+        VexaroProcess vexaro(*user, {QStringLiteral("/F"), file, QStringLiteral("/HIDE")});
+        QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
+
+        // The terminal's shell writes what it reads, line by line, to a file.
+        const QString received = user->path(QStringLiteral("terminal.txt"));
+        QProcess terminalProcess;
+        std::unique_ptr<TextTarget> editor;
+        if (terminal) {
+            terminalProcess.start(xterm, {QStringLiteral("-title"), QStringLiteral("Paste Terminal"),
+                                          QStringLiteral("-e"), QStringLiteral("/bin/sh"),
+                                          QStringLiteral("-c"), QStringLiteral("cat > \"$0\""), received});
+            QVERIFY(terminalProcess.waitForStarted(5000));
+            const auto window =
+                probe->waitForWindow(QStringLiteral("Paste Terminal"), 0, std::nullopt, 15000);
+            QVERIFY2(window && probe->activate(window->id), qPrintable(probe->describeWindows()));
+        } else {
+            editor = desktop->activeTarget(QStringLiteral("Paste Editor"));
+            QVERIFY(editor);
+        }
+        pressSignatureKey();
+        const auto text = [&] {
+            if (!terminal)
+                return editor->text();
+            QFile in(received);
+            return in.open(QIODevice::ReadOnly) ? QString::fromUtf8(in.readAll()) : QString();
+        };
+        QVERIFY2(waitFor([&] { return text().contains(QStringLiteral("pasted <ENTER> text\n")); }, 10000),
+                 qPrintable(text()));
+        QVERIFY(!text().contains(QChar(0x16))); // no literal Ctrl+V
+        QVERIFY(waitFor([&] { return vexaro.share().PlaybackRunning == 0; }, 5000));
+        QProcess xclip;
+        xclip.start(QStringLiteral("xclip"),
+                    {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+        QVERIFY(xclip.waitForFinished(10000));
+        QCOMPARE(QString::fromUtf8(xclip.readAllStandardOutput()), QStringLiteral("pasted <ENTER> text\r\n"));
+        QVERIFY(waitFor([&] { return !anyKeyDown(probe->display()); }, 5000));
+        if (terminal) {
+            terminalProcess.terminate();
+            terminalProcess.waitForFinished(5000);
+        }
     }
 
     // Characters the keyboard has no key for come through as written in the macro file (Windows-1252).

@@ -66,7 +66,8 @@ private slots:
         player->IntoProgram();
         QCOMPARE(desk.typedText(notepad), u"<ENTER>"_qs);
         QCOMPARE(desk.text(), std::string("<ENTER>"));
-        QCOMPARE(QString::fromStdString(desk.describeEvents()), u"Ctrl:dn V:dn V:up Ctrl:up"_qs);
+        QCOMPARE(desk.selection(), std::string("<ENTER>"));
+        QCOMPARE(QString::fromStdString(desk.describeEvents()), u"Shift:dn Ins*:dn Ins*:up Shift:up"_qs);
         QVERIFY(host.trayStates.empty());
     }
 

@@ -5,6 +5,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <memory>
 
 namespace vx::test {
@@ -49,6 +50,27 @@ QByteArray storedText(const QString& file, int slot) {
     if (!macros.ReadMacro(slot, record))
         return "(unreadable)";
     return QByteArray::fromStdString(std::string(record.text()));
+}
+
+std::vector<MacroRecord> fullMacroFile(int count, const std::vector<TestMacro>& macros) {
+    const auto taken = [&macros](std::uint16_t code) {
+        return std::any_of(macros.begin(), macros.end(),
+                           [code](const TestMacro& m) { return hotKeyCode(m.hotKey) == code; });
+    };
+    std::vector<MacroRecord> records;
+    const auto fillers = static_cast<std::size_t>(std::max<int>(count - static_cast<int>(macros.size()), 0));
+    for (std::uint16_t code = 0; code < kHotKeyCount && records.size() < fillers; ++code) {
+        const std::string name(hotKeyName(code));
+        if (name.empty() || name.find("Mouse") != std::string::npos || hotKeyCode(name) != code ||
+            taken(code))
+            continue;
+        const TestMacro filler{"Macro " + std::to_string(code), name,
+                               "Text of macro " + std::to_string(code)};
+        records.push_back(toRecord(filler, static_cast<std::uint32_t>(records.size() + 1)));
+    }
+    for (const TestMacro& m : macros)
+        records.push_back(toRecord(m, static_cast<std::uint32_t>(records.size() + 1)));
+    return records;
 }
 
 } // namespace vx::test

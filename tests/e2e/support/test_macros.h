@@ -37,4 +37,8 @@ bool writeMacroFile(const QString& path, const std::vector<MacroRecord>& records
 // cannot be read.
 QByteArray storedText(const QString& file, int slot = 1);
 
+// A full file as a user's grows: `count` macros in all, `macros` last, after global hot-key macros on the
+// first key combinations of the table (mouse buttons and the codes of `macros` left out), in code order.
+std::vector<MacroRecord> fullMacroFile(int count, const std::vector<TestMacro>& macros = {});
+
 } // namespace vx::test

@@ -145,11 +145,15 @@ bool combinationFree(Display* display, unsigned long keysym, unsigned modifiers)
     });
     const KeyCode kc = XKeysymToKeycode(display, keysym);
     const Window root = DefaultRootWindow(display);
+    // With the server to itself the probe never holds the combination when a program under test tries
+    // to take it: the program does not retry a refused combination by itself.
+    XGrabServer(display);
     XGrabKey(display, kc, modifiers, root, False, GrabModeAsync, GrabModeAsync);
     XSync(display, False);
     const bool free = !refused;
     if (free)
         XUngrabKey(display, kc, modifiers, root);
+    XUngrabServer(display);
     XSync(display, False);
     XSetErrorHandler(previous);
     return free;

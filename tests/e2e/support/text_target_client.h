@@ -50,7 +50,7 @@ int emptyKeycodeCount(_XDisplay* display);
 // True while any key of the core keyboard is down.
 bool anyKeyDown(_XDisplay* display);
 // Whether another program could take the key combination (an X modifier mask) for itself now, that is
-// whether no client holds a grab of it; tried and given back at once.
+// whether no client holds a grab of it; tried and given back at once, with the server grabbed meanwhile.
 bool combinationFree(_XDisplay* display, unsigned long keysym, unsigned modifiers);
 
 } // namespace vx::test

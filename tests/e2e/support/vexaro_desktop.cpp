@@ -1,6 +1,10 @@
 #include "tests/e2e/support/vexaro_desktop.h"
 
+#include "tests/e2e/support/test_macros.h"
+
 #include <QProcess>
+
+#include <cstdio>
 
 #include <X11/keysym.h>
 
@@ -67,6 +71,26 @@ bool VexaroDesktop::messageSays(const QString& title, qint64 pid, const QString&
     if (!said)
         qWarning("the box \"%s\" says: %s", qPrintable(title), qPrintable(copied));
     return said;
+}
+
+VexaroOnOwnDisplay::VexaroOnOwnDisplay(const QString& name, const std::vector<MacroRecord>& records,
+                                       const QStringList& arguments) {
+    if (!m_session.ok()) {
+        std::fprintf(stderr, "no X session: %s\n", qPrintable(m_session.error()));
+        return;
+    }
+    m_user = std::make_unique<VexaroUser>(m_session.tempPath() + QStringLiteral("/user"));
+    const QString file = m_user->path(name + QStringLiteral(".vxm"));
+    if (!writeMacroFile(file, records)) {
+        std::fprintf(stderr, "cannot write the macro file\n");
+        return;
+    }
+    m_vexaro = std::make_unique<VexaroProcess>(*m_user, QStringList{QStringLiteral("/F"), file} + arguments);
+    if (!m_vexaro->waitUntilReady()) {
+        std::fprintf(stderr, "vexaro did not come up: %s\n", qPrintable(m_vexaro->output()));
+        return;
+    }
+    m_ok = true;
 }
 
 } // namespace vx::test

@@ -8,8 +8,11 @@
 #include "tests/e2e/support/x_probe.h"
 #include "tests/e2e/support/x_session.h"
 
+#include "store/macro_record.h"
+
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace vx::test {
 
@@ -51,6 +54,24 @@ private:
     XSession m_session;
     XProbe m_probe;
     int m_users = 0;
+};
+
+// For benchmarks that compare programs side by side under the same load: one vexaro on an X server of
+// its own (Xvfb + openbox), started with a new macro file of the records (named `name`.vxm) and the
+// further arguments. DISPLAY names its server from its construction until the next one's.
+class VexaroOnOwnDisplay {
+public:
+    VexaroOnOwnDisplay(const QString& name, const std::vector<MacroRecord>& records,
+                       const QStringList& arguments = {});
+    // Says on standard error why when it did not come up.
+    bool ok() const { return m_ok; }
+    VexaroProcess& vexaro() { return *m_vexaro; }
+
+private:
+    XSession m_session{true};
+    std::unique_ptr<VexaroUser> m_user;
+    std::unique_ptr<VexaroProcess> m_vexaro;
+    bool m_ok = false;
 };
 
 } // namespace vx::test
