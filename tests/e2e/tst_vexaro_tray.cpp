@@ -223,7 +223,7 @@ private slots:
             const auto target = desktop->activeTarget(QStringLiteral("Letter"));
             QVERIFY(target);
             QVERIFY2(waitFor([&] { return probe->hasState(main->id, "_NET_WM_STATE_HIDDEN"); }, 10000),
-                     "not minimised");
+                     qPrintable(u"not minimised; "_qs + probe->describeWindows() + vexaro.output()));
             QVERIFY(vexaro.mainWindow().has_value());
             QVERIFY(!probe->hasState(main->id, "_NET_WM_STATE_SKIP_TASKBAR"));
             probe->press({XK_Control_L, XK_Up});
