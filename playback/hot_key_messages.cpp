@@ -5,6 +5,7 @@
 
 #include "platform/clock.h"
 #include "platform/key_injector.h"
+#include "platform/window_system.h"
 #include "playback/playback_host.h"
 #include "store/hot_keys.h"
 
@@ -75,14 +76,30 @@ void MacroPlayer::HotKeyMessage(WParam wParam, LParam lParam) {
     }
     TargetWindow = static_cast<WindowHandle>(lParam);
 
-    if (m_host.networkReloadIfChanged())
-        return;
-    CurrentSlot = GetMacro(static_cast<std::uint32_t>(CurrentSlot));
-    if (CurrentSlot < 1)
-        return;
-    // A record that cannot be read plays nothing, never the macro read before it.
-    if (!m_host.ReadMacro(CurrentSlot, CurrentMacro))
-        return;
+    {
+        // A box shown on the way (the shared file, the record) takes the keys: they go back to the
+        // window the hot key was pressed in, and the macro types only once that window has them.
+        m_hotKeyStarting = true;
+        struct Started {
+            bool& flag;
+            ~Started() { flag = false; }
+        } started{m_hotKeyStarting};
+        const unsigned dialogs = m_host.dialogsShown();
+        if (m_host.networkReloadIfChanged())
+            return;
+        CurrentSlot = GetMacro(static_cast<std::uint32_t>(CurrentSlot));
+        if (CurrentSlot < 1)
+            return;
+        // A record that cannot be read plays nothing, never the macro read before it.
+        if (!m_host.ReadMacro(CurrentSlot, CurrentMacro))
+            return;
+        if (m_host.dialogsShown() != dialogs) {
+            auto& windows = platform::windowSystem();
+            const WindowHandle window = MakeSureItsAParent(TargetWindow);
+            if (window && windows.isWindow(window) && windows.foregroundWindow() != window)
+                windows.activate(window);
+        }
+    }
     HotKeyPlaying = 1;
     struct Clear {
         std::uint8_t& flag;

@@ -54,6 +54,8 @@ public:
     void CapturedKeyMessage(WParam wParam, LParam lParam);
     void CaptureDoneMessage(WParam wParam);
     void AbortMessage() { AbortRequested = 1; }
+    // The window a macro types into, from the hot key's press until its playback ends; 0 while none.
+    WindowHandle playsInto() const { return m_share.PlaybackRunning || m_hotKeyStarting ? TargetWindow : 0; }
     void CapsLockMessage(WParam wParam) { CapsLockOn = wParam != 0 ? 1 : 0; }
     void PauseMessage();
     // Starts collecting captured keys for a slot (the capture dialog calls it).
@@ -190,6 +192,7 @@ private:
     bool m_userKeysStuck = false;    // a key the user held outlasted the wait: typing goes on regardless
     int m_nestedMacros = 0;          // played text files and run macros on the stack
     bool m_toldLeftOut = false;
+    bool m_hotKeyStarting = false; // between a hot key's message and its playback
 };
 
 } // namespace vx

@@ -39,6 +39,9 @@ public:
     // In network mode, reloads the shared macro file when another user changed it since the last
     // load; true when it did (the hot key that asked is then dropped).
     virtual bool networkReloadIfChanged() = 0;
+    // How many dialogs the program has shown so far: a hot key whose start showed one (a notice about the
+    // shared file, an unreadable record) gives its window the keys back before the macro types.
+    virtual unsigned dialogsShown() const = 0;
     // Makes another macro file current, as the swap command asks: false (and the former file stays
     // current) when it does not open.
     virtual bool SwapMacroFile(std::string_view fileName) = 0;

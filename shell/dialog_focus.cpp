@@ -75,6 +75,7 @@ QWidget* DialogFocus::ownerOf(QWidget* dialog) const {
 }
 
 void DialogFocus::shown(QWidget* dialog) {
+    ++m_shownCount;
     ReturnTo to;
     if (const WindowHandle target = m_playbackTarget ? m_playbackTarget() : 0) {
         to.other = target; // the macro goes on typing there

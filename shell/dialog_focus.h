@@ -28,6 +28,8 @@ public:
     // none; `playbackTarget` says which window a playing macro types into (0 while none plays).
     DialogFocus(QWidget& main, std::function<WindowHandle()> playbackTarget);
     ~DialogFocus() override;
+    // How many dialogs have shown so far.
+    unsigned shownCount() const { return m_shownCount; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -50,6 +52,7 @@ private:
     std::optional<ReturnTo> m_pending; // the focus to give back once the closing code has gone on
     QTimer m_giveBack;
     QPointer<QWidget> m_givenTo; // the window the focus was given back to last
+    unsigned m_shownCount = 0;
 };
 
 // Whether a window of the application is a dialog (or message box) rather than a main window, menu or

@@ -101,8 +101,7 @@ TMainWin::TMainWin(ConfigRec& config, HookShare& share, const HookLibrary& hooks
     m_tools = new TToolsEntries(*this);
     TVexaroApplication::setExceptionHandler([this](std::exception_ptr error) { appEventsException(error); });
     m_tray = new TrayIcon(*this);
-    new DialogFocus(*this,
-                    [this] { return m_share.PlaybackRunning ? m_player.TargetWindow : WindowHandle{0}; });
+    m_dialogFocus = new DialogFocus(*this, [this] { return m_player.playsInto(); });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationInactive)
             AppDeactivate();
@@ -723,6 +722,10 @@ void TMainWin::associateFiles() {
 
 bool TMainWin::networkReloadIfChanged() {
     return m_network.reloadIfChanged();
+}
+
+unsigned TMainWin::dialogsShown() const {
+    return m_dialogFocus->shownCount();
 }
 
 bool TMainWin::FileInUse() {

@@ -26,6 +26,7 @@ namespace vx {
 
 class ActionBar;
 class CategoryTree;
+class DialogFocus;
 class DockedViews;
 class HookLibrary;
 class ListOutput;
@@ -144,6 +145,7 @@ public:
     bool ReadMacro(int slot, MacroRecord& record) override;
     bool WriteMacro(int slot, const MacroRecord& record) override;
     bool networkReloadIfChanged() override;
+    unsigned dialogsShown() const override;
     bool SwapMacroFile(std::string_view fileName) override;
     void resumePauseBox() override;
     void captureFinished(int slot, bool saved) override;
@@ -220,6 +222,7 @@ private:
     TToolsEntries* m_tools = nullptr;
     ListOutput* m_output = nullptr;
     TrayIcon* m_tray = nullptr;
+    DialogFocus* m_dialogFocus = nullptr;
     MacroRecord m_currentMacro{};
     SavedGeometry* m_geometry = nullptr;
 

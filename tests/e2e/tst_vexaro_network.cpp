@@ -338,6 +338,9 @@ private slots:
                  qPrintable(bob.probe().describeWindows()));
         bob.press({XK_Return});
         QVERIFY(bob.desktop->dialogGone(QStringLiteral("Vexaro"), bobPid));
+        // The hot key goes on to play once the notice is answered, into the window it was pressed in.
+        QCOMPARE(bob.target->waitForText(QStringLiteral("probe"), 5000), QStringLiteral("probe"));
+        QVERIFY(waitFor([&] { return bob.vexaro->share().PlaybackRunning == 0; }, 5000));
         bob.use();
         bob.target.reset();
         bob.target = bob.desktop->newTarget(QStringLiteral("Bob's notes"));

@@ -44,6 +44,28 @@ private slots:
         QCOMPARE(share.PlaybackRunning, std::uint8_t(0));
     }
 
+    // A box shown while the hot key starts (a notice about the shared file) takes the focus, and the
+    // window manager may hand it on to the main window when the box closes: the macro types only once
+    // the window the hot key was pressed in has the keys again.
+    void aBoxOnTheWayGivesTheKeysBackBeforeTyping() {
+        const WindowHandle main = desk.createWindow("Vexaro - Explorer");
+        host.onReloadCheck = [&] {
+            QCOMPARE(player->playsInto(), notepad); // where the box gives the focus back to
+            ++host.dialogs;
+            desk.setForeground(main);
+        };
+        player->HotKeyMessage(0, static_cast<LParam>(notepad));
+        QCOMPARE(desk.typedText(notepad), u"hello"_qs);
+        QCOMPARE(desk.typedText(main), QString());
+        QCOMPARE(player->playsInto(), WindowHandle{0});
+        // Without a box the hot key leaves the focus where it is.
+        host.onReloadCheck = [&] {
+            desk.setForeground(main);
+        };
+        player->HotKeyMessage(721, static_cast<LParam>(notepad));
+        QCOMPARE(desk.typedText(main), u"world"_qs);
+    }
+
     void ignoredMessages_data() {
         QTest::addColumn<WParam>("wParam");
         QTest::addColumn<int>("state"); // 0 plain, 1 suspended, 2 playing, 3 unreadable record, 4 reloaded

@@ -51,7 +51,14 @@ public:
         records[slot == -1 ? static_cast<int>(records.size()) + 1 : slot] = record;
         return true;
     }
-    bool networkReloadIfChanged() override { return reloadOnHotKey; }
+    std::function<void()> onReloadCheck; // a box shown by the check, say
+    bool networkReloadIfChanged() override {
+        if (onReloadCheck)
+            onReloadCheck();
+        return reloadOnHotKey;
+    }
+    unsigned dialogs = 0;
+    unsigned dialogsShown() const override { return dialogs; }
     void resumePauseBox() override { ++pauseResumes; }
     std::vector<std::string> swaps;
     bool swapSucceeds = true;
