@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <QWindow>
 
 #include "platform/text_codec.h"
 #include "platform/window_system.h"
@@ -352,6 +353,8 @@ private:
     // the focus reaches the window only once this thread answers the manager's WM_TAKE_FOCUS, so waiting
     // here would hand the focus over late, after the user may have turned to another program.
     void askOnceListed(Window window, std::chrono::steady_clock::time_point deadline) {
+        if (blockedByModal(window))
+            return;
         Display* d = guiDisplay();
         ErrorTrap trap(d);
         if (!windowManagerRunning(d) || listedClient(d, window)) {
@@ -362,6 +365,25 @@ private:
         if (!trap.failed() && std::chrono::steady_clock::now() < deadline)
             QTimer::singleShot(std::chrono::milliseconds(5), m_takeOverWatch,
                                [this, window, deadline] { askOnceListed(window, deadline); });
+    }
+
+    // A window a modal dialog of the program has opened over since it asked (a notice at start over the
+    // main window) no longer asks: the dialog has asked for itself, and activating the window below would
+    // pull the focus away from it (Qt hands it back), so that keys typed meanwhile are lost. A window that
+    // stands on the dialog (help asked for from it) still asks.
+    static bool blockedByModal(Window window) {
+        const QWindow* modal = QGuiApplication::modalWindow();
+        if (!modal || !modal->isVisible())
+            return false;
+        for (const QWindow* w : QGuiApplication::allWindows()) {
+            if (!w->handle() || static_cast<Window>(w->winId()) != window)
+                continue;
+            for (const QWindow* up = w; up; up = up->transientParent() ? up->transientParent() : up->parent())
+                if (up == modal)
+                    return false;
+            return true;
+        }
+        return false; // not a window of the program's
     }
 
     void activateWithoutWaiting(Display* d, Window window) {
