@@ -17,6 +17,7 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -399,14 +400,18 @@ private slots:
         QVERIFY(keyboardAsFound());
     }
 
-    // A hot key pressed while a timed macro types: each timed line arrives whole, with the hot key's text
-    // at most put in between its characters, never a character lost or changed.
+    // Keys the user holds while a timed macro types: the macro waits for them, and each timed line arrives
+    // whole and as written; a hot key pressed meanwhile plays its text between the line's characters. The
+    // presses begin in a delay of the line, not at a random instant: a key that goes down within the same
+    // tenth of a millisecond as a typed character reaches the server in an order no program can choose
+    // (the check before typing and the typing are two requests), so the first press of each round must
+    // not race a character.
     void hotKeysDuringATimedMacro() {
         const auto user = desktop->newUser();
         QVERIFY(user->setSetting("Scheduler", "Timer Seconds", 1));
         const QString file = user->path(QStringLiteral("timed.vxm"));
-        MacroRecord timed =
-            toRecord({"Every", "", "<SPKEY:0010>the quick brown fox jumps over the lazy dog<ENTER>"}, 1);
+        MacroRecord timed = toRecord(
+            {"Every", "", "<SPKEY:0010>the quick brown fox <DELAY:00.60>jumps over the lazy dog<ENTER>"}, 1);
         timed.HotKey = kTimedMacroCode;
         DefaultTimer(timed, QDate::currentDate());
         timed.Indefinite = 1;
@@ -420,26 +425,37 @@ private slots:
         VexaroProcess vexaro(*user, {QStringLiteral("/F"), file, QStringLiteral("/HIDE")});
         QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
         const QString line = QStringLiteral("the quick brown fox jumps over the lazy dog\n");
+        const QString half = QStringLiteral("the quick brown fox ");
         QVERIFY(waitFor([&] { return target->text().contains(line); }, 10000));
-        // Presses spread over the next seconds, the keys going down one after another as a user's
-        // fingers find them, held a moment and let go in either order.
-        int presses = 0;
-        for (int round = 0; round < 10; ++round) {
-            for (const unsigned long key : {XK_Control_L, XK_Alt_L, XK_Shift_L, XK_j}) {
+        const auto held = [&](std::initializer_list<unsigned long> keys, int holdMs, bool letterFirst) {
+            for (const unsigned long key : keys) {
                 probe->keyDown(key);
                 probe->sync();
                 QThread::msleep(40);
             }
-            const bool letterFirst = round % 2 == 0;
+            QThread::msleep(static_cast<unsigned long>(holdMs));
+            std::vector<unsigned long> up(keys.begin(), keys.end()); // the letter last
             if (letterFirst)
-                probe->keyUp(XK_j);
-            for (const unsigned long key : {XK_Shift_L, XK_Alt_L, XK_Control_L})
+                std::reverse(up.begin(), up.end());
+            for (const unsigned long key : up)
                 probe->keyUp(key);
-            if (!letterFirst)
-                probe->keyUp(XK_j);
             probe->sync();
-            ++presses;
-            QThread::msleep(400);
+        };
+        int presses = 0;
+        for (int round = 0; round < 6; ++round) {
+            // The line has reached its delay: the presses begin there, fingers finding the keys one by one.
+            const int halves = static_cast<int>(target->text().count(half));
+            QVERIFY(
+                waitFor([&] { return target->text().count(half) > halves && target->text().endsWith(half); },
+                        10000, 2));
+            QThread::msleep(50);
+            if (round % 3 == 2) {
+                // Shift and Ctrl held well past the delay's end: the line goes on only when they are up.
+                held({XK_Shift_L, XK_Control_L}, 900, false);
+            } else {
+                held({XK_Control_L, XK_Alt_L, XK_Shift_L, XK_j}, 40, round % 3 == 0);
+                ++presses;
+            }
         }
         const QString hot = QStringLiteral("HOT\n");
         QVERIFY(waitFor([&] { return target->text().count(hot) == presses; }, 10000));
@@ -448,7 +464,7 @@ private slots:
         QString timedOnly = target->text();
         timedOnly.remove(hot);
         const QStringList lines = timedOnly.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        QVERIFY(lines.size() >= 3);
+        QVERIFY(lines.size() >= 6);
         for (const QString& typed : lines)
             QCOMPARE(typed + QLatin1Char('\n'), line);
         QVERIFY(keyboardAsFound());
