@@ -204,8 +204,9 @@ private slots:
                  "the focus did not come back");
         probe->press({XK_Shift_L, XK_exclam});
         probe->press({XK_Control_L, XK_s});
-        QVERIFY2(waitFor([&] { return storedText(file) == "Hello world<TAB><DELAY:01.00>!"; }, 10000),
-                 storedText(file).constData());
+        QVERIFY2(
+            waitFor([&] { return storedText(file) == "Hello world<TAB><DELAY:01.00>!"; }, 10000),
+            qPrintable(QString::fromLatin1(storedText(file)) + probe->describeWindows() + vexaro.output()));
 
         // Back to the list (View, HotKey Explorer): the hook is back and the hot key plays the new text.
         probe->press({XK_Alt_L, XK_v});
