@@ -148,14 +148,8 @@ private slots:
         const auto target = desktop->activeTarget(QStringLiteral("Mousepad"));
         QVERIFY(target);
         probe->press({XK_Control_L, XK_Up});
-        std::optional<ClientWindow> main;
-        QVERIFY2(waitFor(
-                     [&] {
-                         main = vexaro.mainWindow();
-                         return main && probe->activeWindow() == main->id;
-                     },
-                     10000),
-                 qPrintable(probe->describeWindows()));
+        const auto main = vexaro.activeMainWindow();
+        QVERIFY2(main, qPrintable(probe->describeWindows()));
         QVERIFY(probe->hasState(main->id, "_NET_WM_STATE_SKIP_TASKBAR"));
         const qint64 pid = vexaro.pid();
         HookShare& share = vexaro.share();

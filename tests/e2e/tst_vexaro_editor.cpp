@@ -33,14 +33,7 @@ class TestVexaroEditor : public QObject {
             qWarning("%s", qPrintable(vexaro.output()));
             return std::nullopt;
         }
-        std::optional<ClientWindow> main;
-        waitFor(
-            [&] {
-                main = vexaro.mainWindow();
-                return main && probe->activeWindow() == main->id;
-            },
-            10000);
-        return main && probe->activeWindow() == main->id ? main : std::nullopt;
+        return vexaro.activeMainWindow();
     }
     // The editor on the first macro, from the list.
     bool openEditor(VexaroProcess& vexaro, const ClientWindow& main) {
@@ -152,14 +145,8 @@ private slots:
         VexaroProcess vexaro(*user, {QStringLiteral("/F"), file});
         QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
         // The main window shows and takes the focus; only then may the target take it without a race.
-        std::optional<ClientWindow> main;
-        QVERIFY2(waitFor(
-                     [&] {
-                         main = vexaro.mainWindow();
-                         return main && probe->activeWindow() == main->id;
-                     },
-                     10000),
-                 qPrintable(probe->describeWindows()));
+        const auto main = vexaro.activeMainWindow();
+        QVERIFY2(main, qPrintable(probe->describeWindows()));
         const auto target = desktop->activeTarget(QStringLiteral("Letter"));
         QVERIFY(target);
 
@@ -361,14 +348,8 @@ private slots:
         QVERIFY(writeMacroFile(file, {{"Greeting", "Ctrl+Alt+Shift+S", "Hello"}}));
         VexaroProcess vexaro(*user, {QStringLiteral("/F"), file});
         QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
-        std::optional<ClientWindow> main;
-        QVERIFY2(waitFor(
-                     [&] {
-                         main = vexaro.mainWindow();
-                         return main && probe->activeWindow() == main->id;
-                     },
-                     10000),
-                 qPrintable(probe->describeWindows()));
+        const auto main = vexaro.activeMainWindow();
+        QVERIFY2(main, qPrintable(probe->describeWindows()));
         QProcess xclip;
         xclip.start(QStringLiteral("xclip"),
                     {QStringLiteral("-i"), QStringLiteral("-selection"), QStringLiteral("clipboard")});

@@ -96,12 +96,7 @@ class TestVexaroPrefs : public QObject {
             return nullptr;
         auto vexaro =
             std::make_unique<VexaroProcess>(user, QStringList{QStringLiteral("/F"), file} + arguments);
-        const bool up = vexaro->waitUntilReady() && waitFor(
-                                                        [&] {
-                                                            const auto main = vexaro->mainWindow();
-                                                            return main && probe->activeWindow() == main->id;
-                                                        },
-                                                        10000);
+        const bool up = vexaro->waitUntilReady() && vexaro->activeMainWindow();
         if (!up) {
             qWarning("vexaro did not come up: %s", qPrintable(vexaro->output() + probe->describeWindows()));
             return nullptr;
@@ -163,13 +158,7 @@ private slots:
         QVERIFY(target->ok() && target->activate());
         QVERIFY2(waitFor([&] { return !vexaro.mainWindow(); }, 10000), qPrintable(probe->describeWindows()));
         probe->press({XK_Alt_L, XK_Right});
-        QVERIFY2(waitFor(
-                     [&] {
-                         const auto main = vexaro.mainWindow();
-                         return main && probe->activeWindow() == main->id;
-                     },
-                     10000),
-                 qPrintable(probe->describeWindows()));
+        QVERIFY2(vexaro.activeMainWindow(), qPrintable(probe->describeWindows()));
         QCOMPARE(target->text(), QString());
         QVERIFY(waitFor([&] { return !anyKeyDown(probe->display()); }, 5000));
     }

@@ -227,12 +227,7 @@ private slots:
         QVERIFY2(waitFor([&] { return vexaro.mainWindow().has_value(); }, 10000),
                  qPrintable(probe->describeWindows()));
         // It comes up in front, with the focus.
-        QVERIFY(waitFor(
-            [&] {
-                const auto main = vexaro.mainWindow();
-                return main && probe->activeWindow() == main->id;
-            },
-            10000));
+        QVERIFY(vexaro.activeMainWindow());
         const auto target = desktop->newTarget(QStringLiteral("Letter"));
         QVERIFY(target->ok());
         for (int round = 0; round < 2; ++round) {
@@ -240,13 +235,7 @@ private slots:
             QVERIFY2(waitFor([&] { return !vexaro.mainWindow(); }, 10000),
                      qPrintable(QStringLiteral("round %1: ").arg(round) + probe->describeWindows()));
             probe->press({XK_Control_L, XK_Up});
-            QVERIFY2(waitFor(
-                         [&] {
-                             const auto main = vexaro.mainWindow();
-                             return main && probe->activeWindow() == main->id;
-                         },
-                         10000),
-                     qPrintable(probe->describeWindows()));
+            QVERIFY2(vexaro.activeMainWindow(), qPrintable(probe->describeWindows()));
         }
         QCOMPARE(target->text(), QString()); // the key went to vexaro alone
     }
@@ -496,12 +485,7 @@ private slots:
         {
             VexaroProcess vexaro(*user, {QStringLiteral("/F"), file});
             QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
-            QVERIFY(waitFor(
-                [&] {
-                    const auto main = vexaro.mainWindow();
-                    return main && probe->activeWindow() == main->id;
-                },
-                10000));
+            QVERIFY(vexaro.activeMainWindow());
             probe->press({XK_Alt_L, XK_f});
             QVERIFY2(waitFor([&] { return probe->openMenu(vexaro.pid()) != 0; }, 5000), "no File menu");
             probe->press({XK_t});
@@ -598,13 +582,7 @@ private slots:
         QVERIFY(
             waitFor([&] { return vexaro.share().HotKeyInUse[hotKeyCode("Ctrl+Alt+Shift+R")] == 1; }, 10000));
         // Shown and in front: only then may another window take the focus without a race.
-        QVERIFY2(waitFor(
-                     [&] {
-                         const auto main = vexaro.mainWindow();
-                         return main && probe->activeWindow() == main->id;
-                     },
-                     10000),
-                 qPrintable(probe->describeWindows()));
+        QVERIFY2(vexaro.activeMainWindow(), qPrintable(probe->describeWindows()));
         const auto target = desktop->newTarget(QStringLiteral("Letter"));
         QVERIFY(target->ok() && target->activate());
         desktop->pressCtrlAltShift(XK_r);

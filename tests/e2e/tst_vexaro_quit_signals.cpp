@@ -88,12 +88,7 @@ private slots:
         VexaroProcess vexaro(*user,
                              {QStringLiteral("/F"), file, QStringLiteral("/N"), QStringLiteral("/SM7")});
         QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
-        QVERIFY(waitFor(
-            [&] {
-                const auto main = vexaro.mainWindow();
-                return main && probe->activeWindow() == main->id;
-            },
-            10000));
+        QVERIFY(vexaro.activeMainWindow());
         // Sort, By Window (Alphabetical): an order stored when the window closes.
         probe->press({XK_Alt_L, XK_s});
         QVERIFY2(waitFor([&] { return probe->openMenu(vexaro.pid()) != 0; }, 5000), "no Sort menu");

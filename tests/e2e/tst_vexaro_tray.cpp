@@ -171,13 +171,7 @@ private slots:
         QCOMPARE(target->waitForText(u"ww played"_qs), u"ww played"_qs);
 
         probe->click(icon, 1);
-        QVERIFY2(waitFor(
-                     [&] {
-                         const auto main = vexaro.mainWindow();
-                         return main && probe->activeWindow() == main->id;
-                     },
-                     10000),
-                 qPrintable(probe->describeWindows()));
+        QVERIFY2(vexaro.activeMainWindow(), qPrintable(probe->describeWindows()));
         // Off the task bar, as an activation key keeps it; the icon and the key find it.
         QVERIFY(probe->hasState(vexaro.mainWindow()->id, "_NET_WM_STATE_SKIP_TASKBAR"));
     }
@@ -322,13 +316,7 @@ private slots:
                  qPrintable(probe->describeWindows()));
         QVERIFY(other->activate());
         probe->press({XK_Control_L, XK_Up});
-        QVERIFY2(waitFor(
-                     [&] {
-                         const auto main = vexaro.mainWindow();
-                         return main && probe->activeWindow() == main->id;
-                     },
-                     10000),
-                 qPrintable(probe->describeWindows()));
+        QVERIFY2(vexaro.activeMainWindow(), qPrintable(probe->describeWindows()));
     }
 };
 

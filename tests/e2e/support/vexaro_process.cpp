@@ -153,6 +153,17 @@ std::optional<ClientWindow> VexaroProcess::mainWindow() const {
     return std::nullopt;
 }
 
+std::optional<ClientWindow> VexaroProcess::activeMainWindow(int timeoutMs) const {
+    std::optional<ClientWindow> main;
+    const bool active = waitFor(
+        [&] {
+            main = mainWindow();
+            return main && m_probe.activeWindow() == main->id;
+        },
+        timeoutMs);
+    return active ? main : std::nullopt;
+}
+
 bool VexaroProcess::waitForExit(int timeoutMs) {
     return m_process->waitForFinished(timeoutMs) || m_process->state() == QProcess::NotRunning;
 }
