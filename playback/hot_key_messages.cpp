@@ -5,7 +5,6 @@
 
 #include "platform/clock.h"
 #include "platform/key_injector.h"
-#include "platform/window_system.h"
 #include "playback/playback_host.h"
 #include "store/hot_keys.h"
 
@@ -93,12 +92,8 @@ void MacroPlayer::HotKeyMessage(WParam wParam, LParam lParam) {
         // A record that cannot be read plays nothing, never the macro read before it.
         if (!m_host.ReadMacro(CurrentSlot, CurrentMacro))
             return;
-        if (m_host.dialogsShown() != dialogs) {
-            auto& windows = platform::windowSystem();
-            const WindowHandle window = MakeSureItsAParent(TargetWindow);
-            if (window && windows.isWindow(window) && windows.foregroundWindow() != window)
-                windows.activate(window);
-        }
+        if (m_host.dialogsShown() != dialogs)
+            activateTarget();
     }
     HotKeyPlaying = 1;
     struct Clear {

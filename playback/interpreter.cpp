@@ -260,6 +260,10 @@ void MacroPlayer::DoMacro(std::string_view text, std::span<const WideChar> wide)
 
 void MacroPlayer::pauseAftermath(bool minimise) {
     m_host.showMainWindow(minimise && AppWasMinimised);
+    activateTarget();
+}
+
+void MacroPlayer::activateTarget() {
     TargetWindow = MakeSureItsAParent(TargetWindow);
     if (TargetWindow)
         platform::windowSystem().activate(TargetWindow);

@@ -177,6 +177,9 @@ private:
     bool enterNested();
     void playKey(Run& run, std::uint8_t vk, bool extended, bool speedWait, bool textDelay);
     void pauseAftermath(bool minimise);
+    // Gives the keys back to the window the macro types into (its top-level window), after a box of ours
+    // had them.
+    void activateTarget();
     // The date or time format tag at text[p]: typed, p moved past it and true; false when none is there.
     bool tryDateTimeFormatTag(HeldKeys& held, std::string_view text, std::size_t& p);
     // The date-time tag at text[p], whose "<DT:" matched; p moves past it.
