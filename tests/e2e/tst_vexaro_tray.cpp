@@ -156,7 +156,8 @@ private slots:
         QVERIFY(shows(icon, Picture::Normal));
 
         QVERIFY(chooseFromTrayMenu(vexaro, icon, XK_s, u"tray-menu.png"_qs)); // "&Suspend Vexaro"
-        QCOMPARE(vexaro.share().Suspended, std::uint8_t(1));
+        // The choice is carried out once the menu has closed: the block says so a moment later.
+        QVERIFY(waitFor([&] { return vexaro.share().Suspended == 1; }, 5000));
         QVERIFY(shows(icon, Picture::Disabled));
         screenshot(u"tray-suspended.png"_qs, 160, 30);
         QVERIFY(target->activate());
@@ -164,7 +165,7 @@ private slots:
         QCOMPARE(target->waitForText(u"ww "_qs), u"ww "_qs);
 
         QVERIFY(chooseFromTrayMenu(vexaro, icon, XK_s)); // "Re&sume Vexaro"
-        QCOMPARE(vexaro.share().Suspended, std::uint8_t(0));
+        QVERIFY(waitFor([&] { return vexaro.share().Suspended == 0; }, 5000));
         QVERIFY(shows(icon, Picture::Normal));
         QVERIFY(target->activate());
         probe->press({XK_Shift_L, XK_space});
