@@ -260,6 +260,13 @@ public:
         }
     }
 
+    bool hasKeyboard(WindowHandle window) override {
+        Display* d = guiDisplay();
+        ErrorTrap trap(d);
+        const Window top = window ? topLevelOf(d, window) : None;
+        return top != None && hasFocus(d, top, windowManagerRunning(d)) && !trap.failed();
+    }
+
     void activateWhenManaged(WindowHandle window) override {
         // Only Qt's X connection sees the program's windows taken on.
         if (window == 0 || QGuiApplication::platformName() != QLatin1String("xcb"))
