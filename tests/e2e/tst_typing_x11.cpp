@@ -283,6 +283,9 @@ private slots:
                          expected[i].unicode());
                 break;
             }
+        if (got.size() != expected.size())
+            qWarning("got %lld characters of %lld, ending \"%s\"", static_cast<long long>(got.size()),
+                     static_cast<long long>(expected.size()), qPrintable(got.right(12)));
         QCOMPARE(got, expected);
         QVERIFY(settle([&] { return test::emptyKeycodeCount(display) == emptyAtStart; }));
         QVERIFY(!test::anyKeyDown(display));

@@ -59,7 +59,7 @@ class TestVexaroDialogFocus : public QObject {
             qWarning("no dialog \"%s\": %s", qPrintable(title), qPrintable(probe->describeWindows()));
             return false;
         }
-        if (!waitFor([&] { return probe->activeWindow() == box->id; }, 5000)) {
+        if (!waitFor([&] { return probe->holdsKeyboard(box->id); }, 5000)) {
             qWarning("\"%s\" opened without the focus; active: %s", qPrintable(title),
                      qPrintable(titleOf(probe->activeWindow())));
             return false;
@@ -230,7 +230,7 @@ private slots:
             probe->press({XK_1});
             probe->press({XK_Return});
             QVERIFY(desktop->dialogGone(QStringLiteral("Set Delay"), pid));
-            QVERIFY(waitFor([&] { return probe->activeWindow() == main->id; }, 5000));
+            QVERIFY(waitFor([&] { return probe->holdsKeyboard(main->id); }, 5000));
             // At once the same command again, by a double click on its row.
             std::optional<QPoint> row;
             QVERIFY2(waitFor([&] { return (row = selectedCommand(main->id)).has_value(); }, 5000),
@@ -240,7 +240,7 @@ private slots:
             probe->type(QStringLiteral("0.5"));
             probe->press({XK_Return});
             QVERIFY(desktop->dialogGone(QStringLiteral("Set Delay"), pid));
-            QVERIFY(waitFor([&] { return probe->activeWindow() == main->id; }, 5000));
+            QVERIFY(waitFor([&] { return probe->holdsKeyboard(main->id); }, 5000));
             probe->press({XK_Control_L, XK_s});
             QVERIFY2(waitFor([&] { return storedText(file).contains("<DELAY:01.00><DELAY:00.50>"); }, 10000),
                      storedText(file).constData());
@@ -249,7 +249,7 @@ private slots:
         }
 
         const unsigned long expected = expect == Expect::Main ? main->id : target->window();
-        const bool came = waitFor([&] { return probe->activeWindow() == expected; }, 5000);
+        const bool came = waitFor([&] { return probe->holdsKeyboard(expected); }, 5000);
         table << QStringLiteral("%1: %2").arg(QString::fromLatin1(QTest::currentDataTag()),
                                               titleOf(probe->activeWindow()));
         QVERIFY2(came, qPrintable(QStringLiteral("active: ") + titleOf(probe->activeWindow()) +

@@ -183,11 +183,11 @@ private slots:
         // The dialog takes the focus itself, as it does for a user.
         const auto dialog = probe->waitForWindow(QStringLiteral("Set Delay"), vexaro.pid(), true, 15000);
         QVERIFY(dialog);
-        QVERIFY(waitFor([&] { return probe->activeWindow() == dialog->id; }, 10000));
+        QVERIFY(waitFor([&] { return probe->holdsKeyboard(dialog->id); }, 10000));
         probe->press({XK_1});
         probe->press({XK_Return});
         QVERIFY(desktop->dialogGone(QStringLiteral("Set Delay"), vexaro.pid()));
-        QVERIFY2(waitFor([&] { return probe->activeWindow() == main->id; }, 10000),
+        QVERIFY2(waitFor([&] { return probe->holdsKeyboard(main->id); }, 10000),
                  "the focus did not come back");
         probe->press({XK_Shift_L, XK_exclam});
         probe->press({XK_Control_L, XK_s});
@@ -275,7 +275,7 @@ private slots:
         probe->clickAt(main->id, button->x(), button->y());
         const auto picker = probe->waitForWindow(QStringLiteral("Add HotKey"), vexaro.pid(), true, 10000);
         QVERIFY2(picker, qPrintable(probe->describeWindows()));
-        QVERIFY(waitFor([&] { return probe->activeWindow() == picker->id; }, 5000));
+        QVERIFY(waitFor([&] { return probe->holdsKeyboard(picker->id); }, 5000));
         QVERIFY(waitFor([&] { return vexaro.share().SecWndOn == 1; }, 5000));
         desktop->pressCtrlAltShift(XK_F12);
         probe->press({XK_Tab}); // out of the field, which would take Alt+C as a hot key
@@ -336,7 +336,7 @@ private slots:
         command(u"mac"_qs, u"Macro Run"_qs, u"Numbered lines"_qs);
         probe->press({XK_Control_L, XK_End});
         command(u"del"_qs, u"Set Delay"_qs, u"0.5"_qs);
-        QVERIFY(waitFor([&] { return probe->activeWindow() == main->id; }, 5000));
+        QVERIFY(waitFor([&] { return probe->holdsKeyboard(main->id); }, 5000));
         QVERIFY(probe->saveScreenshot(main->id, folder + u"/macro-editor.png"_qs));
     }
 

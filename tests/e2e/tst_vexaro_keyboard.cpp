@@ -236,9 +236,10 @@ private slots:
                 QVERIFY(platform::messageQueue().postMessage(vexaro.mainWnd(), WM_USER + 0x200, 0, 0));
         }
         QVERIFY(waitFor([&] { return !combinationFree(display, XK_r, ctrlAltShift); }, 10000));
-        // The window shown on the message is let come up before the target takes the focus back.
+        // The window shown on the message takes the focus once the window manager lists it; the target
+        // takes it back only after that, or the window's request would take it away again.
         if (freed == Freed::FileReadAgain)
-            QVERIFY(waitFor([&] { return vexaro.mainWindow().has_value(); }, 10000));
+            QVERIFY2(vexaro.activeMainWindow(), qPrintable(probe->describeWindows()));
         QVERIFY(target->activate());
         desktop->pressCtrlAltShift(XK_r);
         QCOMPARE(target->waitForText(kLetterTyped), kLetterTyped);

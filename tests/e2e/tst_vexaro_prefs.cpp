@@ -187,7 +187,7 @@ private slots:
             waitFor([&] { return storedString(*user, "Print List Font", "Font Name") == "Z003"; }, 10000),
             storedString(*user, "Print List Font", "Font Name").constData());
 
-        QVERIFY(waitFor([&] { return probe->activeWindow() == main->id; }, 5000));
+        QVERIFY(waitFor([&] { return probe->holdsKeyboard(main->id); }, 5000));
         probe->press({XK_Alt_L, XK_f});
         QVERIFY(waitFor([&] { return probe->openMenu(vexaro->pid()) != 0; }, 5000));
         probe->press({XK_p}); // &Print...

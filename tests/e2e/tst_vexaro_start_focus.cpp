@@ -111,8 +111,9 @@ private slots:
             QVERIFY(windowManagerUp = desktop->startWindowManager());
         const auto question = probe.waitForWindow(caption, vexaro.pid(), true, 15000);
         QVERIFY2(question, qPrintable(probe.describeWindows() + vexaro.output()));
-        // A user looks at the box before he answers; keys go in whether or not it took the keyboard.
-        waitFor([&] { return probe.activeWindow() == question->id; }, 5000);
+        // A user looks at the box before he answers: the window manager may mark it active a moment
+        // before the keyboard focus is there.
+        waitFor([&] { return probe.holdsKeyboard(question->id); }, 5000);
         if (yes)
             probe.press({XK_Return});
         else

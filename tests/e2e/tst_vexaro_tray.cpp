@@ -214,7 +214,7 @@ private slots:
             QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
             std::optional<ClientWindow> main;
             QVERIFY(waitFor([&] { return (main = vexaro.mainWindow()).has_value(); }, 10000));
-            QVERIFY(waitFor([&] { return probe->activeWindow() == main->id; }, 10000));
+            QVERIFY(waitFor([&] { return probe->holdsKeyboard(main->id); }, 10000));
             const auto target = desktop->activeTarget(QStringLiteral("Letter"));
             QVERIFY(target);
             QVERIFY2(waitFor([&] { return probe->hasState(main->id, "_NET_WM_STATE_HIDDEN"); }, 10000),
@@ -222,7 +222,7 @@ private slots:
             QVERIFY(vexaro.mainWindow().has_value());
             QVERIFY(!probe->hasState(main->id, "_NET_WM_STATE_SKIP_TASKBAR"));
             probe->press({XK_Control_L, XK_Up});
-            QVERIFY(waitFor([&] { return probe->activeWindow() == main->id; }, 10000));
+            QVERIFY(waitFor([&] { return probe->holdsKeyboard(main->id); }, 10000));
             QVERIFY(!probe->hasState(main->id, "_NET_WM_STATE_HIDDEN"));
         }
         // Told once: the next start says nothing, and "/HIDE" starts it minimised on the task bar, while the
@@ -275,7 +275,7 @@ private slots:
         QVERIFY2(waitFor(
                      [&] {
                          const auto main = vexaro.mainWindow();
-                         return main && probe->activeWindow() == main->id &&
+                         return main && probe->holdsKeyboard(main->id) &&
                                 !probe->hasState(main->id, "_NET_WM_STATE_HIDDEN");
                      },
                      10000),
@@ -305,7 +305,7 @@ private slots:
         QVERIFY2(waitFor(
                      [&] {
                          const auto box = probe->findWindow(QStringLiteral("Vexaro"), vexaro.pid(), true);
-                         return box && box->id != question->id && probe->activeWindow() == box->id;
+                         return box && box->id != question->id && probe->holdsKeyboard(box->id);
                      },
                      10000),
                  qPrintable(probe->describeWindows() + vexaro.output()));

@@ -158,7 +158,7 @@ std::optional<ClientWindow> VexaroProcess::activeMainWindow(int timeoutMs) const
     const bool active = waitFor(
         [&] {
             main = mainWindow();
-            return main && m_probe.activeWindow() == main->id;
+            return main && m_probe.holdsKeyboard(main->id);
         },
         timeoutMs);
     return active ? main : std::nullopt;

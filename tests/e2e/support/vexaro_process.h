@@ -69,7 +69,8 @@ public:
     WindowHandle mainWnd() const { return share().MainWnd; }
     // The main window of the program when it is on screen.
     std::optional<ClientWindow> mainWindow() const;
-    // Waits until the main window is on screen and active; nullopt when the time ran out first.
+    // Waits until the main window is on screen, active and holding the keyboard focus; nullopt when the
+    // time ran out first.
     std::optional<ClientWindow> activeMainWindow(int timeoutMs = 10000) const;
 
     // Waits for the program to end by itself; true when it did.

@@ -139,12 +139,19 @@ std::optional<ClientWindow> XProbe::waitForWindow(const QString& title, qint64 p
 
 QString XProbe::describeWindows() const {
     QStringList parts;
+    const Window active = activeWindowOf(m_display);
     for (const ClientWindow& w : clientWindows())
-        parts << QStringLiteral("\"%1\" (pid %2%3)")
+        parts << QStringLiteral("\"%1\" (0x%2, pid %3%4%5)")
                      .arg(w.title)
+                     .arg(w.id, 0, 16)
                      .arg(w.pid)
-                     .arg(w.dialog ? QStringLiteral(", dialog") : QString());
-    return parts.join(QStringLiteral(", "));
+                     .arg(w.dialog ? QStringLiteral(", dialog") : QString())
+                     .arg(w.id == active ? QStringLiteral(", active") : QString());
+    // The window manager may mark a window active while the keyboard focus is elsewhere.
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(m_display, &focus, &revert);
+    return parts.join(QStringLiteral(", ")) + QStringLiteral("; focus 0x%1").arg(focus, 0, 16);
 }
 
 unsigned long XProbe::openMenu(qint64 pid) const {
@@ -172,6 +179,19 @@ unsigned long XProbe::openMenu(qint64 pid) const {
 
 unsigned long XProbe::activeWindow() const {
     return activeWindowOf(m_display);
+}
+
+bool XProbe::holdsKeyboard(unsigned long window) const {
+    if (window == None || activeWindowOf(m_display) != window)
+        return false;
+    platform::x11::ErrorTrap trap(m_display);
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(m_display, &focus, &revert);
+    if (focus == None || focus == PointerRoot)
+        return false;
+    const Window frame = platform::x11::rootChildOf(m_display, window);
+    return frame != None && platform::x11::rootChildOf(m_display, focus) == frame && !trap.failed();
 }
 
 unsigned long XProbe::topWindow() const {

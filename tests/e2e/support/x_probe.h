@@ -51,6 +51,9 @@ public:
     unsigned long openMenu(qint64 pid) const;
 
     unsigned long activeWindow() const;
+    // Whether keys pressed now reach the window: it is the active window and the input focus is inside
+    // it. openbox may mark a window active a moment before the focus gets there (or after it left).
+    bool holdsKeyboard(unsigned long window) const;
     // The managed window on top of all the others (stay-on-top ones included); 0 when there is none.
     unsigned long topWindow() const;
     // Asks the window manager to activate the window and waits until it is active with the focus.
