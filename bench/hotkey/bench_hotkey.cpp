@@ -7,7 +7,8 @@
 // Usage: bench_hotkey [presses]   (default 200). Targets: median under 5 ms, 95th percentile under 15 ms;
 // a full file within 0.2 ms of a file of one macro.
 // It also times the hook's change of its grabs for a macro file of 500 hot keys (every lock variant of
-// each combination), as at a load or reload, on the same X server before vexaro starts.
+// each combination), as at a load or reload, on the same X server before vexaro starts, and what those
+// grabs cost a bare typer's phrase there: the floor a full file cannot go below.
 
 // Qt first: Xlib's macros (Bool, Status) break Qt headers included after it.
 #include <QCoreApplication>
@@ -35,6 +36,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 using namespace vx;
@@ -184,6 +186,94 @@ void timeGrabTables() {
                 percentile(changeMs, 0.5), percentile(releaseMs, 0.5));
 }
 
+// The X server's own share of a full file: it checks every key press, typed ones too, against every
+// passive grab on the root window, one by one. A bare typer (XTest, a sync after every character) types
+// the phrase into the benchmark's window while another client holds the grabs of 500 hot keys, in every
+// lock variant as the hook takes them and in one lock variant alone, against none held; the rounds take
+// turns, so all three see the same load.
+void timeTypingUnderGrabs(int rounds) {
+    Target target;
+    XProbe keys;
+    Display* holder = platform::x11::openDisplay();
+    if (!holder || !target.open() || !keys.ok() || !keys.activate(target.window())) {
+        std::fprintf(stderr, "the benchmark's window did not get the focus\n");
+        if (holder)
+            XCloseDisplay(holder);
+        return;
+    }
+    inputtap::TapKeymap keymap;
+    keymap.load(holder);
+    const inputtap::GrabTable table = hotKeyTable(keymap, 0, 500);
+    const Window root = DefaultRootWindow(holder);
+    // Takes (or lets go of) the table's key combinations with the given lock variants.
+    const auto grabAll = [&](const std::vector<unsigned>& locks, bool take) {
+        for (const auto& [id, entry] : table) {
+            if (id.button)
+                continue;
+            for (unsigned lock : locks) {
+                const unsigned mask = keymap.xMask(id.mods) | lock;
+                if (take)
+                    XGrabKey(holder, static_cast<int>(id.detail), mask, root, False, GrabModeAsync,
+                             GrabModeSync);
+                else
+                    XUngrabKey(holder, static_cast<int>(id.detail), mask, root);
+            }
+        }
+        XSync(holder, False);
+    };
+    const std::vector<unsigned>& allLocks = keymap.lockVariants();
+    const std::vector<unsigned> oneLock{0};
+    std::size_t combos = 0;
+    for (const auto& [id, entry] : table)
+        combos += id.button ? 0 : 1;
+
+    const std::string phrase = "quick brown fox";
+    const auto typePhrase = [&]() -> std::optional<double> {
+        target.discard();
+        const auto start = Clock::now();
+        for (const char c : phrase) {
+            const KeySym k = c == ' ' ? XK_space : static_cast<KeySym>(c);
+            keys.keyDown(k);
+            keys.keyUp(k);
+            keys.sync();
+        }
+        Time release = 0;
+        const auto last = target.waitForKey(XK_x, release, 5000);
+        if (!last)
+            return std::nullopt;
+        return std::chrono::duration<double, std::milli>(last->first - start).count();
+    };
+    std::vector<double> none, one, all;
+    int lost = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const auto time = [&](std::vector<double>& into) {
+            if (const auto ms = typePhrase())
+                into.push_back(*ms);
+            else
+                ++lost;
+        };
+        time(none);
+        grabAll(oneLock, true);
+        time(one);
+        grabAll(oneLock, false);
+        grabAll(allLocks, true);
+        time(all);
+        grabAll(allLocks, false);
+    }
+    XCloseDisplay(holder);
+    if (none.empty() || one.empty() || all.empty()) {
+        std::fprintf(stderr, "the bare typer's phrase did not arrive\n");
+        return;
+    }
+    const double base = percentile(none, 0.5);
+    std::printf("a bare typer (XTest, a sync per character) typing \"%s\", %d rounds, %d lost:\n"
+                "  no grabs held: median %.2f ms\n"
+                "  another client holding %zu combinations x 1 lock variant: median %.2f ms (%+.2f ms)\n"
+                "  another client holding %zu combinations x %zu lock variants: median %.2f ms (%+.2f ms)\n",
+                phrase.c_str(), rounds, lost, base, combos, percentile(one, 0.5), percentile(one, 0.5) - base,
+                combos, allLocks.size(), percentile(all, 0.5), percentile(all, 0.5) - base);
+}
+
 struct HotKeyFigures {
     int presses = 0, lost = 0;
     std::vector<double> firstMs, phraseMs, serverMs;
@@ -290,6 +380,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         timeGrabTables();
+        timeTypingUnderGrabs(std::max(presses / 2, 1));
     }
     // The played macro is the last of the full file, so the lookup passes every other one.
     const TestMacro phrase{"Phrase", "Ctrl+Alt+Shift+X", "quick brown fox"};
