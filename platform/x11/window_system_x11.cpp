@@ -224,6 +224,13 @@ public:
         bool askedWhileListed = false;
         {
             ErrorTrap trap(d);
+            // A window that has the keys already is not asked for again: the window manager may carry out
+            // a request late, after the user has turned to another window, and take the keys back there.
+            if (hasFocus(d, top, managed) && !trap.failed()) {
+                XRaiseWindow(d, top);
+                XFlush(d);
+                return true;
+            }
             if (managed) {
                 askedWhileListed = listedClient(d, top);
                 // Some window managers ignore _NET_ACTIVE_WINDOW from clients without a timestamp.
@@ -365,7 +372,8 @@ private:
         Display* d = guiDisplay();
         ErrorTrap trap(d);
         if (!windowManagerRunning(d) || listedClient(d, window)) {
-            if (!trap.failed())
+            // The window manager may have given it the keys itself as it took the window on.
+            if (!trap.failed() && !hasFocus(d, window, windowManagerRunning(d)))
                 activateWithoutWaiting(d, window);
             return;
         }
