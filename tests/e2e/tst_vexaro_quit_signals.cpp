@@ -91,9 +91,14 @@ private slots:
         QVERIFY(vexaro.activeMainWindow());
         // Sort, By Window (Alphabetical): an order stored when the window closes.
         probe->press({XK_Alt_L, XK_s});
-        QVERIFY2(waitFor([&] { return probe->openMenu(vexaro.pid()) != 0; }, 5000), "no Sort menu");
+        // An open menu takes the keyboard a moment after it shows and gives it back a moment after it
+        // goes: keys meanwhile go to the menu.
+        QVERIFY2(
+            waitFor([&] { return probe->openMenu(vexaro.pid()) != 0 && probe->keyboardGrabbed(); }, 5000, 10),
+            "no Sort menu");
         probe->press({XK_e});
-        QVERIFY(waitFor([&] { return probe->openMenu(vexaro.pid()) == 0; }, 5000));
+        QVERIFY(waitFor([&] { return probe->openMenu(vexaro.pid()) == 0 && !probe->keyboardGrabbed(); }, 5000,
+                        10));
         // The macro in the editor, changed and not saved: the shared file's lock is held.
         probe->press({XK_Home});
         probe->press({XK_Return});

@@ -5,6 +5,7 @@
 #include "platform/registry.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -155,12 +156,22 @@ std::optional<ClientWindow> VexaroProcess::mainWindow() const {
 
 std::optional<ClientWindow> VexaroProcess::activeMainWindow(int timeoutMs) const {
     std::optional<ClientWindow> main;
+    QElapsedTimer held;
     const bool active = waitFor(
         [&] {
             main = mainWindow();
-            return main && m_probe.holdsKeyboard(main->id);
+            if (!main || !m_probe.holdsKeyboard(main->id)) {
+                held.invalidate();
+                return false;
+            }
+            // The window manager may give a new window the keys itself a moment before the program's own
+            // request for them arrives: a test that turned to another window in between would lose them
+            // to that request. Once the window has kept them a while, they stay.
+            if (!held.isValid())
+                held.start();
+            return held.elapsed() >= 200;
         },
-        timeoutMs);
+        timeoutMs, 10);
     return active ? main : std::nullopt;
 }
 

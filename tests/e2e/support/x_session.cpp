@@ -10,6 +10,40 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace {
+
+// Maps a small window and waits until the window manager has taken it on (it sets WM_STATE), mapping it
+// again now and then; the window goes at the end.
+bool windowManagerTakesOn(Display* display) {
+    const Window root = DefaultRootWindow(display);
+    const Window window = XCreateSimpleWindow(display, root, 0, 0, 10, 10, 0, 0, 0);
+    const Atom wmState = XInternAtom(display, "WM_STATE", False);
+    QElapsedTimer sinceMap;
+    const bool managed = vx::test::waitFor(
+        [&] {
+            if (!sinceMap.isValid() || sinceMap.elapsed() > 500) {
+                XMapWindow(display, window);
+                XFlush(display);
+                sinceMap.start();
+            }
+            Atom type = None;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            XGetWindowProperty(display, window, wmState, 0, 2, False, wmState, &type, &format, &count, &after,
+                               &data);
+            if (data)
+                XFree(data);
+            return type == wmState;
+        },
+        5000, 10);
+    XDestroyWindow(display, window);
+    XSync(display, False);
+    return managed;
+}
+
+} // namespace
+
 namespace vx::test {
 
 bool waitFor(const std::function<bool()>& condition, int timeoutMs, int pollMs) {
@@ -161,10 +195,15 @@ bool XSession::startWindowManager() {
             return present;
         },
         5000, 10);
+    // openbox announces itself before it has gone through its start; a window mapped meanwhile may never
+    // be taken on (it stays unmapped). Ready once it has taken on a window of ours.
+    const bool managing = ready && windowManagerTakesOn(display);
     XCloseDisplay(display);
     if (!ready)
         m_error = QStringLiteral("openbox did not become ready");
-    return ready;
+    else if (!managing)
+        m_error = QStringLiteral("openbox did not take on a window");
+    return managing;
 }
 
 } // namespace vx::test
