@@ -33,9 +33,6 @@ public:
     // Makes the window the foreground window with the keyboard focus. True only when the focus did
     // move there, so keys are never sent to the wrong window while success is reported.
     virtual bool activate(WindowHandle window) = 0;
-    // Whether keys typed now reach the window: it is the foreground window and the keyboard focus is
-    // inside it. A window manager may mark a window active while the focus is still elsewhere.
-    virtual bool hasKeyboard(WindowHandle window) = 0;
     // For a window of the program, shown or about to be, that is to take the keyboard (a question at
     // start, the main window): once a window manager takes it on, the manager is asked to activate it.
     // A manager that comes up after the window was shown gives the keyboard to nobody, and keys would go

@@ -135,10 +135,10 @@ void DialogFocus::giveBack() {
         // first while another program's window has the focus.
         window->activateWindow();
         m_givenTo = window;
-        // The window manager may already mark the window active while the focus is still on a window
-        // of its own (openbox, handing on the focus of the closed dialog): keys typed then would be lost.
-        if (!windows.hasKeyboard(handleOf(window)))
-            windows.activate(handleOf(window));
+        // Asked even when the window manager already marks the window active: the focus may still be on
+        // a window of its own (openbox, handing on the focus of the closed dialog), and keys typed then
+        // would be lost. A window that has the keys is left as it is.
+        windows.activate(handleOf(window));
     } else if (to.other && windows.isWindow(to.other) && windows.foregroundWindow() != to.other) {
         windows.activate(to.other);
     }

@@ -148,10 +148,6 @@ WindowHandle Desktop::focusWindow() {
     return find(m_focus) ? m_focus : foregroundWindow();
 }
 
-bool Desktop::hasKeyboard(WindowHandle window) {
-    return window != 0 && foregroundWindow() == window && topLevelOf(focusWindow()) == window;
-}
-
 WindowHandle Desktop::findWindowByTitle(std::string_view title) {
     if (title.empty())
         return 0;

@@ -147,7 +147,6 @@ public:
     bool isVisible(WindowHandle window) override;
     void showWindow(WindowHandle window, ShowCommand command) override;
     bool activate(WindowHandle window) override;
-    bool hasKeyboard(WindowHandle window) override;
     // The simulated desktop manages every window from the moment it is shown: none is taken on later.
     void activateWhenManaged(WindowHandle) override {}
     bool setWindowPos(WindowHandle window, int x, int y, int cx, int cy, std::uint32_t flags) override;

@@ -267,13 +267,6 @@ public:
         }
     }
 
-    bool hasKeyboard(WindowHandle window) override {
-        Display* d = guiDisplay();
-        ErrorTrap trap(d);
-        const Window top = window ? topLevelOf(d, window) : None;
-        return top != None && hasFocus(d, top, windowManagerRunning(d)) && !trap.failed();
-    }
-
     void activateWhenManaged(WindowHandle window) override {
         // Only Qt's X connection sees the program's windows taken on.
         if (window == 0 || QGuiApplication::platformName() != QLatin1String("xcb"))
@@ -371,10 +364,11 @@ private:
             return;
         Display* d = guiDisplay();
         ErrorTrap trap(d);
-        if (!windowManagerRunning(d) || listedClient(d, window)) {
+        const bool managed = windowManagerRunning(d);
+        if (!managed || listedClient(d, window)) {
             // The window manager may have given it the keys itself as it took the window on.
-            if (!trap.failed() && !hasFocus(d, window, windowManagerRunning(d)))
-                activateWithoutWaiting(d, window);
+            if (!trap.failed() && !hasFocus(d, window, managed))
+                activateWithoutWaiting(d, window, managed);
             return;
         }
         if (!trap.failed() && std::chrono::steady_clock::now() < deadline)
@@ -401,8 +395,8 @@ private:
         return false; // not a window of the program's
     }
 
-    void activateWithoutWaiting(Display* d, Window window) {
-        if (windowManagerRunning(d)) {
+    void activateWithoutWaiting(Display* d, Window window, bool managed) {
+        if (managed) {
             sendToWindowManager(d, window, atoms(d).netActiveWindow, kSourcePager, long(serverTime(d)));
             XRaiseWindow(d, window);
         } else {
