@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QThread>
 
+// Xlib after Qt: its macros break Qt headers included after it.
+#include "platform/x11/x11_window_tools.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -26,15 +29,7 @@ bool windowManagerTakesOn(Display* display) {
                 XFlush(display);
                 sinceMap.start();
             }
-            Atom type = None;
-            int format = 0;
-            unsigned long count = 0, after = 0;
-            unsigned char* data = nullptr;
-            XGetWindowProperty(display, window, wmState, 0, 2, False, wmState, &type, &format, &count, &after,
-                               &data);
-            if (data)
-                XFree(data);
-            return type == wmState;
+            return vx::platform::x11::readLongs(display, window, wmState, wmState).has_value();
         },
         5000, 10);
     XDestroyWindow(display, window);
@@ -182,17 +177,8 @@ bool XSession::startWindowManager() {
     const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
     const bool ready = waitFor(
         [&] {
-            Atom type;
-            int format;
-            unsigned long count, after;
-            unsigned char* data = nullptr;
-            const bool present =
-                XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
-                                   &format, &count, &after, &data) == Success &&
-                count == 1;
-            if (data)
-                XFree(data);
-            return present;
+            const auto wm = platform::x11::readLongs(display, DefaultRootWindow(display), check, XA_WINDOW);
+            return wm && !wm->empty();
         },
         5000, 10);
     // openbox announces itself before it has gone through its start; a window mapped meanwhile may never
