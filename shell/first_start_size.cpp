@@ -26,7 +26,7 @@ QSize firstStartSize(const QMainWindow& window, const ConfigRec& config) {
 
     int body = 0;
     if (const auto* list = window.findChild<QTreeView*>(QStringLiteral("lvwHotKeys"))) {
-        // The HotKey column as the list first sets it up (see TMainWin::setColumnWidths).
+        // A HotKey column the user never sized fits its names: room for the longest one.
         const int hotKeys = config.Col1Width == defaults.Col1Width ? hotKeyColumnWidth(list->fontMetrics())
                                                                    : config.Col1Width;
         const QStyle& style = *list->style();

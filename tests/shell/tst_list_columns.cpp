@@ -1,0 +1,215 @@
+// The widths of the main window's list columns, measured in the shown window (offscreen, and on a real X
+// server as tst_list_columns_x11): no cell is cut while the window has room, the last column reaches
+// the list's right edge, and a width the user chose is kept through refills and stored at close, while
+// a column he never sized is fitted again at the next start.
+
+#include "shell/macro_list.h"
+#include "shell/main_win.h"
+#include "store/hot_keys.h"
+#include "store/settings.h"
+#include "tests/shell/macro_file_bytes.h"
+#include "tests/support/fake_hook_library.h"
+#include "tests/support/files.h"
+#include "tests/support/scripted_message_boxes.h"
+#include "tests/support/temp_registry.h"
+
+#ifdef VX_ON_X11
+#include "tests/e2e/support/x_session.h"
+#else
+#include "platform/sim/sim_desktop.h"
+#endif
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+using namespace vx;
+using namespace vx::test;
+
+Q_DECLARE_METATYPE(std::vector<vx::test::FixtureMacro>)
+
+namespace {
+
+FixtureMacro row(const QByteArray& nickname, const char* hotKey, const QByteArray& title = {},
+                 bool enabled = true) {
+    FixtureMacro m = fixtureMacro(nickname, 0, *hotKeyCodeOf(hotKey));
+    m.scope = title.isEmpty() ? 1 : 2;
+    m.title = title;
+    m.enabled = enabled ? 1 : 0;
+    return m;
+}
+
+// The sample file's macros, whose second name the list used to cut ("List the folder in a ter...").
+std::vector<FixtureMacro> sampleRows() {
+    return {row("Signature", "Ctrl+Alt+Shift+S"),
+            row("List the folder in a terminal", "Ctrl+Alt+Shift+L", "Terminal"),
+            row("Numbered lines", "Ctrl+Alt+Shift+R"), row("Today's date", "Ctrl+Alt+Shift+D")};
+}
+
+} // namespace
+
+class TestListColumns : public QObject {
+    Q_OBJECT
+
+    // The main window on the platform the test runs on (the simulated desktop, or the X backend).
+    struct Session {
+        TempRegistry registry;
+        ScriptedMessageBoxes boxes;
+        QTemporaryDir dir;
+        ConfigRec config;
+        std::unique_ptr<HookShare> share = std::make_unique<HookShare>();
+        FakeHooks hooks;
+        std::unique_ptr<TMainWin> window;
+        QTreeView* list() const { return window->findChild<QTreeView*>(QStringLiteral("lvwHotKeys")); }
+    };
+    std::unique_ptr<Session> fx;
+
+    QHeaderView* header() const { return fx->list()->header(); }
+    bool start(const std::vector<FixtureMacro>& macros, const std::function<void(ConfigRec&)>& setUp = {}) {
+        const QString path = fx->dir.filePath(QStringLiteral("macros.vxm"));
+        if (!writeAll(path, fileWith({}, macros).bytes))
+            return false;
+        ConfigRec& config = fx->config;
+        config.CurrentFile = path.toStdString();
+        config.ProgramHotKey = 0;
+        config.AskFileAssociation = false;
+        config.UseClose = false;
+        config.WindowWidth = 1000;
+        config.WindowHeight = 500;
+        if (setUp)
+            setUp(config);
+        fx->window = std::make_unique<TMainWin>(config, *fx->share, fx->hooks, TMainWin::StartOptions{});
+        if (!fx->window->created())
+            return false;
+        fx->window->show();
+        return QTest::qWaitForWindowExposed(fx->window.get(), 15000);
+    }
+    // The cells shown cut, as "row, column: text".
+    QStringList cutCells() const {
+        QTreeView& view = *fx->list();
+        auto* delegate = qobject_cast<MacroListDelegate*>(view.itemDelegate());
+        QStringList cut;
+        for (int r = 0; r < view.model()->rowCount(); ++r)
+            for (int column = 0; column < 3; ++column) {
+                const QModelIndex index = view.model()->index(r, column);
+                QStyleOptionViewItem option;
+                option.initFrom(&view);
+                option.rect = view.visualRect(index);
+                if (!delegate->toolTipFor(option, index).isEmpty())
+                    cut << u"%1, %2: %3"_qs.arg(r).arg(column).arg(index.data().toString());
+            }
+        return cut;
+    }
+    // Drags the right edge of a column's heading by dx pixels, as the user does.
+    void dragColumnEdge(int column, int dx) const {
+        QWidget* viewport = header()->viewport();
+        const int edge = header()->sectionViewportPosition(column) + header()->sectionSize(column) - 1;
+        const QPoint from(edge, header()->height() / 2);
+        QTest::mouseMove(viewport, from);
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(viewport, from + QPoint(dx / 2, 0));
+        QTest::mouseMove(viewport, from + QPoint(dx, 0));
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, from + QPoint(dx, 0));
+    }
+
+private slots:
+    void init() {
+#ifndef VX_ON_X11
+        sim::desktop().reset();
+#endif
+        fx = std::make_unique<Session>();
+    }
+    void cleanup() {
+        fx.reset();
+    }
+
+    void cellsShowWhole_data() {
+        QTest::addColumn<std::vector<FixtureMacro>>("macros");
+        QTest::addRow("the sample file") << sampleRows();
+        QTest::addRow("the longest hot key and a long window title") << std::vector<FixtureMacro>{
+            row("Page", "Ctrl+Alt+Shift+Page Down", "Mozilla Firefox Private Brows")};
+        QTest::addRow("a nickname of 50 characters") << std::vector<FixtureMacro>{
+            row("Write the weekly report header with the date in it", "Ctrl+F1")};
+        QTest::addRow("a disabled macro, in italics")
+            << std::vector<FixtureMacro>{row("Weekly WWW work report", "Alt+F12", "WWW Mail", false)};
+    }
+    void cellsShowWhole() {
+        QFETCH(std::vector<FixtureMacro>, macros);
+        QVERIFY(start(macros));
+        QTreeView& view = *fx->list();
+        QCOMPARE(view.model()->rowCount(), static_cast<int>(macros.size()));
+        QCOMPARE(cutCells(), QStringList());
+        // The window column takes the rest of the list, and nothing scrolls sideways.
+        QCOMPARE(header()->sectionViewportPosition(2) + header()->sectionSize(2), view.viewport()->width());
+        QVERIFY(!view.horizontalScrollBar()->isVisible());
+    }
+
+    // A column fits what the list shows after a change, as long as the user has not sized it.
+    void aRefillFitsTheColumnsAgain() {
+        QVERIFY(start({row("Short", "Ctrl+F1")}));
+        const int before = fx->list()->columnWidth(1);
+        fx->config.Nickname[0] = "A much longer name than the first one had";
+        fx->window->FillList();
+        QVERIFY(fx->list()->columnWidth(1) > before);
+        QCOMPARE(cutCells(), QStringList());
+    }
+
+    void theUsersWidthsAreKept_data() {
+        QTest::addColumn<int>("storedName");
+        QTest::addColumn<int>("dragBy");
+        QTest::addColumn<bool>("usersWidth");
+        const int unsized = ConfigRec{}.Col2Width;
+        QTest::addRow("never sized: fitted, stored as never sized") << unsized << 0 << false;
+        QTest::addRow("stored from an earlier drag") << 60 << 0 << true;
+        QTest::addRow("dragged narrower now") << unsized << -40 << true;
+        QTest::addRow("dragged wider now") << unsized << 60 << true;
+    }
+    void theUsersWidthsAreKept() {
+        QFETCH(int, storedName);
+        QFETCH(int, dragBy);
+        QFETCH(bool, usersWidth);
+        QVERIFY(start(sampleRows(), [&](ConfigRec& config) { config.Col2Width = storedName; }));
+        QTreeView& view = *fx->list();
+        if (storedName == ConfigRec{}.Col2Width)
+            QCOMPARE(cutCells(), QStringList());
+        else
+            QCOMPARE(view.columnWidth(1), storedName);
+        const int before = view.columnWidth(1);
+        if (dragBy != 0) {
+            dragColumnEdge(1, dragBy);
+            QCOMPARE(view.columnWidth(1), before + dragBy);
+        }
+        const int chosen = view.columnWidth(1);
+        fx->window->FillList(); // a refill (another category, another order) keeps it
+        QCOMPARE(view.columnWidth(1), chosen);
+        QCOMPARE(header()->sectionViewportPosition(2) + header()->sectionSize(2), view.viewport()->width());
+
+        fx->window->close();
+        ConfigRec stored;
+        LoadSettings(stored);
+        QCOMPARE(stored.Col2Width, usersWidth ? chosen : ConfigRec{}.Col2Width);
+        QCOMPARE(stored.Col1Width, ConfigRec{}.Col1Width);
+        QCOMPARE(stored.Col3Width, ConfigRec{}.Col3Width);
+    }
+};
+
+#ifdef VX_ON_X11
+// Once more on a real X server, whose fonts measure in fractions of a pixel where offscreen Qt's round.
+int main(int argc, char** argv) {
+    XSession session;
+    if (!session.ok()) {
+        qCritical("%s", qPrintable(session.error()));
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    TestListColumns test;
+    return QTest::qExec(&test, argc, argv);
+}
+#else
+QTEST_MAIN(TestListColumns)
+#endif
+#include "tst_list_columns.moc"
