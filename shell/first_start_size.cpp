@@ -1,6 +1,7 @@
 #include "shell/first_start_size.h"
 
 #include "shell/macro_list.h"
+#include "shell/tool_bar_fit.h"
 #include "store/config_rec.h"
 
 #include <QMainWindow>
@@ -21,8 +22,8 @@ bool storedWindowSize(const ConfigRec& config) {
 QSize firstStartSize(const QMainWindow& window, const ConfigRec& config) {
     const ConfigRec defaults;
     QSize size(defaults.WindowWidth, defaults.WindowHeight);
-    if (const auto* bar = window.findChild<QToolBar*>(QStringLiteral("tbrMain")))
-        size.setWidth(std::max(size.width(), bar->sizeHint().width()));
+    if (auto* bar = window.findChild<QToolBar*>(QStringLiteral("tbrMain")))
+        size.setWidth(std::max(size.width(), ToolBarFit::captionedWidth(*bar)));
 
     int body = 0;
     if (const auto* list = window.findChild<QTreeView*>(QStringLiteral("lvwHotKeys"))) {

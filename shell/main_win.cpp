@@ -26,6 +26,7 @@
 #include "shell/options_entry.h"
 #include "shell/outside_messages.h"
 #include "shell/saved_geometry.h"
+#include "shell/tool_bar_fit.h"
 #include "shell/tools_entries.h"
 #include "shell/tray_icon.h"
 #include "shell/vexaro_application.h"
@@ -148,6 +149,7 @@ void TMainWin::buildClientArea() {
     bar->setObjectName(u"tbrMain"_qs);
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     bar->setIconSize(QSize(16, 16));
+    new ToolBarFit(*bar);
     toolbarLayout->addWidget(bar);
     auto* explorer = bar->addAction(
         QIcon::fromTheme(u"view-list-details"_qs, style()->standardIcon(QStyle::SP_FileDialogDetailedView)),

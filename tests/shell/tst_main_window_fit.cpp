@@ -1,10 +1,11 @@
 // The widths of the main window's list columns, measured in the shown window (offscreen, and on a real X
-// server as tst_list_columns_x11): no cell is cut while the window has room, the last column reaches
+// server as tst_main_window_fit_x11): no cell is cut while the window has room, the last column reaches
 // the list's right edge, and a width the user chose is kept through refills and stored at close, while
 // a column he never sized is fitted again at the next start.
 
 #include "shell/macro_list.h"
 #include "shell/main_win.h"
+#include "shell/tool_bar_fit.h"
 #include "store/hot_keys.h"
 #include "store/settings.h"
 #include "tests/shell/macro_file_bytes.h"
@@ -24,6 +25,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeView>
 
 using namespace vx;
@@ -51,7 +53,7 @@ std::vector<FixtureMacro> sampleRows() {
 
 } // namespace
 
-class TestListColumns : public QObject {
+class TestMainWindowFit : public QObject {
     Q_OBJECT
 
     // The main window on the platform the test runs on (the simulated desktop, or the X backend).
@@ -194,6 +196,56 @@ private slots:
         QCOMPARE(stored.Col1Width, ConfigRec{}.Col1Width);
         QCOMPARE(stored.Col3Width, ConfigRec{}.Col3Width);
     }
+
+    // Every button of the tool bar shows, whatever the window's width from a 1024-pixel screen's up
+    // (on a 1366-pixel one "»" used to hide New and Delete Category): captions give way first, from the
+    // left, and come back when the window widens.
+    void theToolBarShowsEveryButton_data() {
+        QTest::addColumn<int>("width");
+        QTest::addRow("1024-pixel screen") << 1024 - 8;
+        QTest::addRow("1366-pixel screen") << 1366 - 8;
+        QTest::addRow("wide enough for every caption") << 0;
+    }
+    void theToolBarShowsEveryButton() {
+        QFETCH(int, width);
+        QVERIFY(start(sampleRows()));
+        auto* bar = fx->window->findChild<QToolBar*>(u"tbrMain"_qs);
+        const int captioned = ToolBarFit::captionedWidth(*bar);
+        QVERIFY2(captioned > 1366, "the captions fit a 1366-pixel screen: the case is gone");
+        const int clientWidth = width > 0 ? width : captioned + 40;
+        fx->window->resize(clientWidth, fx->window->height());
+        QTRY_COMPARE(fx->window->width(), clientWidth);
+        QTRY_VERIFY(bar->width() > clientWidth - 40);
+        auto* more = bar->findChild<QWidget*>(u"qt_toolbar_ext_button"_qs);
+        QVERIFY(more);
+        QTRY_VERIFY(!more->isVisible());
+        QStringList hidden, uncaptioned;
+        for (QAction* action : bar->actions()) {
+            if (!action->isVisible() || action->isSeparator())
+                continue;
+            QWidget* button = bar->widgetForAction(action);
+            if (!button || !button->isVisible() || !bar->rect().contains(button->geometry()))
+                hidden << action->objectName();
+            if (action->priority() != QAction::NormalPriority)
+                uncaptioned << action->objectName();
+        }
+        QCOMPARE(hidden, QStringList());
+        for (const char* name : {"tbtnNewCat", "tbtnDelCat"})
+            QVERIFY(!bar->widgetForAction(fx->window->findChild<QAction*>(QString::fromLatin1(name)))
+                         ->isHidden());
+        if (width == 0)
+            QCOMPARE(uncaptioned, QStringList());
+        else
+            QVERIFY(!uncaptioned.isEmpty() && uncaptioned.front() == u"btnNewFile"_qs);
+
+        // Narrowed and widened again: every caption comes back.
+        fx->window->resize(1024 - 8, fx->window->height());
+        QTRY_VERIFY(bar->width() < 1024);
+        fx->window->resize(captioned + 40, fx->window->height());
+        QTRY_VERIFY(bar->width() >= captioned);
+        for (QAction* action : bar->actions())
+            QCOMPARE(action->priority(), QAction::NormalPriority);
+    }
 };
 
 #ifdef VX_ON_X11
@@ -206,10 +258,10 @@ int main(int argc, char** argv) {
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
-    TestListColumns test;
+    TestMainWindowFit test;
     return QTest::qExec(&test, argc, argv);
 }
 #else
-QTEST_MAIN(TestListColumns)
+QTEST_MAIN(TestMainWindowFit)
 #endif
-#include "tst_list_columns.moc"
+#include "tst_main_window_fit.moc"
