@@ -141,6 +141,7 @@ private slots:
         QTemporaryDir tree;
         const QString script = scriptFor(*user, tree);
         QVERIFY(!script.isEmpty());
+        const int spareKeycodes = emptyKeycodeCount(probe->display());
         Terminal terminal(
             u"bash \"$0\"; echo \"script ended: $?\"; exec sleep 600"_qs.replace(u"$0"_qs, script),
             user->environment());
@@ -164,7 +165,11 @@ private slots:
         const QString signature = u"Best regards,\nAnn Example\n"_qs;
         QCOMPARE(target->waitForText(signature), signature);
         QVERIFY(::kill(vexaro, 0) == 0);
-        QVERIFY(waitFor([&] { return !anyKeyDown(probe->display()); }, 5000));
+        QVERIFY(waitFor(
+            [&] {
+                return !anyKeyDown(probe->display()) && emptyKeycodeCount(probe->display()) == spareKeycodes;
+            },
+            5000));
 
         QVERIFY2(said.contains(u"script ended: 0"_qs), qPrintable(said));
         const QString log = user->path(u"home/.local/state/vexaro/vexaro.log"_qs);

@@ -167,6 +167,7 @@ private slots:
             panel = desktop->newPanel();
             QVERIFY(panel->ok());
         }
+        const int spareKeycodes = emptyKeycodeCount(probe->display());
         const auto user = desktop->newUser();
         storeMainWindow(*user, 300, 200, 600, 400);
         const auto vexaro = start(*user);
@@ -196,7 +197,11 @@ private slots:
                      5000),
                  qPrintable(probe->frameText(main) + probe->describeWindows()));
         QVERIFY(insideTheScreen(main));
-        QVERIFY(waitFor([&] { return !anyKeyDown(probe->display()); }, 5000));
+        QVERIFY(waitFor(
+            [&] {
+                return !anyKeyDown(probe->display()) && emptyKeycodeCount(probe->display()) == spareKeycodes;
+            },
+            5000));
     }
 
     // Stored places and sizes far off or far too large give a window inside the screen, and what is
