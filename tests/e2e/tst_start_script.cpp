@@ -15,6 +15,7 @@
 
 #include "tests/e2e/support/test_macros.h"
 #include "tests/e2e/support/vexaro_desktop.h"
+#include "tests/support/files.h"
 
 #include <X11/keysym.h>
 
@@ -32,14 +33,6 @@ using namespace vx;
 using namespace vx::test;
 
 namespace {
-
-bool writeProgram(const QString& path, const QByteArray& text) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
-        return false;
-    file.close();
-    return file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-}
 
 // A terminal running `command` in bash: the shell leads a new session whose controlling terminal is a
 // pseudo-terminal, as a terminal emulator starts it. Closing the terminal hangs the session up.

@@ -1,6 +1,8 @@
 // scripts/install-deps with stand-ins for apt-get, dpkg-query and sudo first on PATH: what it asks
 // apt-get, and how it waits while the desktop's automatic updates hold the package manager's locks.
 
+#include "tests/support/files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -8,17 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
-
-bool writeProgram(const QString& path, const QByteArray& text) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
-        return false;
-    file.close();
-    return file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-}
-
-} // namespace
+using vx::test::writeProgram;
 
 class TestInstallDeps : public QObject {
     Q_OBJECT

@@ -1,23 +1,17 @@
-// The widths of the main window's list columns, measured in the shown window (offscreen, and on a real X
-// server as tst_main_window_fit_x11): no cell is cut while the window has room, the last column reaches
-// the list's right edge, and a width the user chose is kept through refills and stored at close, while
-// a column he never sized is fitted again at the next start.
+// What the main window shows whole, measured in the shown window (offscreen, and on a real X server as
+// tst_main_window_fit_x11). The list's columns: no cell is cut while the window has room, the last
+// column reaches the list's right edge, and a width the user chose is kept through refills and stored at
+// close, while a column he never sized is fitted again at the next start. The tool bar: every button
+// shows at the widths of common screens.
 
 #include "shell/macro_list.h"
-#include "shell/main_win.h"
 #include "shell/tool_bar_fit.h"
 #include "store/hot_keys.h"
 #include "store/settings.h"
-#include "tests/shell/macro_file_bytes.h"
-#include "tests/support/fake_hook_library.h"
-#include "tests/support/files.h"
-#include "tests/support/scripted_message_boxes.h"
-#include "tests/support/temp_registry.h"
+#include "tests/shell/main_window_fixture.h"
 
 #ifdef VX_ON_X11
-#include "tests/e2e/support/x_session.h"
-#else
-#include "platform/sim/sim_desktop.h"
+#include "tests/e2e/support/x_session_main.h"
 #endif
 
 #include <QApplication>
@@ -56,38 +50,17 @@ std::vector<FixtureMacro> sampleRows() {
 class TestMainWindowFit : public QObject {
     Q_OBJECT
 
-    // The main window on the platform the test runs on (the simulated desktop, or the X backend).
-    struct Session {
-        TempRegistry registry;
-        ScriptedMessageBoxes boxes;
-        QTemporaryDir dir;
-        ConfigRec config;
-        std::unique_ptr<HookShare> share = std::make_unique<HookShare>();
-        FakeHooks hooks;
-        std::unique_ptr<TMainWin> window;
-        QTreeView* list() const { return window->findChild<QTreeView*>(QStringLiteral("lvwHotKeys")); }
-    };
-    std::unique_ptr<Session> fx;
+    std::unique_ptr<MainWindowOnFile> fx;
 
     QHeaderView* header() const { return fx->list()->header(); }
     bool start(const std::vector<FixtureMacro>& macros, const std::function<void(ConfigRec&)>& setUp = {}) {
-        const QString path = fx->dir.filePath(QStringLiteral("macros.vxm"));
-        if (!writeAll(path, fileWith({}, macros).bytes))
-            return false;
-        ConfigRec& config = fx->config;
-        config.CurrentFile = path.toStdString();
-        config.ProgramHotKey = 0;
-        config.AskFileAssociation = false;
-        config.UseClose = false;
-        config.WindowWidth = 1000;
-        config.WindowHeight = 500;
-        if (setUp)
-            setUp(config);
-        fx->window = std::make_unique<TMainWin>(config, *fx->share, fx->hooks, TMainWin::StartOptions{});
-        if (!fx->window->created())
-            return false;
-        fx->window->show();
-        return QTest::qWaitForWindowExposed(fx->window.get(), 15000);
+        return fx->start(fileWith({}, macros).bytes, [&](ConfigRec& config) {
+            config.UseClose = false;
+            config.WindowWidth = 1000;
+            config.WindowHeight = 500;
+            if (setUp)
+                setUp(config);
+        });
     }
     // The cells shown cut, as "row, column: text".
     QStringList cutCells() const {
@@ -119,10 +92,11 @@ class TestMainWindowFit : public QObject {
 
 private slots:
     void init() {
-#ifndef VX_ON_X11
-        sim::desktop().reset();
+#ifdef VX_ON_X11
+        fx = std::make_unique<MainWindowOnFile>();
+#else
+        fx = std::make_unique<MainWindowFixture>();
 #endif
-        fx = std::make_unique<Session>();
     }
     void cleanup() {
         fx.reset();
@@ -251,15 +225,7 @@ private slots:
 #ifdef VX_ON_X11
 // Once more on a real X server, whose fonts measure in fractions of a pixel where offscreen Qt's round.
 int main(int argc, char** argv) {
-    XSession session;
-    if (!session.ok()) {
-        qCritical("%s", qPrintable(session.error()));
-        return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    TestMainWindowFit test;
-    return QTest::qExec(&test, argc, argv);
+    return runOnPrivateXServer<TestMainWindowFit>(argc, argv);
 }
 #else
 QTEST_MAIN(TestMainWindowFit)
