@@ -43,29 +43,46 @@ void ColumnFit::takeWidths(const Widths& widths) {
     }
 }
 
-namespace {
-
-// The width of a cell's text in the font the view draws it in.
-int textWidth(const QAbstractItemView& view, const QModelIndex& index) {
-    const QVariant font = index.data(Qt::FontRole);
-    // In fractions of a pixel, as the style compares it with the room it has before it cuts the text.
-    const QFontMetricsF metrics(font.isValid() ? font.value<QFont>().resolve(view.font()) : view.font());
-    return static_cast<int>(std::ceil(metrics.horizontalAdvance(index.data(Qt::DisplayRole).toString())));
+ColumnFit::Measured& ColumnFit::measuredIn(const QFont& font) const {
+    auto measured =
+        std::find_if(m_measured.begin(), m_measured.end(), [&](const Measured& m) { return m.font == font; });
+    if (measured == m_measured.end())
+        measured = m_measured.insert(m_measured.end(), Measured{font, {}});
+    return *measured;
 }
 
-} // namespace
+int ColumnFit::Measured::width(const QString& text) {
+    const auto known = widths.constFind(text);
+    if (known != widths.cend())
+        return *known;
+    // In fractions of a pixel, as the style compares it with the room it has before it cuts the text.
+    const int measured = static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
+    if (widths.size() >= kMeasuredTexts)
+        widths.clear(); // texts of macros long renamed or gone
+    widths.insert(text, measured);
+    return measured;
+}
 
 int ColumnFit::contentWidth(int column) const {
     int widest = m_view.header()->sectionSizeHint(column);
     const QAbstractItemModel* model = m_view.model();
     if (!model || model->rowCount() == 0)
         return widest;
+    // Each cell's text in the font the view draws it in: the view's, or the row's own.
+    const QFont plain = m_view.font();
+    Measured& plainTexts = measuredIn(plain);
+    const auto textWidth = [&](const QModelIndex& index) {
+        const QVariant own = index.data(Qt::FontRole);
+        Measured& texts = own.isValid() ? measuredIn(own.value<QFont>().resolve(plain)) : plainTexts;
+        return texts.width(index.data(Qt::DisplayRole).toString());
+    };
     // The style's margins around a cell's text, taken from one cell: the others then cost a text
-    // measure each rather than a whole size hint (500 macros are fitted in about 8 ms).
+    // measure each rather than a whole size hint, and a text measured before (a refill mostly lists
+    // the same macros) a look-up.
     const QModelIndex first = model->index(0, column);
-    const int margins = m_view.sizeHintForIndex(first).width() - textWidth(m_view, first);
+    const int margins = m_view.sizeHintForIndex(first).width() - textWidth(first);
     for (int row = 0, rows = model->rowCount(); row < rows; ++row)
-        widest = std::max(widest, textWidth(m_view, model->index(row, column)) + margins);
+        widest = std::max(widest, textWidth(model->index(row, column)) + margins);
     return widest;
 }
 

@@ -3,9 +3,13 @@
 // the widest of its cells, fitted again whenever the list is refilled; the last column takes whatever
 // room is left. A width the user drags, or one the settings hold from such a drag, is kept.
 
+#include <QFont>
+#include <QHash>
 #include <QObject>
+#include <QString>
 
 #include <array>
+#include <vector>
 
 class QTreeView;
 
@@ -38,6 +42,16 @@ public:
 
 private:
     void setWidth(int column, int width);
+
+    // The widths of the texts measured so far in one font.
+    struct Measured {
+        QFont font;
+        QHash<QString, int> widths;
+        int width(const QString& text);
+    };
+    static constexpr qsizetype kMeasuredTexts = 4096;
+    Measured& measuredIn(const QFont& font) const;
+    mutable std::vector<Measured> m_measured;
 
     QTreeView& m_view;
     std::array<bool, kColumns> m_user{};
