@@ -6,11 +6,15 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpacerItem>
+
+#include <cmath>
 
 namespace vx {
 
@@ -55,6 +59,14 @@ QString unbrokenLines(const QString& text, const QFontMetrics& metrics, int widt
         if (metrics.horizontalAdvance(line) <= width)
             line.replace(QLatin1Char(' '), QChar(0xA0));
     return lines.join(QLatin1Char('\n'));
+}
+
+int titleBarWidth(const QString& title, const QFont& font) {
+    // Window managers title in bold, beside the window's icon and its three buttons.
+    constexpr int kIconAndButtons = 120;
+    QFont bold(font);
+    bold.setBold(true);
+    return static_cast<int>(std::ceil(QFontMetricsF(bold).horizontalAdvance(title))) + kIconAndButtons;
 }
 
 QString messageBoxCopy(const QString& caption, const QString& text, const QStringList& buttons) {
@@ -141,6 +153,11 @@ int QtMessageBoxPresenter::show(WindowHandle owner, std::string_view text, std::
         box.buttonTexts << box.addButton(b.button)->text();
     const std::size_t defaultIndex = (flags & mb::DefButton3) ? 2 : (flags & mb::DefButton2) ? 1 : 0;
     box.setDefaultButton(buttons[std::min(defaultIndex, buttons.size() - 1)].button);
+    // A box narrower than its title bar needs leaves the window manager to cut the title short
+    // ("E... ys" for "Export HotKeys" over "Export Complete").
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(titleBarWidth(box.windowTitle(), box.font()), 0), grid->rowCount(), 0,
+                      1, grid->columnCount());
     box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
     // A box at start may come before the window manager does; it must take the keys all the same.
     platform::windowSystem().activateWhenManaged(static_cast<WindowHandle>(box.winId()));

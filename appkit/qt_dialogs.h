@@ -37,6 +37,9 @@ QWidget* dialogParent(WindowHandle owner);
 // the texts are written with hard line breaks, and a box that wrapped them again would leave single
 // words hanging on lines of their own. Longer lines still wrap.
 QString unbrokenLines(const QString& text, const QFontMetrics& metrics, int width);
+// The width a window's title bar needs to show `title` whole, for a window in `font`: a message box
+// is at least that wide.
+int titleBarWidth(const QString& title, const QFont& font);
 // What Ctrl+C in a message box copies: its caption, text and buttons (mnemonics dropped) between rules.
 QString messageBoxCopy(const QString& caption, const QString& text, const QStringList& buttons);
 

@@ -1,5 +1,7 @@
 // Writes the sample macro file a newcomer starts with: a few macros that show a global hot key, a
-// window-specific one, a repeat with its counter and a date.
+// window-specific one, a repeat with its counter and a date. The window-specific one acts only in the
+// window in front whose title holds "@", as terminals' titles do on Linux desktops ("ann@pc: ~"): it is
+// tried in whatever terminal the user has, and never brings another window forward to type there.
 
 #include "store/hot_keys.h"
 #include "store/macro_file.h"
@@ -16,14 +18,15 @@ struct Sample {
     const char* hotKey;
     std::uint16_t scope;
     const char* window;
+    bool topMostOnly;
     const char* text;
 };
 
 constexpr Sample kSamples[] = {
-    {"Signature", "Ctrl+Alt+Shift+S", ScopeGlobal, "", "Best regards,<ENTER>Ann Example<ENTER>"},
-    {"List the folder in a terminal", "Ctrl+Alt+Shift+L", ScopeWindow, "Terminal", "ls -la<ENTER>"},
-    {"Numbered lines", "Ctrl+Alt+Shift+R", ScopeGlobal, "", "<REPEAT:0005>Line <I><ENTER><ENDREP>"},
-    {"Today's date", "Ctrl+Alt+Shift+D", ScopeGlobal, "",
+    {"Signature", "Ctrl+Alt+Shift+S", ScopeGlobal, "", false, "Best regards,<ENTER>Ann Example<ENTER>"},
+    {"List the folder in a terminal", "Ctrl+Alt+Shift+L", ScopeWindow, "@", true, "ls -la<ENTER>"},
+    {"Numbered lines", "Ctrl+Alt+Shift+R", ScopeGlobal, "", false, "<REPEAT:0005>Line <I><ENTER><ENDREP>"},
+    {"Today's date", "Ctrl+Alt+Shift+D", ScopeGlobal, "", false,
      "<DT:dddd, d mmmm yyyy\x01"
      "F:00:1:>"},
 };
@@ -46,6 +49,7 @@ int main(int argc, char** argv) {
         record.WindowTitle = s.window;
         record.HotKey = *code;
         record.Scope = s.scope;
+        record.TopMostOnly = s.topMostOnly ? 1 : 0;
         record.Enabled = 1;
         record.ListPosition = ++position;
         record.setText(s.text);

@@ -1,6 +1,7 @@
 #include "editor/font_dialog.h"
 
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QLabel>
 
@@ -23,7 +24,13 @@ std::optional<QFont> ShowFontDialog(const FontDialogRequest& request, QWidget* o
         return presenter->choose(request, owner);
     // Qt's own dialog, whatever the desktop: only it takes the note, and it shows the effects (underline
     // and strike-out) the way the stored font has them.
-    QFontDialog dialog(request.initial, owner);
+    // The dialog finds the starting face by a style name made from weight and slant ("Normal",
+    // "Bold Italic") and, failing that, selects the family's first face, which for DejaVu Sans (whose
+    // upright face is "Book") is "Oblique". The name of the face the font resolves to is always listed.
+    QFont initial = request.initial;
+    if (initial.styleName().isEmpty())
+        initial.setStyleName(QFontInfo(initial).styleName());
+    QFontDialog dialog(initial, owner);
     dialog.setOption(QFontDialog::DontUseNativeDialog);
     dialog.setWindowTitle(request.title);
     if (!request.note.isEmpty()) {

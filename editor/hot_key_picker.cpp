@@ -58,6 +58,25 @@ private:
     int m_textTop;
 };
 
+// A list wide enough that, with the use drawn at three fifths of a row, the longest hot-key name ends
+// a blank before it and the longest use ("500 macros in use") ends inside the row.
+int keyListWidth(const QListWidget& list) {
+    const QFontMetricsF metrics(list.font());
+    qreal name = 0;
+    for (int code = 0; code < kHotKeyCount; ++code)
+        name = std::max(name,
+                        metrics.horizontalAdvance(fromCp1252(hotKeyName(static_cast<std::uint16_t>(code)))));
+    qreal use = 0;
+    for (const int count : {0, 1, kSlotCount})
+        use = std::max(use,
+                       metrics.horizontalAdvance(fromCp1252(splitKeyListRow(keyListRowText(0, count)).use)));
+    const qreal blank = metrics.horizontalAdvance(QLatin1Char(' '));
+    // Whole fifths, as the row is cut in integers.
+    const int fifth = static_cast<int>(std::ceil(std::max((2 + name + blank) / 3, (use + blank) / 2)));
+    return 5 * fifth + 2 * list.frameWidth() +
+           list.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &list);
+}
+
 } // namespace
 
 HotKeyPicker::HotKeyPicker(HookShare& share, ConfigRec& config, MacroRecord& current, PickerHost& host,
@@ -80,6 +99,7 @@ void HotKeyPicker::bindControls(const Controls& controls, int designHeight, int 
     m_c = controls;
     Scale = designHeight > 0 ? static_cast<double>(height()) / designHeight : 1.0;
     m_c.KeyList->setItemDelegate(new KeyRowDelegate(textTop, m_c.KeyList));
+    m_c.KeyList->setMinimumWidth(keyListWidth(*m_c.KeyList));
     m_c.KeyList->setUniformItemSizes(true);
     m_c.KeyList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_c.HotKeyEntry->setReadOnly(true);

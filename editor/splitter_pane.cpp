@@ -7,13 +7,25 @@
 
 namespace vx {
 
+namespace {
+
+// The minimum asked for, but never less than the pane's controls need: a minimum set on a widget
+// overrides its layout's, and the editor's F1 to F12 buttons were squeezed to slivers under it.
+int paneMinimum(const QSplitter& splitter, int index, int minimum) {
+    const QSize least = splitter.widget(index)->minimumSizeHint();
+    return std::max(minimum, splitter.orientation() == Qt::Horizontal ? least.width() : least.height());
+}
+
+} // namespace
+
 SplitterPane::SplitterPane(QSplitter& splitter, int index, int stored, int minimum)
-    : QObject(&splitter), m_splitter(splitter), m_index(index), m_wanted(std::max(stored, minimum)) {
+    : QObject(&splitter), m_splitter(splitter), m_index(index),
+      m_wanted(std::max(stored, paneMinimum(splitter, index, minimum))) {
     QWidget* pane = splitter.widget(index);
     if (splitter.orientation() == Qt::Horizontal)
-        pane->setMinimumWidth(minimum);
+        pane->setMinimumWidth(paneMinimum(splitter, index, minimum));
     else
-        pane->setMinimumHeight(minimum);
+        pane->setMinimumHeight(paneMinimum(splitter, index, minimum));
     connect(&splitter, &QSplitter::splitterMoved, this, [this] { m_moved = true; });
     splitter.installEventFilter(this);
     apply();

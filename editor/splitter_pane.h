@@ -16,7 +16,7 @@ class SplitterPane : public QObject {
 
 public:
     // The pane at `index` of the splitter (which owns this object) is kept at `stored`, or `minimum` when
-    // that is more; the minimum is the pane's own from now on.
+    // that is more; the minimum (at least what the pane's controls need) is the pane's own from now on.
     SplitterPane(QSplitter& splitter, int index, int stored, int minimum);
 
     // The pane's size now.

@@ -1,6 +1,7 @@
 #include "shell/first_start_size.h"
 
 #include "shell/macro_list.h"
+#include "shell/tool_bar_fit.h"
 #include "store/config_rec.h"
 
 #include <QMainWindow>
@@ -21,12 +22,12 @@ bool storedWindowSize(const ConfigRec& config) {
 QSize firstStartSize(const QMainWindow& window, const ConfigRec& config) {
     const ConfigRec defaults;
     QSize size(defaults.WindowWidth, defaults.WindowHeight);
-    if (const auto* bar = window.findChild<QToolBar*>(QStringLiteral("tbrMain")))
-        size.setWidth(std::max(size.width(), bar->sizeHint().width()));
+    if (auto* bar = window.findChild<QToolBar*>(QStringLiteral("tbrMain")))
+        size.setWidth(std::max(size.width(), ToolBarFit::captionedWidth(*bar)));
 
     int body = 0;
     if (const auto* list = window.findChild<QTreeView*>(QStringLiteral("lvwHotKeys"))) {
-        // The HotKey column as the list first sets it up (see TMainWin::setColumnWidths).
+        // A HotKey column the user never sized fits its names: room for the longest one.
         const int hotKeys = config.Col1Width == defaults.Col1Width ? hotKeyColumnWidth(list->fontMetrics())
                                                                    : config.Col1Width;
         const QStyle& style = *list->style();

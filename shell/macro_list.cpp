@@ -194,7 +194,9 @@ QString MacroListDelegate::toolTipFor(const QStyleOptionViewItem& option, const 
     // The style keeps a margin inside the text rectangle on both sides.
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, item.widget) + 1;
     QStringList lines;
-    if (QFontMetrics(item.font).horizontalAdvance(item.text) > textRect.width() - 2 * margin)
+    // In fractions of a pixel, as the style measures the text it cuts short: a text 0.4 pixels too wide
+    // for its cell already shows with "...".
+    if (QFontMetricsF(item.font).horizontalAdvance(item.text) > textRect.width() - 2 * margin)
         lines << item.text;
     const QString schedule = index.data(Qt::ToolTipRole).toString();
     if (!schedule.isEmpty())

@@ -11,6 +11,7 @@
 #include "shell/about_entries.h"
 #include "shell/action_bar.h"
 #include "shell/category_tree.h"
+#include "shell/column_fit.h"
 #include "shell/dialog_focus.h"
 #include "shell/docked_views.h"
 #include "shell/drag_order.h"
@@ -25,6 +26,7 @@
 #include "shell/options_entry.h"
 #include "shell/outside_messages.h"
 #include "shell/saved_geometry.h"
+#include "shell/tool_bar_fit.h"
 #include "shell/tools_entries.h"
 #include "shell/tray_icon.h"
 #include "shell/vexaro_application.h"
@@ -147,6 +149,7 @@ void TMainWin::buildClientArea() {
     bar->setObjectName(u"tbrMain"_qs);
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     bar->setIconSize(QSize(16, 16));
+    new ToolBarFit(*bar);
     toolbarLayout->addWidget(bar);
     auto* explorer = bar->addAction(
         QIcon::fromTheme(u"view-list-details"_qs, style()->standardIcon(QStyle::SP_FileDialogDetailedView)),
@@ -188,6 +191,7 @@ void TMainWin::buildClientArea() {
     m_listView->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_listView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_listView->setItemDelegate(new MacroListDelegate(m_listView));
+    m_columns = new ColumnFit(*m_listView);
     m_list->setScheduleDescriber([this](int slot) { return m_scheduler.describe(slot); });
     new DragOrder(*this, *m_listView);
     m_listView->installEventFilter(this);
@@ -323,6 +327,7 @@ void TMainWin::FormShow() {
 
 void TMainWin::FillList() {
     m_actions->showRecycleBinFull(m_list->FillList().recycleBinNotEmpty);
+    m_columns->fit();
     // A view with a count of its own keeps the panel; the list's count comes back with the explorer.
     if (!m_views || !m_views->current() || !m_views->current()->countsInStatusBar())
         showMacroCount();
@@ -455,16 +460,16 @@ void TMainWin::restoreGeometry(bool maximized) {
     m_geometry->restore({QPoint(m_config.WindowLeft, m_config.WindowTop), size}, maximized);
 }
 
+namespace {
+
+ColumnFit::Widths storedColumnWidths(const ConfigRec& config) {
+    return {config.Col1Width, config.Col2Width, config.Col3Width};
+}
+
+} // namespace
+
 void TMainWin::setColumnWidths(int less) {
-    if (auto* list = findChild<QTreeView*>(QStringLiteral("lvwHotKeys"))) {
-        // The HotKey column as first set up is as wide as its longest name in the list's font.
-        const int hotKeys = m_config.Col1Width == ConfigRec{}.Col1Width
-                                ? hotKeyColumnWidth(list->fontMetrics())
-                                : m_config.Col1Width;
-        list->setColumnWidth(0, std::max(0, hotKeys - less));
-        list->setColumnWidth(1, std::max(0, m_config.Col2Width - less));
-        list->setColumnWidth(2, std::max(0, m_config.Col3Width - less));
-    }
+    m_columns->setStored(storedColumnWidths(m_config), storedColumnWidths(ConfigRec{}), less);
 }
 
 void TMainWin::hideToActivationKey() {
@@ -578,11 +583,11 @@ void TMainWin::closeEvent(QCloseEvent* event) {
 void TMainWin::FormClose() {
     m_views->closeCurrentView(false); // it has been asked: it closes before what it uses goes
     SetHotKeys(m_share);
-    if (auto* list = findChild<QTreeView*>(QStringLiteral("lvwHotKeys"))) {
-        m_config.Col1Width = list->columnWidth(0);
-        m_config.Col2Width = list->columnWidth(1);
-        m_config.Col3Width = list->columnWidth(2);
-    }
+    // A column the user never sized keeps the default, so that the next start fits it again.
+    const ColumnFit::Widths widths = m_columns->toStore(storedColumnWidths(ConfigRec{}));
+    m_config.Col1Width = widths[0];
+    m_config.Col2Width = widths[1];
+    m_config.Col3Width = widths[2];
     m_categories->saveSettings();
     // The size the window comes back to, not the maximised one, and a place on the screen.
     m_config.Maximized = isMaximized();
@@ -820,8 +825,7 @@ std::array<int, 3> TMainWin::listColumnWidths() const {
 }
 
 void TMainWin::setListColumnWidths(const std::array<int, 3>& widths) {
-    for (int column = 0; column < 3; ++column)
-        m_listView->setColumnWidth(column, widths[static_cast<std::size_t>(column)]);
+    m_columns->takeWidths(widths);
 }
 
 } // namespace vx

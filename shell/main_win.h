@@ -26,6 +26,7 @@ namespace vx {
 
 class ActionBar;
 class CategoryTree;
+class ColumnFit;
 class DialogFocus;
 class DockedViews;
 class HookLibrary;
@@ -192,7 +193,7 @@ private:
     // The screen saver is held off while timed macros may run and the settings ask for it.
     void updateScreenSaver();
     void hideToActivationKey();
-    // The list's columns as the settings say, each `less` pixels narrower.
+    // The list's columns as the settings say, each the user sized `less` pixels narrower.
     void setColumnWidths(int less);
     void setSkipTaskbar(bool skip);
     // The task-bar button is left out while an activation key is chosen and the window can hide.
@@ -214,6 +215,7 @@ private:
     std::unique_ptr<OutsideMessages> m_messages;
     MacroListModel* m_list = nullptr;
     QTreeView* m_listView = nullptr;
+    ColumnFit* m_columns = nullptr;
     DockedViews* m_views = nullptr;
     CategoryTree* m_categories = nullptr;
     ActionBar* m_actions = nullptr;

@@ -30,13 +30,17 @@ QMargins SavedGeometry::assumedFrame() {
     return {4, 32, 4, 4};
 }
 
-QMargins SavedGeometry::frameMargins() const {
+std::optional<QMargins> SavedGeometry::shownFrame() const {
     const QRect frame = m_window->frameGeometry();
     const QRect client = m_window->geometry();
     if (!m_window->isVisible() || frame == client)
-        return assumedFrame(); // not known until a window manager has framed the window
-    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-            frame.bottom() - client.bottom()};
+        return std::nullopt; // not known until a window manager has framed the window
+    return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                    frame.bottom() - client.bottom());
+}
+
+QMargins SavedGeometry::frameMargins() const {
+    return shownFrame().value_or(m_lastFrame.value_or(assumedFrame()));
 }
 
 QRect SavedGeometry::areaFor(const WindowPlace& place) const {
@@ -54,8 +58,16 @@ WindowPlace SavedGeometry::current() const {
 void SavedGeometry::restore(WindowPlace stored, bool maximized) {
     const WindowPlace place =
         placeInside(stored, areaFor(stored), frameMargins(), m_window->minimumSizeHint());
-    m_window->resize(place.client);
-    m_window->move(place.frame); // the frame's place, as a top-level window's pos is
+    if (m_window->testAttribute(Qt::WA_WState_Created) && !m_window->isVisible()) {
+        // A withdrawn window has no frame Qt knows of: QWidget::move would put the client where the
+        // frame belongs, and the window manager the title bar above it, off the screen. The client goes
+        // inside the frame the window had when it was last shown.
+        const QMargins frame = frameMargins();
+        m_window->setGeometry(QRect(place.frame + QPoint(frame.left(), frame.top()), place.client));
+    } else {
+        m_window->resize(place.client);
+        m_window->move(place.frame); // the frame's place, as a top-level window's pos is
+    }
     m_normal = place;
     if (maximized)
         m_window->setWindowState(m_window->windowState() | Qt::WindowMaximized);
@@ -71,6 +83,8 @@ WindowPlace SavedGeometry::normalPlace() const {
 bool SavedGeometry::eventFilter(QObject* watched, QEvent* event) {
     if (watched != m_window || (event->type() != QEvent::Move && event->type() != QEvent::Resize))
         return false;
+    if (const std::optional<QMargins> frame = shownFrame())
+        m_lastFrame = frame;
     // A window manager may resize a window it maximises before it says so, and restore the size before
     // it says the window is normal again: a place that fills the screen is not taken for the normal one.
     constexpr int kSlack = 8;

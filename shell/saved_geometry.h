@@ -10,6 +10,8 @@
 #include <QRect>
 #include <QSize>
 
+#include <optional>
+
 class QWidget;
 
 namespace vx {
@@ -45,12 +47,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The frame's margins while the window is shown and framed.
+    std::optional<QMargins> shownFrame() const;
+    // The frame's margins now, else as they were when it was last shown, else assumed.
     QMargins frameMargins() const;
     QRect areaFor(const WindowPlace& place) const;
     WindowPlace current() const;
 
     QWidget* m_window;
     WindowPlace m_normal; // the normal place the window returns to
+    std::optional<QMargins> m_lastFrame;
 };
 
 } // namespace vx

@@ -131,6 +131,31 @@ private slots:
         // Shown with its blanks unbreakable, copied as it was written.
         QCOMPARE(shown.contains(QChar(0xA0)), !wraps);
     }
+
+    // A box with a short text is still as wide as its title needs, so that the window manager shows
+    // the title whole.
+    void boxesAreAsWideAsTheirTitles_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("caption");
+        QTest::addRow("export") << u"Export Complete"_qs << u"Export HotKeys"_qs;
+        QTest::addRow("long caption") << u"Done."_qs << u"The Settings Could Not Be Restored Completely"_qs;
+        QTest::addRow("text wider than its caption")
+            << u"The program defaults are restored. Vexaro takes them at its next start."_qs << u"Vexaro"_qs;
+    }
+    void boxesAreAsWideAsTheirTitles() {
+        QFETCH(QString, text);
+        QFETCH(QString, caption);
+        int width = 0, needed = 0;
+        test::whenModal<QMessageBox>([&](QMessageBox* box) {
+            width = box->width();
+            needed = titleBarWidth(box->windowTitle(), box->font());
+            box->button(QMessageBox::Ok)->click();
+        });
+        QtMessageBoxPresenter boxes;
+        boxes.show(0, text.toStdString(), caption.toStdString(), mb::Ok);
+        QVERIFY(needed > QFontMetrics(QFont()).horizontalAdvance(caption));
+        QVERIFY2(width >= needed, qPrintable(u"%1 < %2"_qs.arg(width).arg(needed)));
+    }
 };
 
 QTEST_MAIN(TestQtDialogs)

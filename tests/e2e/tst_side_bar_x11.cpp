@@ -7,7 +7,7 @@
 #include "sidebar/side_bar_drag.h"
 #include "sidebar/side_bar_view_info.h"
 #include "tests/e2e/support/x_probe.h"
-#include "tests/e2e/support/x_session.h"
+#include "tests/e2e/support/x_session_main.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -188,15 +188,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    vx::test::XSession session;
-    if (!session.ok()) {
-        qCritical("%s", qPrintable(session.error()));
-        return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    TestSideBarX11 test;
-    return QTest::qExec(&test, argc, argv);
+    return vx::test::runOnPrivateXServer<TestSideBarX11>(argc, argv);
 }
 
 #include "tst_side_bar_x11.moc"

@@ -535,24 +535,33 @@ private slots:
     }
 
     // The sample file a newcomer starts with, as the build writes it: each of its hot keys plays, the
-    // terminal's macro only in a window titled "Terminal".
+    // terminal's macro only in the window in front whose title holds "@" (a terminal's on Linux
+    // desktops, "ann@pc: ~"): elsewhere it does nothing, and a terminal behind the window in front is
+    // left alone.
     void sampleFilePlays_data() {
         QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("behind"); // a window of the test's behind the one in front, or none
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("typed");
-        QTest::addRow("signature") << QStringLiteral("Letter") << int(XK_s)
+        const QString terminal = QStringLiteral("ann@pc: ~");
+        QTest::addRow("signature") << QStringLiteral("Letter") << QString() << int(XK_s)
                                    << QStringLiteral("Best regards,\nAnn Example\n");
-        QTest::addRow("numbered lines") << QStringLiteral("Letter") << int(XK_r)
+        QTest::addRow("numbered lines") << QStringLiteral("Letter") << QString() << int(XK_r)
                                         << QStringLiteral("Line 1\nLine 2\nLine 3\nLine 4\nLine 5\n");
         QTest::addRow("date")
-            << QStringLiteral("Letter") << int(XK_d)
+            << QStringLiteral("Letter") << QString() << int(XK_d)
             << QLocale(QLocale::English).toString(QDate::currentDate(), QStringLiteral("dddd, d MMMM yyyy"));
         QTest::addRow("terminal's macro in a terminal")
-            << QStringLiteral("Terminal") << int(XK_l) << QStringLiteral("ls -la\n");
-        QTest::addRow("terminal's macro elsewhere") << QStringLiteral("Letter") << int(XK_l) << QString();
+            << terminal << QString() << int(XK_l) << QStringLiteral("ls -la\n");
+        QTest::addRow("terminal's macro elsewhere")
+            << QStringLiteral("Letter") << QString() << int(XK_l) << QString();
+        // A plain xterm in front, the terminal that started Vexaro behind it.
+        QTest::addRow("terminal's macro elsewhere, a terminal behind")
+            << QStringLiteral("xterm") << QStringLiteral("Terminal - ann@pc: ~") << int(XK_l) << QString();
     }
     void sampleFilePlays() {
         QFETCH(QString, window);
+        QFETCH(QString, behind);
         QFETCH(int, key);
         QFETCH(QString, typed);
         const auto user = desktop->newUser();
@@ -560,10 +569,25 @@ private slots:
         QVERIFY(QFile::copy(QStringLiteral(VX_SAMPLE), file));
         VexaroProcess vexaro(*user, {QStringLiteral("/F"), file, QStringLiteral("/HIDE")});
         QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
+        std::unique_ptr<TextTarget> back;
+        if (!behind.isEmpty()) {
+            back = desktop->newTarget(behind);
+            QVERIFY(back->ok() && back->activate());
+        }
         const auto target = desktop->newTarget(window);
         QVERIFY(target->ok() && target->activate());
         desktop->pressCtrlAltShift(static_cast<unsigned long>(key));
-        QCOMPARE(target->waitForText(typed, typed.isEmpty() ? 500 : 3000), typed);
+        if (typed.isEmpty()) {
+            // Nothing for this key: the signature's key after it shows where the keys go once the first
+            // has been dealt with.
+            desktop->pressCtrlAltShift(XK_s);
+            typed = QStringLiteral("Best regards,\nAnn Example\n");
+        }
+        QCOMPARE(target->waitForText(typed), typed);
+        if (back) {
+            QCOMPARE(back->text(), QString());
+            QCOMPARE(probe->activeWindow(), target->window()); // nothing came forward
+        }
     }
 
     // The reload message of outside programs: the settings and the macro file are taken up again (a

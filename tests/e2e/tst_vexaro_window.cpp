@@ -152,6 +152,58 @@ private slots:
                  qPrintable(probe->frameText(main)));
     }
 
+    // Tools > Restore Program Defaults... puts a window the user had moved back at 0, 0 with its title bar
+    // on the screen, also where the window hid meanwhile (with a tray, it hides when brisel's question
+    // takes the keys, and is placed while withdrawn).
+    void restoredDefaultsShowTheTitleBar_data() {
+        QTest::addColumn<bool>("tray");
+        QTest::addRow("with a tray: placed while hidden") << true;
+        QTest::addRow("without a tray: placed while shown") << false;
+    }
+    void restoredDefaultsShowTheTitleBar() {
+        QFETCH(bool, tray);
+        std::unique_ptr<XSession::Panel> panel;
+        if (tray) {
+            panel = desktop->newPanel();
+            QVERIFY(panel->ok());
+        }
+        const int spareKeycodes = emptyKeycodeCount(probe->display());
+        const auto user = desktop->newUser();
+        storeMainWindow(*user, 300, 200, 600, 400);
+        const auto vexaro = start(*user);
+        QVERIFY(vexaro);
+        const unsigned long main = vexaro->mainWindow()->id;
+        QVERIFY2(
+            waitFor([&] { return probe->frameRect(main).left == 300 && probe->frameRect(main).top == 200; },
+                    5000),
+            qPrintable(probe->frameText(main)));
+        QVERIFY(probe->activate(main));
+        probe->press({XK_Alt_L, XK_t});
+        QVERIFY(waitFor([&] { return probe->openMenu(vexaro->pid()) != 0; }, 5000));
+        probe->press({XK_d});
+        QVERIFY2(desktop->activeDialog(u"Restore Program Defaults"_qs, 0),
+                 qPrintable(probe->describeWindows()));
+        if (tray)
+            QVERIFY2(waitFor([&] { return !vexaro->mainWindow(); }, 5000),
+                     qPrintable(probe->describeWindows()));
+        probe->press({XK_Return});
+        QVERIFY(desktop->dialogGone(u"Restore Program Defaults"_qs, 0));
+        QVERIFY2(waitFor(
+                     [&] {
+                         const Rect frame = probe->frameRect(main);
+                         return vexaro->mainWindow() && frame.left == 0 && frame.top == 0 &&
+                                frame.width() > 600;
+                     },
+                     5000),
+                 qPrintable(probe->frameText(main) + probe->describeWindows()));
+        QVERIFY(insideTheScreen(main));
+        QVERIFY(waitFor(
+            [&] {
+                return !anyKeyDown(probe->display()) && emptyKeycodeCount(probe->display()) == spareKeycodes;
+            },
+            5000));
+    }
+
     // Stored places and sizes far off or far too large give a window inside the screen, and what is
     // saved at the end lies inside it too.
     void storedGeometryIsKeptOnTheScreen_data() {

@@ -9,7 +9,7 @@
 #include "shell/main_win.h"
 #include "sidebar/side_bar.h"
 #include "tests/e2e/support/x_probe.h"
-#include "tests/e2e/support/x_session.h"
+#include "tests/e2e/support/x_session_main.h"
 #include "tests/shell/macro_file_bytes.h"
 #include "tests/support/fake_hook_library.h"
 #include "tests/support/temp_registry.h"
@@ -239,15 +239,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    XSession session;
-    if (!session.ok()) {
-        qCritical("%s", qPrintable(session.error()));
-        return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    TestViewsX11 test;
-    return QTest::qExec(&test, argc, argv);
+    return vx::test::runOnPrivateXServer<TestViewsX11>(argc, argv);
 }
 
 #include "tst_views_x11.moc"

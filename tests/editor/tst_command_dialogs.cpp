@@ -294,6 +294,30 @@ private slots:
         QCOMPARE(d.Result(), std::string("<ALTU>"));
     }
 
+    // The key-down buttons stand in one column and the key-up buttons in another beside it, each
+    // whole.
+    void keyUpDownButtonsLineUp() {
+        TDoKeyUpDown d;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QSet<int> downs, ups;
+        int downsEnd = 0, upsStart = d.width();
+        for (const char* key : {"Ctrl", "Alt", "Shift", "Win"}) {
+            const auto* down = child<QRadioButton>(d, ("rbtn" + std::string(key) + "Down").c_str());
+            const auto* up = child<QRadioButton>(d, ("rbtn" + std::string(key) + "Up").c_str());
+            QCOMPARE(down->y(), up->y());
+            for (const QRadioButton* button : {down, up})
+                QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->text()));
+            downs << down->x();
+            ups << up->x();
+            downsEnd = std::max(downsEnd, down->x() + down->width());
+            upsStart = std::min(upsStart, up->x());
+        }
+        QCOMPARE(downs.size(), 1);
+        QCOMPARE(ups.size(), 1);
+        QVERIFY(downsEnd <= upsStart);
+    }
+
     void symbolGrid() {
         TDoSpecial d;
         d.show();

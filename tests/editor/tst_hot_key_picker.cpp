@@ -9,6 +9,7 @@
 #include "editor/hot_key_choice.h"
 #include "platform/message_queue.h"
 #include "platform/sim/sim_desktop.h"
+#include "platform/text_codec.h"
 #include "scheduler/schedule_block.h"
 #include "store/hot_keys.h"
 #include "tests/support/scripted_message_boxes.h"
@@ -304,6 +305,43 @@ private slots:
         QCOMPARE(share->SecWndOn, std::uint8_t(1));
         picker.reject();
         QCOMPARE(share->SecWndOn, std::uint8_t(0));
+    }
+
+    // Each row draws its use at three fifths of the row's width: the list is wide enough that the
+    // longest name ends before it ("Ctrl+Alt+Shift+Page Down" ran into it) and the longest use ends
+    // inside the row, in both pickers.
+    void theUseColumnClearsEveryName_data() {
+        QTest::addColumn<bool>("copyOrMove");
+        QTest::addRow("add") << false;
+        QTest::addRow("copy or move") << true;
+    }
+    void theUseColumnClearsEveryName() {
+        QFETCH(bool, copyOrMove);
+        for (int slot = 1; slot <= kSlotCount; ++slot) // the longest use: "500 macros in use"
+            setSlot(*share, slot, kCtrlA, ScopeWindow);
+        std::unique_ptr<TCopyOrMove> copy;
+        std::unique_ptr<TAddNewHotKey> add;
+        HotKeyPicker* picker = nullptr;
+        if (copyOrMove)
+            picker = (copy = std::make_unique<TCopyOrMove>(*share, config, current, host)).get();
+        else
+            picker = (add = std::make_unique<TAddNewHotKey>(*share, config, current, host)).get();
+        open(*picker);
+        const auto* list = child<QListWidget>(*picker, "KeyList");
+        QCOMPARE(list->count(), kHotKeyCount);
+        const QFontMetricsF metrics(list->font());
+        const qreal blank = metrics.horizontalAdvance(u' ');
+        QStringList clashes;
+        for (int row = 0; row < list->count(); ++row) {
+            const QRect rect = list->visualItemRect(list->item(row));
+            const KeyListRowParts parts = splitKeyListRow(toCp1252(list->item(row)->text()));
+            const qreal nameEnd = rect.left() + 2 + metrics.horizontalAdvance(fromCp1252(parts.name));
+            const int useStart = rect.left() + rect.width() / 5 * 3;
+            const qreal useEnd = useStart + metrics.horizontalAdvance(fromCp1252(parts.use));
+            if (nameEnd + blank > useStart || useEnd > list->viewport()->width())
+                clashes << list->item(row)->text();
+        }
+        QCOMPARE(clashes, QStringList());
     }
 
     void keyPressedInTheEntrySelectsItsRow() {

@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
@@ -32,6 +33,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -57,6 +59,38 @@ MacroRecord macro(std::string_view nickname, std::string_view key, std::string_v
     r.Enabled = 1;
     r.setText(text);
     return r;
+}
+
+// The smallest size a layout gives the widget: its own minimum where it sets one, else the least its
+// size policy lets it shrink to.
+QSize leastSize(const QWidget& w) {
+    const auto least = [](QSizePolicy::Policy policy, int set, int hint, int minimumHint) {
+        if (set > 0)
+            return set;
+        if (policy == QSizePolicy::Ignored)
+            return 0;
+        return (policy & QSizePolicy::ShrinkFlag) ? minimumHint : std::max(hint, minimumHint);
+    };
+    const QSizePolicy policy = w.sizePolicy();
+    return {
+        least(policy.horizontalPolicy(), w.minimumWidth(), w.sizeHint().width(), w.minimumSizeHint().width()),
+        least(policy.verticalPolicy(), w.minimumHeight(), w.sizeHint().height(),
+              w.minimumSizeHint().height())};
+}
+
+// Whether a layout (or a splitter) of the widget's parent places it, where the parts of a compound
+// control (a combo box's line edit) are placed by the control itself.
+bool laidOut(const QWidget& w) {
+    const QWidget* parent = w.parentWidget();
+    if (qobject_cast<const QSplitter*>(parent))
+        return true;
+    const std::function<bool(const QLayout*)> holds = [&](const QLayout* layout) {
+        for (int i = 0; layout && i < layout->count(); ++i)
+            if (layout->itemAt(i)->widget() == &w || holds(layout->itemAt(i)->layout()))
+                return true;
+        return false;
+    };
+    return parent && holds(parent->layout());
 }
 
 class PdfPrinter final : public PrintDialogPresenter {
@@ -245,6 +279,42 @@ private slots:
         QTest::addRow("two rows") << 2 << QList<int>{0, 1} << u"tbtnModify"_qs
                                   << u"You can only modify one hotkey at a time."_qs;
     }
+    // Shrunk to the main window's smallest size, the docked editor still shows each of its controls
+    // at least at the size it needs (lists and the text box scroll what they hold), inside its pane.
+    void controlsShowWholeAtTheSmallestSize() {
+        startWithTwo();
+        QVERIFY(open(0));
+        // The docked editor's layout gives the window its smallest size once the layouts have settled.
+        QTRY_VERIFY(window->minimumWidth() > editor()->minimumSizeHint().width());
+        window->resize(1, 1);
+        QTRY_COMPARE(window->size(), window->minimumSize());
+        QApplication::processEvents();
+        QStringList clipped;
+        for (QWidget* w : editor()->findChildren<QWidget*>()) {
+            if (!w->isVisible() || !laidOut(*w))
+                continue;
+            bool inScrollArea = false;
+            for (QWidget* up = w->parentWidget(); up && up != editor(); up = up->parentWidget())
+                inScrollArea = inScrollArea || qobject_cast<QAbstractScrollArea*>(up);
+            if (inScrollArea)
+                continue;
+            const QSize least = leastSize(*w);
+            const bool small = w->width() < least.width() || w->height() < least.height();
+            const bool outside = !w->parentWidget()->rect().contains(w->geometry());
+            if (small || outside)
+                clipped << u"%1 %2x%3 (least %4x%5)%6"_qs
+                               .arg(w->objectName().isEmpty()
+                                        ? QString::fromLatin1(w->metaObject()->className())
+                                        : w->objectName())
+                               .arg(w->width())
+                               .arg(w->height())
+                               .arg(least.width())
+                               .arg(least.height())
+                               .arg(outside ? u" outside"_qs : QString());
+        }
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(u'\n')));
+    }
+
     void modifyRefusals() {
         QFETCH(int, macros);
         QFETCH(QList<int>, selected);

@@ -18,8 +18,8 @@
 
 namespace vx::test {
 
-struct MainWindowFixture {
-    sim::Desktop& desk = sim::desktop();
+// The window on the desktop the test runs on (the simulated one, or a real X server's).
+struct MainWindowOnFile {
     TempRegistry registry;
     ScriptedMessageBoxes boxes;
     QTemporaryDir dir;
@@ -28,8 +28,6 @@ struct MainWindowFixture {
     FakeHooks hooks;
     std::unique_ptr<TMainWin> window;
     QString path = dir.filePath(QStringLiteral("macros.vxm"));
-
-    MainWindowFixture() { desk.reset(); }
 
     // Writes the file and opens the main window on it; `setUp` may change the settings first.
     bool start(const QByteArray& file, const std::function<void(ConfigRec&)>& setUp = {},
@@ -63,6 +61,13 @@ struct MainWindowFixture {
             list()->selectionModel()->select(list()->model()->index(row, 0),
                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
+};
+
+// The window on the simulated desktop, which each fixture finds as new.
+struct MainWindowFixture : MainWindowOnFile {
+    sim::Desktop& desk = sim::desktop();
+
+    MainWindowFixture() { desk.reset(); }
 };
 
 } // namespace vx::test

@@ -299,6 +299,58 @@ private slots:
         QCOMPARE(pdfFonts(pdf), QStringList{u"DejaVuSerif-Bold"_qs});
     }
 
+    // The desktop's font dialog opens on the stored font's own face, and OK without a change stores and
+    // prints the same font: a family whose upright face is not called "Regular" or "Normal" (DejaVu's
+    // "Book") stays upright.
+    void printerFontRoundTrip_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<bool>("italic");
+        QTest::addColumn<QString>("printed");
+        QTest::addRow("sans, regular") << u"DejaVu Sans"_qs << false << false << u"DejaVuSans"_qs;
+        QTest::addRow("sans, bold") << u"DejaVu Sans"_qs << true << false << u"DejaVuSans-Bold"_qs;
+        QTest::addRow("sans, oblique") << u"DejaVu Sans"_qs << false << true << u"DejaVuSans-Oblique"_qs;
+        QTest::addRow("serif, bold italic")
+            << u"DejaVu Serif"_qs << true << true << u"DejaVuSerif-BoldItalic"_qs;
+        QTest::addRow("mono, regular") << u"DejaVu Sans Mono"_qs << false << false << u"DejaVuSansMono"_qs;
+    }
+    void printerFontRoundTrip() {
+        QFETCH(QString, family);
+        QFETCH(bool, bold);
+        QFETCH(bool, italic);
+        QFETCH(QString, printed);
+        startWithThree();
+        config.PrintListFont.Name = family.toStdString();
+        config.PrintListFont.Size = 11;
+        config.PrintListFont.Bold = bold;
+        config.PrintListFont.Italic = italic;
+        const PrintFont before = config.PrintListFont;
+        std::optional<QFont> opened;
+        whenModal([&](QDialog& dialog) {
+            if (auto* fonts = qobject_cast<QFontDialog*>(&dialog))
+                opened = fonts->currentFont();
+            dialog.accept();
+        });
+        action("MenuPrinterFont")->trigger();
+        QVERIFY(opened);
+        QCOMPARE(opened->family(), family);
+        QCOMPARE(opened->italic(), italic);
+        QCOMPARE(opened->weight() >= QFont::Bold, bold);
+        ConfigRec stored;
+        LoadSettings(stored);
+        for (const PrintFont* font : {&config.PrintListFont, &stored.PrintListFont}) {
+            QCOMPARE(font->Name, before.Name);
+            QCOMPARE(font->Size, before.Size);
+            QCOMPARE(font->Bold, before.Bold);
+            QCOMPARE(font->Italic, before.Italic);
+        }
+
+        const QString pdf = path("round-trip.pdf");
+        PdfPrinter printer(pdf, 1);
+        action("MenuPrint")->trigger();
+        QCOMPARE(pdfFonts(pdf), QStringList{printed});
+    }
+
     // A stored font the desktop lacks (the first start's "MS Sans Serif") prints in the desktop's
     // default sans-serif font of its size; the dialog starts from that one and says so. Cancel keeps it.
     void aMissingFontPrintsInTheDefaultSansFont() {

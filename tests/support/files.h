@@ -18,4 +18,12 @@ inline bool writeWholeFile(const QString& path, const QByteArray& contents) {
     return f.open(QIODevice::WriteOnly) && f.write(contents) == contents.size();
 }
 
+// A program for a test to run (a script standing in for a system program): readable, writable and
+// runnable by its owner alone.
+inline bool writeProgram(const QString& path, const QByteArray& text) {
+    return writeWholeFile(path, text) &&
+           QFile::setPermissions(path,
+                                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
 } // namespace vx::test
