@@ -480,14 +480,9 @@ std::string GetReporterPath() {
 }
 
 void RunBugReporter(std::string_view productName, std::string_view webAddress) {
-    // One word each, whatever they hold.
-    auto quoted = [](std::string_view text) {
-        std::string out = "'";
-        for (const char c : text)
-            out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        return out + "'";
-    };
-    platform::launcher().shellOpen(GetReporterPath(), quoted(productName) + " " + quoted(webAddress), {});
+    // faultpost's path is the system's bytes, in whatever script the program was installed under.
+    const std::string arguments[] = {std::string(productName), std::string(webAddress)};
+    platform::launcher().startProgram(GetReporterPath(), arguments, {});
 }
 
 } // namespace vx

@@ -2,7 +2,6 @@
 // (a fatal signal, an exception handed over, std::terminate) that write the report with the failing
 // function named and start the reporter once with its three arguments.
 
-#include "platform/shell_words.h"
 #include "platform/sim/sim_desktop.h"
 #include "shell/fatal_error.h"
 #include "shell/fault_report.h"
@@ -328,9 +327,7 @@ private slots:
         const auto& started = sim::desktop().startedPrograms();
         QCOMPARE(started.size(), std::size_t(1));
         QCOMPARE(started[0].target, qgetenv("VEXARO_FAULTPOST").toStdString());
-        const auto words = platform::splitShellWords(started[0].parameters);
-        QVERIFY(words);
-        QCOMPARE(*words, (std::vector<std::string>{"Vexaro", "https://example.test/it's"}));
+        QCOMPARE(started[0].arguments, (std::vector<std::string>{"Vexaro", "https://example.test/it's"}));
     }
 
     // The roads end to end, in a child: the report names the failing function, the reporter gets the
