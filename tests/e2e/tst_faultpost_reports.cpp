@@ -1,0 +1,214 @@
+// Faultpost started on reports that are not what the crash hand-off writes, under a private Xvfb with
+// openbox: a damaged report of 8 MB of blank lines, a named pipe, a folder, a report the user may not
+// read, a report named in Cyrillic that is not there. Each brings up the report window and over it one
+// message within a second (on a machine so busy that a good report's window takes longer, within three
+// times its time) that names the fault and the file as it is spelt; View Report of the damaged one opens at
+// once and costs little memory.
+
+// Qt first: Xlib's macros (Bool, Status) break Qt headers included after it.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+#include "tests/e2e/support/vexaro_desktop.h"
+
+#include <X11/keysym.h>
+
+#include <grp.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+
+using namespace vx;
+using namespace vx::test;
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+// The peak of the process's resident memory in KB (VmHWM); -1 when it cannot be read.
+qint64 peakMemoryKb(qint64 pid) {
+    QFile status(u"/proc/%1/status"_qs.arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// The windows of the process on screen now but its report window.
+int boxesOf(const XProbe& probe, qint64 pid) {
+    int count = 0;
+    for (const ClientWindow& w : probe.clientWindows())
+        if (w.pid == pid && w.title != u"Fatal Error: Vexaro"_qs)
+            ++count;
+    return count;
+}
+
+} // namespace
+
+class TestFaultpostReports : public QObject {
+    Q_OBJECT
+    std::unique_ptr<VexaroDesktop> desktop;
+    XProbe* probe = nullptr;
+    std::unique_ptr<VexaroUser> user;
+    std::unique_ptr<VexaroUser> nobody; // the user nobody's folders, when the test runs as root
+    std::unique_ptr<QProcess> faultpost;
+    // How long faultpost takes to show a good report on this machine now: on a busy machine every start
+    // takes longer, and a bad report may take no longer than a good one.
+    qint64 goodStartMs = 0;
+
+    // Faultpost on the report, as the crash hand-off starts it; as the user nobody when `unprivileged`
+    // and the test runs as root (whom no permission stops).
+    void start(const QString& report, bool unprivileged) {
+        faultpost = std::make_unique<QProcess>();
+        const bool asNobody = unprivileged && geteuid() == 0;
+        faultpost->setProcessEnvironment((asNobody ? nobody : user)->environment());
+        faultpost->setProcessChannelMode(QProcess::ForwardedChannels);
+        if (asNobody)
+            faultpost->setChildProcessModifier([] {
+                if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
+                    _exit(126);
+            });
+        faultpost->start(QStringLiteral(VX_FAULTPOST),
+                         {u"Vexaro"_qs, u"Software\\Corvane\\Vexaro"_qs, report});
+    }
+
+private slots:
+    void initTestCase() {
+        desktop = std::make_unique<VexaroDesktop>();
+        QVERIFY2(desktop->ok(), qPrintable(desktop->error()));
+        probe = &desktop->probe();
+        // The user nobody reaches the session's folder (its own files in it stay closed to him).
+        QVERIFY(::chmod(QFile::encodeName(desktop->tempPath()).constData(), 0755) == 0);
+        user = desktop->newUser();
+        nobody = desktop->newUser();
+        if (geteuid() == 0)
+            QVERIFY(QProcess::execute(u"chown"_qs, {u"-R"_qs, u"%1:%1"_qs.arg(kNobody), nobody->folder()}) ==
+                    0);
+
+        const QString good = user->path(u"Error - vexaro.txt"_qs);
+        QFile file(good);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("/opt/vexaro/vexaro\r\n/HIDE \r\n2026-01-02 03:04:05\r\n3.0.6.0\r\nLinux\r\nDebian\r\n"
+                   "523744\r\n300100\r\n1000\r\n\r\nSIGSEGV\r\nSegmentation fault\r\n0x0000000000000010\r\n"
+                   "\r\n0x10 vexaro+0x10 vx::crash()\r\n");
+        file.close();
+        QList<qint64> times;
+        for (int i = 0; i < 3; ++i) {
+            QElapsedTimer clock;
+            clock.start();
+            start(good, false);
+            QVERIFY(
+                probe->waitForWindow(u"Fatal Error: Vexaro"_qs, faultpost->processId(), std::nullopt, 10000));
+            times << clock.elapsed();
+            cleanup();
+        }
+        std::sort(times.begin(), times.end());
+        goodStartMs = times[1];
+        qInfo("a good report's window after %lld ms (the median of three)", goodStartMs);
+    }
+    // A bad report's window and message come within a second, or on a busy machine within the time of
+    // three good reports' windows.
+    qint64 bound() const { return std::max<qint64>(1000, 3 * goodStartMs); }
+    void cleanup() {
+        if (faultpost) {
+            faultpost->kill();
+            faultpost->waitForFinished(5000);
+            faultpost.reset();
+        }
+    }
+    void cleanupTestCase() {
+        nobody.reset();
+        user.reset();
+        desktop.reset();
+    }
+
+    void aBadReportGetsAWindowAndOneMessage_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("says"); // after "Error: the file "<path>" "
+        QTest::addRow("8 MB of blank lines")
+            << u"blank lines"_qs << u"Error - vexaro.txt"_qs
+            << u"is damaged: it is larger than a crash report can be. Only its beginning is shown."_qs;
+        QTest::addRow("named pipe") << u"pipe"_qs << u"Error - vexaro.txt"_qs
+                                    << u"is a named pipe, not a crash report."_qs;
+        QTest::addRow("folder") << u"folder"_qs << u"Error - vexaro.txt"_qs
+                                << u"is a folder, not a crash report."_qs;
+        QTest::addRow("unreadable") << u"unreadable"_qs << u"Error - vexaro.txt"_qs
+                                    << u"cannot be read: Permission denied."_qs;
+        QTest::addRow("missing, named in Cyrillic")
+            << u"missing"_qs << u"Отчёт об ошибке Ω.txt"_qs << u"does not exist."_qs;
+    }
+    void aBadReportGetsAWindowAndOneMessage() {
+        QFETCH(QString, kind);
+        QFETCH(QString, name);
+        QFETCH(QString, says);
+        const QString folder =
+            desktop->tempPath() + u"/reports-"_qs + QString::fromLatin1(QTest::currentDataTag());
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                  QFile::ReadOther | QFile::ExeOther));
+        const QString report = folder + u"/"_qs + name;
+        const QByteArray path = QFile::encodeName(report);
+        if (kind == u"blank lines") {
+            QFile file(report);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.write(QByteArray(8 << 20, '\n')) == 8 << 20);
+        } else if (kind == u"pipe") {
+            QCOMPARE(::mkfifo(path.constData(), 0644), 0);
+        } else if (kind == u"folder") {
+            QVERIFY(QDir().mkpath(report));
+        } else if (kind == u"unreadable") {
+            QFile file(report);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("/opt/vexaro/vexaro\r\n");
+            file.close();
+            QVERIFY(::chmod(path.constData(), geteuid() == 0 ? 0600 : 0) == 0);
+        }
+        QElapsedTimer clock;
+        clock.start();
+        start(report, kind == u"unreadable");
+        QVERIFY(faultpost->waitForStarted(5000));
+        const qint64 pid = faultpost->processId();
+        // The window, and over it the message.
+        const auto window = probe->waitForWindow(u"Fatal Error: Vexaro"_qs, pid, std::nullopt, 10000);
+        QVERIFY2(window, qPrintable(probe->describeWindows()));
+        const auto box = probe->waitForWindow(u"Error"_qs, pid, true, 10000);
+        QVERIFY2(box, qPrintable(probe->describeWindows()));
+        const qint64 ms = clock.elapsed();
+        qInfo("the window and its message after %lld ms", ms);
+        QVERIFY2(ms < bound(), qPrintable(u"%1 ms (a good report: %2 ms)"_qs.arg(ms).arg(goodStartMs)));
+        QVERIFY(probe->exists(window->id));
+        QCOMPARE(boxesOf(*probe, pid), 1);
+        QVERIFY(desktop->messageSays(u"Error"_qs, pid, u"Error: the file \"%1\" %2"_qs.arg(report, says)));
+        probe->press({XK_Return});
+        QVERIFY(waitFor([&] { return !probe->exists(box->id); }, 5000));
+        QVERIFY(probe->exists(window->id));
+        // One message: none follows the first.
+        QTest::qWait(300);
+        QCOMPARE(boxesOf(*probe, pid), 0);
+
+        if (kind == u"blank lines") {
+            // What was read is shown at once, at little cost.
+            QVERIFY(probe->activate(window->id));
+            clock.restart();
+            probe->press({XK_Alt_L, XK_v});
+            const auto details = probe->waitForWindow(u"Report Details"_qs, pid, true, 10000);
+            QVERIFY2(details, qPrintable(probe->describeWindows()));
+            qInfo("View Report after %lld ms, %lld KB at the peak", clock.elapsed(), peakMemoryKb(pid));
+            QVERIFY2(clock.elapsed() < bound(), qPrintable(u"%1 ms"_qs.arg(clock.elapsed())));
+            QVERIFY(peakMemoryKb(pid) < 200 * 1024);
+        }
+    }
+
+};
+
+QTEST_GUILESS_MAIN(TestFaultpostReports)
+#include "tst_faultpost_reports.moc"
