@@ -472,6 +472,60 @@ private slots:
         QVERIFY(!anyKeyDown(display));
     }
 
+    // Two users' vexaro from one folder fail at the same moment: each report is kept whole in a file of
+    // its own, and each report window shows its own without a message.
+    void twoCrashesAtOnceKeepTheirReports() {
+        Setup s = setUp(false);
+        reporterMethods(*s.user, 0, 0, "Ann Example", "ann@example.org");
+        std::unique_ptr<VexaroUser> other = desktop->newUser();
+        other->setVariable(u"VEXARO_COMMON_FILES"_qs, other->path(u"common"_qs));
+        reporterMethods(*other, 0, 0, "Bob Example", "bob@example.org");
+        const QString otherMacros = other->path(u"other.vxm"_qs);
+        writeMacroFile(otherMacros, {{"Other", "Ctrl+Alt+Shift+O", "Bob"}});
+        s.user->setVariable(u"VEXARO_TEST_FAULT"_qs, u"segv@500"_qs);
+        other->setVariable(u"VEXARO_TEST_FAULT"_qs, u"segv@500"_qs);
+        const QStringList firstArguments{u"/F"_qs + s.macros, u"/HIDE"_qs};
+        const QStringList otherArguments{u"/F"_qs + otherMacros, u"/HIDE"_qs};
+        {
+            VexaroProcess first(*s.user, firstArguments, s.program);
+            VexaroProcess second(*other, otherArguments, s.program);
+            QVERIFY2(first.waitForExit(20000) && first.crashed(), qPrintable(first.output()));
+            QVERIFY2(second.waitForExit(20000) && second.crashed(), qPrintable(second.output()));
+        }
+        QList<ClientWindow> windows;
+        QVERIFY2(waitFor(
+                     [&] {
+                         windows.clear();
+                         for (const ClientWindow& w : probe->clientWindows())
+                             if (w.title == u"Fatal Error: Vexaro"_qs)
+                                 windows << w;
+                         return windows.size() == 2;
+                     },
+                     20000),
+                 qPrintable(probe->describeWindows()));
+        QStringList reports, parameters;
+        for (const ClientWindow& w : windows) {
+            strays << w.pid;
+            const QList<QByteArray> argv = commandLine(w.pid).split('\0');
+            QVERIFY(argv.size() > 3);
+            reports << QFile::decodeName(argv[3]);
+            const QStringList report = lines(reports.last());
+            QVERIFY2(report.size() > 15, qPrintable(report.join(u'\n')));
+            parameters << report[1];
+            QVERIFY2(report[14].contains(u"vx::testfault::writeThroughNull()"_qs),
+                     qPrintable(report.mid(14).join(u'\n')));
+        }
+        QVERIFY2(reports[0] != reports[1], qPrintable(reports.join(u", "_qs)));
+        QStringList expected{firstArguments.join(u' ') + u' ', otherArguments.join(u' ') + u' '};
+        expected.sort();
+        parameters.sort();
+        QCOMPARE(parameters, expected);
+        // Neither window says that something is wrong with its report.
+        for (const ClientWindow& w : windows)
+            QVERIFY2(!probe->waitForWindow(u"Error"_qs, w.pid, true, 500),
+                     qPrintable(probe->describeWindows()));
+    }
+
     // Options > Configure Bug Reporter... opens faultpost's information window, which asks to be set up.
     void theOptionsMenuOpensTheInformationWindow() {
         Setup s = setUp(false);
