@@ -3,7 +3,7 @@
 // read, a report named in Cyrillic that is not there. Each brings up the report window and over it one
 // message within a second (on a machine so busy that a good report's window takes longer, within three
 // times its time) that names the fault and the file as it is spelt; View Report of the damaged one opens at
-// once and costs little memory.
+// once and costs little memory. Without an X display faultpost says that it needs one and ends.
 
 // Qt first: Xlib's macros (Bool, Status) break Qt headers included after it.
 #include <QDir>
@@ -208,6 +208,30 @@ private slots:
         }
     }
 
+    // Without a display faultpost says so in plain words, as vexaro does, and ends with an error status.
+    void withoutADisplayItSaysItNeedsOne_data() {
+        QTest::addColumn<QString>("display"); // empty: DISPLAY not set
+        QTest::addRow("DISPLAY not set") << QString();
+        QTest::addRow("no X server there") << u":987"_qs;
+    }
+    void withoutADisplayItSaysItNeedsOne() {
+        QFETCH(QString, display);
+        QProcessEnvironment environment = user->environment();
+        environment.remove(u"DISPLAY"_qs);
+        environment.remove(u"WAYLAND_DISPLAY"_qs);
+        if (!display.isEmpty())
+            environment.insert(u"DISPLAY"_qs, display);
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(VX_FAULTPOST),
+                      {u"Vexaro"_qs, u"Software\\Corvane\\Vexaro"_qs, desktop->tempPath() + u"/none.txt"_qs});
+        QVERIFY(process.waitForFinished(10000));
+        const QString said = QString::fromUtf8(process.readAllStandardError());
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY2(said.contains(u"Faultpost needs an X display"_qs), qPrintable(said));
+        QVERIFY2(!said.contains(u"Reinstalling"_qs), qPrintable(said));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestFaultpostReports)
