@@ -509,6 +509,8 @@ private slots:
             const QList<QByteArray> argv = commandLine(w.pid).split('\0');
             QVERIFY(argv.size() > 3);
             reports << QFile::decodeName(argv[3]);
+            // The window holds its report's name while it shows it.
+            QCOMPARE(QFile::symLinkTarget(u"/proc/%1/fd/4"_qs.arg(w.pid)), reports.last());
             const QStringList report = lines(reports.last());
             QVERIFY2(report.size() > 15, qPrintable(report.join(u'\n')));
             parameters << report[1];
