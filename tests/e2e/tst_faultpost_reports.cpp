@@ -1,9 +1,10 @@
 // Faultpost started on reports that are not what the crash hand-off writes, under a private Xvfb with
 // openbox: a damaged report of 8 MB of blank lines, a named pipe, a folder, a report the user may not
 // read, a report named in Cyrillic that is not there. Each brings up the report window and over it one
-// message within a second (on a machine so busy that a good report's window takes longer, within three
-// times its time) that names the fault and the file as it is spelt; View Report of the damaged one opens at
-// once and costs little memory. Without an X display faultpost says that it needs one and ends.
+// message within a second (on a machine so busy that a good report's window, started at the same
+// moment, takes longer: within a second of it) that names the fault and the file as it is spelt; View Report
+// of the damaged one opens at once and costs little memory. Without an X display faultpost says that it needs
+// one and ends.
 
 // Qt first: Xlib's macros (Bool, Status) break Qt headers included after it.
 #include <QDir>
@@ -60,24 +61,25 @@ class TestFaultpostReports : public QObject {
     std::unique_ptr<VexaroUser> user;
     std::unique_ptr<VexaroUser> nobody; // the user nobody's folders, when the test runs as root
     std::unique_ptr<QProcess> faultpost;
-    // How long faultpost takes to show a good report on this machine now: on a busy machine every start
-    // takes longer, and a bad report may take no longer than a good one.
-    qint64 goodStartMs = 0;
+    // Faultpost on a good report, started with each bad one: on a busy machine every start takes longer,
+    // and a bad report's window and message are to come within a second of a good report's window.
+    std::unique_ptr<QProcess> reference;
+    QString goodReport;
 
     // Faultpost on the report, as the crash hand-off starts it; as the user nobody when `unprivileged`
     // and the test runs as root (whom no permission stops).
-    void start(const QString& report, bool unprivileged) {
-        faultpost = std::make_unique<QProcess>();
+    std::unique_ptr<QProcess> start(const QString& report, bool unprivileged) {
+        auto process = std::make_unique<QProcess>();
         const bool asNobody = unprivileged && geteuid() == 0;
-        faultpost->setProcessEnvironment((asNobody ? nobody : user)->environment());
-        faultpost->setProcessChannelMode(QProcess::ForwardedChannels);
+        process->setProcessEnvironment((asNobody ? nobody : user)->environment());
+        process->setProcessChannelMode(QProcess::ForwardedChannels);
         if (asNobody)
-            faultpost->setChildProcessModifier([] {
+            process->setChildProcessModifier([] {
                 if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
                     _exit(126);
             });
-        faultpost->start(QStringLiteral(VX_FAULTPOST),
-                         {u"Vexaro"_qs, u"Software\\Corvane\\Vexaro"_qs, report});
+        process->start(QStringLiteral(VX_FAULTPOST), {u"Vexaro"_qs, u"Software\\Corvane\\Vexaro"_qs, report});
+        return process;
     }
 
 private slots:
@@ -93,35 +95,20 @@ private slots:
             QVERIFY(QProcess::execute(u"chown"_qs, {u"-R"_qs, u"%1:%1"_qs.arg(kNobody), nobody->folder()}) ==
                     0);
 
-        const QString good = user->path(u"Error - vexaro.txt"_qs);
-        QFile file(good);
+        goodReport = user->path(u"Error - vexaro.txt"_qs);
+        QFile file(goodReport);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("/opt/vexaro/vexaro\r\n/HIDE \r\n2026-01-02 03:04:05\r\n3.0.6.0\r\nLinux\r\nDebian\r\n"
                    "523744\r\n300100\r\n1000\r\n\r\nSIGSEGV\r\nSegmentation fault\r\n0x0000000000000010\r\n"
                    "\r\n0x10 vexaro+0x10 vx::crash()\r\n");
-        file.close();
-        QList<qint64> times;
-        for (int i = 0; i < 3; ++i) {
-            QElapsedTimer clock;
-            clock.start();
-            start(good, false);
-            QVERIFY(
-                probe->waitForWindow(u"Fatal Error: Vexaro"_qs, faultpost->processId(), std::nullopt, 10000));
-            times << clock.elapsed();
-            cleanup();
-        }
-        std::sort(times.begin(), times.end());
-        goodStartMs = times[1];
-        qInfo("a good report's window after %lld ms (the median of three)", goodStartMs);
     }
-    // A bad report's window and message come within a second, or on a busy machine within the time of
-    // three good reports' windows.
-    qint64 bound() const { return std::max<qint64>(1000, 3 * goodStartMs); }
     void cleanup() {
-        if (faultpost) {
-            faultpost->kill();
-            faultpost->waitForFinished(5000);
-            faultpost.reset();
+        for (std::unique_ptr<QProcess>* process : {&faultpost, &reference}) {
+            if (*process) {
+                (*process)->kill();
+                (*process)->waitForFinished(5000);
+                process->reset();
+            }
         }
     }
     void cleanupTestCase() {
@@ -174,17 +161,34 @@ private slots:
         }
         QElapsedTimer clock;
         clock.start();
-        start(report, kind == u"unreadable");
-        QVERIFY(faultpost->waitForStarted(5000));
+        faultpost = start(report, kind == u"unreadable");
+        reference = start(goodReport, false);
+        QVERIFY(faultpost->waitForStarted(5000) && reference->waitForStarted(5000));
         const qint64 pid = faultpost->processId();
+        qint64 goodMs = -1, windowMs = -1, ms = -1;
+        std::optional<ClientWindow> window, box;
         // The window, and over it the message.
-        const auto window = probe->waitForWindow(u"Fatal Error: Vexaro"_qs, pid, std::nullopt, 10000);
-        QVERIFY2(window, qPrintable(probe->describeWindows()));
-        const auto box = probe->waitForWindow(u"Error"_qs, pid, true, 10000);
-        QVERIFY2(box, qPrintable(probe->describeWindows()));
-        const qint64 ms = clock.elapsed();
-        qInfo("the window and its message after %lld ms", ms);
-        QVERIFY2(ms < bound(), qPrintable(u"%1 ms (a good report: %2 ms)"_qs.arg(ms).arg(goodStartMs)));
+        waitFor(
+            [&] {
+                if (goodMs < 0 && probe->findWindow(u"Fatal Error: Vexaro"_qs, reference->processId()))
+                    goodMs = clock.elapsed();
+                if (windowMs < 0 && (window = probe->findWindow(u"Fatal Error: Vexaro"_qs, pid)))
+                    windowMs = clock.elapsed();
+                if (ms < 0 && (box = probe->findWindow(u"Error"_qs, pid, true)))
+                    ms = clock.elapsed();
+                return goodMs >= 0 && windowMs >= 0 && ms >= 0;
+            },
+            10000);
+        qInfo("a good report's window after %lld ms; this one's window after %lld ms, its message after %lld "
+              "ms",
+              goodMs, windowMs, ms);
+        QVERIFY2(window && box, qPrintable(probe->describeWindows()));
+        QVERIFY2(ms < std::max<qint64>(1000, goodMs + 1000),
+                 qPrintable(u"%1 ms (a good report's window: %2 ms)"_qs.arg(ms).arg(goodMs)));
+        const qint64 referencePid = reference->processId();
+        reference->kill();
+        reference->waitForFinished(5000);
+        QVERIFY(waitFor([&] { return !probe->findWindow(u"Fatal Error: Vexaro"_qs, referencePid); }, 5000));
         QVERIFY(probe->exists(window->id));
         QCOMPARE(boxesOf(*probe, pid), 1);
         QVERIFY(desktop->messageSays(u"Error"_qs, pid, u"Error: the file \"%1\" %2"_qs.arg(report, says)));
@@ -203,7 +207,7 @@ private slots:
             const auto details = probe->waitForWindow(u"Report Details"_qs, pid, true, 10000);
             QVERIFY2(details, qPrintable(probe->describeWindows()));
             qInfo("View Report after %lld ms, %lld KB at the peak", clock.elapsed(), peakMemoryKb(pid));
-            QVERIFY2(clock.elapsed() < bound(), qPrintable(u"%1 ms"_qs.arg(clock.elapsed())));
+            QVERIFY2(clock.elapsed() < 1000, qPrintable(u"%1 ms"_qs.arg(clock.elapsed())));
             QVERIFY(peakMemoryKb(pid) < 200 * 1024);
         }
     }
