@@ -193,6 +193,8 @@ void handOff(std::time_t when, bool firstFrameIsFaultingInstruction, const char*
         }
         if (report >= 0)
             dup2(report, kHeldReportFd);
+        else
+            ::close(kHeldReportFd);
         close_range(kHeldReportFd + 1, ~0u, 0);
         execve(helperArgs[0], const_cast<char* const*>(helperArgs), environ);
         execve(reporterArgs[0], const_cast<char* const*>(reporterArgs), environ);
