@@ -17,6 +17,11 @@ class QtMessageBoxPresenter final : public MessageBoxPresenter {
 public:
     int show(WindowHandle owner, std::string_view text, std::string_view caption,
              std::uint32_t flags) override;
+    int showUtf8(WindowHandle owner, std::string_view text, std::string_view caption,
+                 std::uint32_t flags) override;
+
+private:
+    static int present(WindowHandle owner, const QString& text, const QString& caption, std::uint32_t flags);
 };
 
 class QtFileDialogPresenter final : public FileDialogPresenter {

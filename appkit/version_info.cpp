@@ -20,7 +20,8 @@ constexpr std::uint32_t kSegmentNote = 4; // PT_NOTE
 class FileSource final : public ByteSource {
 public:
     explicit FileSource(const std::filesystem::path& path) {
-        m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        // Without waiting: the path may come from a report, and a pipe there would hold the reader for good.
+        m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         struct stat st {};
         if (m_fd >= 0 && fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode))
             m_size = static_cast<std::uint64_t>(st.st_size);

@@ -2,6 +2,8 @@
 // Starting programs and opening documents or addresses, as the shell's "open" verb did. No word of a
 // caller's text is ever run by a shell.
 
+#include <span>
+#include <string>
 #include <string_view>
 
 namespace vx::platform {
@@ -14,6 +16,12 @@ public:
     // argument. False when nothing could be started.
     virtual bool shellOpen(std::string_view target, std::string_view parameters,
                            std::string_view workDir) = 0;
+    // A program named by its full path, started detached with exactly these arguments. Path, arguments
+    // and folder are the system's own bytes (a file name as the system spells it, an argument as a
+    // program received it) and go on unchanged, never read as macro text nor split. False when it is
+    // no executable file or could not be started.
+    virtual bool startProgram(std::string_view program, std::span<const std::string> arguments,
+                              std::string_view workDir) = 0;
 };
 
 Launcher& launcher();

@@ -9,6 +9,7 @@
 #include "reporter/options_form.h"
 #include "reporter/report_details.h"
 #include "reporter/reporter_boxes.h"
+#include "reporter/stored_text.h"
 #include "store/desktop_folders.h"
 #include "ui_fatal_error_form.h"
 
@@ -117,10 +118,11 @@ void TfrmFatalError::FormCreate() {
 }
 
 void TfrmFatalError::LoadReportInfo() {
-    // A report that cannot be read is handled as a missing one.
-    const std::optional<ReportInfo> info = vx::reporter::LoadReportInfo(m_reportFile);
-    m_reportExists = info.has_value();
-    m_info = info.value_or(ReportInfo{});
+    // A report that cannot be read at all is handled as a missing one; the message names why.
+    ReportLoad load = vx::reporter::LoadReportInfo(m_reportFile);
+    m_reportExists = load.usable();
+    m_reportProblem = reportProblemText(load, asUtf8(m_reportFile));
+    m_info = std::move(load.info);
     m_programPath = m_info.programPath;
     m_restartParameters = m_info.restartParameters;
 }
@@ -164,14 +166,21 @@ void TfrmFatalError::FormShow() {
     }
     ui->btnReport->setEnabled(m_reportExists);
     ui->btnViewReport->setEnabled(m_reportExists);
-    if (!m_reportExists)
-        showBox(this, "Error: the file \"" + m_reportFile + "\" does not exist.", "Error",
-                mb::Ok | mb::IconError);
+    // What is wrong with the report is said over the window, once it is on screen: a box owned by a
+    // window not yet shown comes without it, after waiting in vain for that window to take the keys.
+    if (!m_reportProblem.empty())
+        QTimer::singleShot(0, this, &TfrmFatalError::ShowReportProblem);
     ApplyConfig();
     ResetRestartIndicator(true);
     EnableDisable();
     WarnSMTPSettings();
     ui->mmSteps->setFocus();
+}
+
+void TfrmFatalError::ShowReportProblem() {
+    EnableDisableRestart(false);
+    showBox(this, m_reportProblem, "Error", mb::Ok | mb::IconError);
+    EnableDisableRestart(true);
 }
 
 void TfrmFatalError::FormActivate() {

@@ -40,6 +40,8 @@ public:
     // --- start and window (report window)
     void FormCreate();
     void FormShow();
+    // The message about a report that could not be read whole; the countdown waits meanwhile.
+    void ShowReportProblem();
     void FormActivate();
     void LoadReportInfo();
     void NextReportNumber();
@@ -116,7 +118,8 @@ private:
     int reportMethod() const;
     int restartMethod() const;
     void selectIndex(QComboBox* box, int index);
-    // Whether a copy of this report's current text was written (the saved copy's path may be named).
+    // The saved copy's path as text to show, when a copy of this report's current text was written;
+    // else empty.
     std::string savedCopyPath() const;
     void showSendingError(const std::string& errorText, bool authenticationFailed);
     void setStayOnTop(bool on);
@@ -144,6 +147,7 @@ private:
     std::string m_applicationName;
     ReportInfo m_info;
     bool m_reportExists = false;
+    std::string m_reportProblem; // what the report's message says; empty for a report read whole
     std::string m_extraLines;
     std::string m_reportFolder;
     int m_reportNumber = 0;

@@ -5,6 +5,7 @@
 #include "reporter/report_copies.h"
 #include "reporter/report_text.h"
 #include "reporter/reporter_boxes.h"
+#include "reporter/stored_text.h"
 #include "ui_fatal_error_form.h"
 
 namespace vx::reporter {
@@ -60,7 +61,8 @@ bool TfrmFatalError::SaveReportCopy() {
     BuildReport();
     const CopyOutcome outcome =
         saveReportCopy(m_reportFolder, m_reportLines, [this](const std::string& path) {
-            return showBox(this, path + " is marked Read Only. Erase it anyway? (Yes is recommended.)",
+            return showBox(this,
+                           asUtf8(path) + " is marked Read Only. Erase it anyway? (Yes is recommended.)",
                            "Warning", mb::YesNo | mb::IconWarning) == IDYES;
         });
     switch (outcome.result) {
@@ -73,8 +75,8 @@ bool TfrmFatalError::SaveReportCopy() {
     case CopyResult::Failed:
         // The send goes on without a copy.
         showBox(this,
-                "A copy of the report could not be saved as " + reportCopyPath(m_reportFolder, 0) + ":\r\n" +
-                    outcome.error,
+                "A copy of the report could not be saved as " + asUtf8(reportCopyPath(m_reportFolder, 0)) +
+                    ":\r\n" + asUtf8(outcome.error),
                 "Warning", mb::Ok | mb::IconWarning);
         return m_copyWritten = false;
     }
@@ -82,7 +84,7 @@ bool TfrmFatalError::SaveReportCopy() {
 }
 
 std::string TfrmFatalError::savedCopyPath() const {
-    return m_copyWritten ? reportCopyPath(m_reportFolder, 0) : std::string();
+    return m_copyWritten ? asUtf8(reportCopyPath(m_reportFolder, 0)) : std::string();
 }
 
 } // namespace vx::reporter

@@ -6,6 +6,7 @@
 #include "appkit/qt_dialogs.h"
 #include "appkit/version_info.h"
 #include "platform/clipboard.h"
+#include "platform/x11/x11_init.h"
 #include "reporter/fatal_error_form.h"
 #include "reporter/info_window.h"
 #include "reporter/smtp_client.h"
@@ -14,6 +15,8 @@
 
 #include <QApplication>
 #include <QPixmap>
+
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -33,6 +36,11 @@ std::chrono::milliseconds clipboardKeepTime() {
 
 int main(int argc, char** argv) {
     using namespace vx;
+    // The crash hand-off leaves faultpost its hold on the report (a descriptor that keeps the report's
+    // name from the next crash while this window shows it): it stays ours, no program we start gets it.
+    close_range(STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC);
+    if (!platform::x11::prepareDisplay("Faultpost"))
+        return 1;
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Faultpost"_qs);
     const TVersionInfo own;

@@ -1,5 +1,5 @@
 #pragma once
-// Faultpost's message boxes: its texts are UTF-8 (paths, names), the box seam takes Windows-1252.
+// Faultpost's message boxes: its texts are UTF-8 (paths, names in any script), shown as they are.
 
 #include "platform/win_types.h"
 

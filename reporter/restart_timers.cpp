@@ -19,26 +19,6 @@ namespace vx::reporter {
 
 namespace {
 
-// Each word as one shell word, whatever it holds: the launcher splits parameters by shell rules.
-std::string quotedWords(std::string_view parameters) {
-    std::string out;
-    std::size_t at = 0;
-    while (at < parameters.size()) {
-        const std::size_t start = parameters.find_first_not_of(' ', at);
-        if (start == std::string_view::npos)
-            break;
-        const std::size_t end = std::min(parameters.find(' ', start), parameters.size());
-        if (!out.empty())
-            out += ' ';
-        out += '\'';
-        for (const char c : parameters.substr(start, end - start))
-            out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        out += '\'';
-        at = end;
-    }
-    return out;
-}
-
 bool isExecutableFile(const std::string& path) {
     struct stat st {};
     return !path.empty() && path.front() == '/' && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
@@ -155,7 +135,7 @@ void TfrmFatalError::RestartProgram() {
     // Only a program file, named by its full path, is started: never whatever else the report names.
     if (!IsOtherReportWindowOpen() && isExecutableFile(m_programPath)) {
         const std::string folder = std::filesystem::path(m_programPath).parent_path().string();
-        platform::launcher().shellOpen(m_programPath, quotedWords(m_restartParameters), folder);
+        platform::launcher().startProgram(m_programPath, restartArguments(m_restartParameters), folder);
     }
     m_restarted = true;
 }

@@ -4,22 +4,23 @@
 // It waits until the failed program has ended (the pipe on <wait fd> closes), puts the keyboard right
 // (keys let up, lent keycodes given back), gives the report's raw stack frames their names and source
 // lines and its date line the form of the user's locale, and then becomes faultpost with the arguments
-// given.
+// given. The hand-off gives it the report file on descriptor 4, held so that no other crash takes the
+// report's name; the report is completed through it, in place, and faultpost inherits it.
 
 #include "platform/atomic_file.h"
 #include "platform/keyboard_repair.h"
 #include "platform/text_lines.h"
 #include "shell/stack_symbolizer.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
 #include <clocale>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -51,32 +52,62 @@ std::string localDateTime(std::time_t when) {
     return text;
 }
 
-// Rewrites the report: the date line in the locale's form, every raw frame with its name.
-void completeReport(const std::string& path, std::time_t when, bool firstFrameIsFault) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return;
-    std::stringstream contents;
-    contents << in.rdbuf();
-    const std::string text = contents.str();
-    const std::vector<std::string_view> lines = vx::platform::splitLines(text);
-    if (lines.size() < 14)
-        return;
-    vx::StackSymbolizer symbolizer;
-    std::string out;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        std::string line(lines[i]);
-        if (i == 2 && when > 0) {
-            const std::string date = localDateTime(when);
-            if (!date.empty())
-                line = date;
-        } else if (i >= 14) {
-            line = symbolizer.symbolize(line, !(firstFrameIsFault && i == 14));
-        }
-        out += line;
-        out += "\r\n";
+// The report as the hand-off left it on descriptor 4, when that is the file the name leads to; else the
+// file opened by its name (a helper started without one).
+int openReport(const char* path) {
+    constexpr int kHeldReportFd = 4;
+    struct stat held {
+    }, named{};
+    if (fstat(kHeldReportFd, &held) == 0 && S_ISREG(held.st_mode) && lstat(path, &named) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+        return dup(kHeldReportFd);
+    return open(path, O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+}
+
+std::string readAll(int fd) {
+    std::string text;
+    char buffer[16384];
+    if (lseek(fd, 0, SEEK_SET) != 0)
+        return text;
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return text;
+        text.append(buffer, static_cast<std::size_t>(n));
     }
-    vx::platform::writeFileAtomically(path, out, 0600);
+}
+
+// Rewrites the report: the date line in the locale's form, every raw frame with its name. In place: a
+// new file renamed over it would not carry the hold on the report's name.
+void completeReport(const char* path, std::time_t when, bool firstFrameIsFault) {
+    const int fd = openReport(path);
+    if (fd < 0)
+        return;
+    struct stat st {};
+    const std::string text = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? readAll(fd) : std::string();
+    const std::vector<std::string_view> lines = vx::platform::splitLines(text);
+    if (lines.size() >= 14) {
+        vx::StackSymbolizer symbolizer;
+        std::string out;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            std::string line(lines[i]);
+            if (i == 2 && when > 0) {
+                const std::string date = localDateTime(when);
+                if (!date.empty())
+                    line = date;
+            } else if (i >= 14) {
+                line = symbolizer.symbolize(line, !(firstFrameIsFault && i == 14));
+            }
+            out += line;
+            out += "\r\n";
+        }
+        if (lseek(fd, 0, SEEK_SET) == 0 && vx::platform::writeAll(fd, out) &&
+            ftruncate(fd, static_cast<off_t>(out.size())) == 0)
+            fsync(fd);
+    }
+    close(fd);
 }
 
 } // namespace

@@ -36,6 +36,7 @@ constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTR
 struct Prepared {
     bool ready = false;
     std::string reportPath;
+    std::string reportStem; // the report's path without ".txt": a crash may take a numbered name
     fault::PreparedHead head;
     std::string helperPath;
     std::string reporterPath;
@@ -47,6 +48,13 @@ Prepared gPrepared;
 
 // 0 while nothing failed; the thread id of the thread that is handing off.
 std::atomic<long> gHandingOff{0};
+
+// The report file this crash claimed: its name, and the descriptor that holds it, which the helper and
+// faultpost inherit (-1: none could be claimed; faultpost is then named the first choice).
+fault::FixedText gReportPath;
+int gReportFd = -1;
+// The report file's descriptor in the helper and faultpost (the end of the pipe they wait on is 3).
+constexpr int kHeldReportFd = 4;
 
 alignas(16) char gAltStack[64 * 1024];
 
@@ -121,9 +129,21 @@ long threadId() {
     return static_cast<long>(syscall(SYS_gettid));
 }
 
+// Claims this crash's report file and writes the report into it; false when it could not be written.
+bool writeThisReport(const fault::FaultFacts& facts) {
+    if (gReportFd < 0)
+        gReportFd = fault::claimReport(gPrepared.reportStem, gReportPath);
+    if (gReportFd < 0) {
+        gReportPath.clear();
+        gReportPath.append(gPrepared.reportPath);
+        return false;
+    }
+    return fault::writeReport(gReportFd, gPrepared.head, facts);
+}
+
 // Starts the helper (or, when it cannot be started, faultpost itself) in a child that waits for this
 // process to end. The child gets the read end of a pipe whose write end this process holds until it
-// ends.
+// ends, and the report file's held descriptor.
 void handOff(std::time_t when, bool firstFrameIsFaultingInstruction, const char* title,
              const char* const* extraArguments) {
     static char timeText[24];
@@ -137,17 +157,18 @@ void handOff(std::time_t when, bool firstFrameIsFaultingInstruction, const char*
     if (pipe2(pipeFds, O_CLOEXEC) != 0)
         pipeFds[0] = pipeFds[1] = -1;
 
+    const char* reportPath = gReportPath.c_str();
     const char* helperArgs[32] = {gPrepared.helperPath.c_str(),
                                   "3",
-                                  gPrepared.reportPath.c_str(),
+                                  reportPath,
                                   timeText,
                                   firstFrameIsFaultingInstruction ? "1" : "0",
                                   gPrepared.reporterPath.c_str(),
                                   title,
                                   gPrepared.registryKey.c_str(),
-                                  gPrepared.reportPath.c_str()};
+                                  reportPath};
     const char* reporterArgs[32] = {gPrepared.reporterPath.c_str(), title, gPrepared.registryKey.c_str(),
-                                    gPrepared.reportPath.c_str()};
+                                    reportPath};
     for (int i = 0; i < 20 && extraArguments && extraArguments[i]; ++i) {
         helperArgs[9 + i] = extraArguments[i];
         reporterArgs[4 + i] = extraArguments[i];
@@ -160,13 +181,21 @@ void handOff(std::time_t when, bool firstFrameIsFaultingInstruction, const char*
     }
     const pid_t child = _Fork();
     if (child == 0) {
+        // The report's descriptor out of the way of the two places first.
+        int report = gReportFd;
+        if (report >= 0 && report <= kHeldReportFd)
+            report = fcntl(report, F_DUPFD_CLOEXEC, kHeldReportFd + 1);
         if (pipeFds[0] >= 0) {
             if (pipeFds[0] == 3)
                 fcntl(3, F_SETFD, 0);
             else
                 dup2(pipeFds[0], 3);
         }
-        close_range(4, ~0u, 0);
+        if (report >= 0)
+            dup2(report, kHeldReportFd);
+        else
+            ::close(kHeldReportFd);
+        close_range(kHeldReportFd + 1, ~0u, 0);
         execve(helperArgs[0], const_cast<char* const*>(helperArgs), environ);
         execve(reporterArgs[0], const_cast<char* const*>(reporterArgs), environ);
         _exit(127);
@@ -298,7 +327,7 @@ void onFatalSignal(int signal, siginfo_t* info, void* context) {
         facts.address = pc;
         facts.frames = std::span<void* const>(frames + first, static_cast<std::size_t>(count - first));
         facts.when = time(nullptr);
-        fault::writeReport(gPrepared.reportPath.c_str(), gPrepared.head, facts);
+        writeThisReport(facts);
         handOff(facts.when, first > 0, gPrepared.title.c_str(), nullptr);
     }
     // Die truthfully, by this signal: pending until the handler returns, then the default action.
@@ -328,7 +357,7 @@ bool writeExceptionReport(std::exception_ptr error, std::span<void* const> stack
     fault.address = stack.empty() ? 0 : reinterpret_cast<std::uintptr_t>(stack.front());
     fault.frames = stack;
     fault.when = time(nullptr);
-    return fault::writeReport(gPrepared.reportPath.c_str(), gPrepared.head, fault);
+    return writeThisReport(fault);
 }
 
 std::vector<std::string> words(std::string_view text) {
@@ -399,7 +428,8 @@ void InitFatalError(const FatalErrorSetup& setup) {
         setup.reportFolder.empty()
             ? chooseReportFolder(GetProgramDir(), GetMyDocumentsDir(false))
             : (setup.reportFolder.back() == '/' ? setup.reportFolder : setup.reportFolder + '/');
-    gPrepared.reportPath = folder + "Error - " + program.filename().string() + ".txt";
+    gPrepared.reportStem = folder + "Error - " + program.filename().string();
+    gPrepared.reportPath = gPrepared.reportStem + ".txt";
 
     fault::ReportHead head;
     head.programPath = program.string();
@@ -480,14 +510,9 @@ std::string GetReporterPath() {
 }
 
 void RunBugReporter(std::string_view productName, std::string_view webAddress) {
-    // One word each, whatever they hold.
-    auto quoted = [](std::string_view text) {
-        std::string out = "'";
-        for (const char c : text)
-            out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        return out + "'";
-    };
-    platform::launcher().shellOpen(GetReporterPath(), quoted(productName) + " " + quoted(webAddress), {});
+    // faultpost's path is the system's bytes, in whatever script the program was installed under.
+    const std::string arguments[] = {std::string(productName), std::string(webAddress)};
+    platform::launcher().startProgram(GetReporterPath(), arguments, {});
 }
 
 } // namespace vx

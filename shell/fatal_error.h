@@ -9,6 +9,10 @@
 //
 // Everything the hand-off needs is prepared by InitFatalError at start, so the signal handler (on an
 // alternate stack) only writes and starts a process.
+//
+// Each crash keeps a report of its own: it claims "Error - <program>.txt", or the first of
+// "Error - <program> (2).txt", ... that no other crash holds, and holds it (a lock of the open file,
+// inherited by the helper and faultpost on descriptor 4) until its report window closes.
 
 #include <exception>
 #include <string>
@@ -38,7 +42,8 @@ void SetFatalErrorInstanceLock(int fd);
 // The report folder: the program's folder when it can be written, else the user's documents folder,
 // else the user's state folder ($XDG_STATE_HOME/vexaro/, created private); always ending with "/".
 std::string chooseReportFolder(const std::string& programDir, const std::string& documentsDir);
-// "Error - " + the program's file name + ".txt" in the report folder chosen at start.
+// "Error - " + the program's file name + ".txt" in the report folder chosen at start: the report's
+// first choice of name.
 const std::string& ErrorReportPath();
 
 // Writes the report of an exception (kind, message and the stack where it was thrown).

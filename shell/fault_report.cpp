@@ -229,10 +229,10 @@ std::uint64_t availableMemoryKb() {
     return static_cast<std::uint64_t>(info.freeram) * info.mem_unit / 1024;
 }
 
-bool writeReport(const char* path, const PreparedHead& head, const FaultFacts& fault) {
+int claimReportFile(const char* path) {
     // The report's folder may be one others write (the program's folder): nothing in the report's place
-    // is followed or waited on, and only a file of its own is emptied, after the open.
-    constexpr int kFlags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+    // is followed or waited on, and only a file of its own is emptied, once it is held.
+    constexpr int kFlags = O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
     int fd = ::open(path, kFlags, 0600);
     if (fd < 0 && errno == ELOOP) {
         // A symbolic link in the report's place is not followed: it goes, and the report takes its place.
@@ -240,14 +240,40 @@ bool writeReport(const char* path, const PreparedHead& head, const FaultFacts& f
         fd = ::open(path, kFlags | O_EXCL, 0600);
     }
     if (fd < 0)
-        return false;
+        return -1;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || ::ftruncate(fd, 0) != 0) {
-        ::close(fd); // a pipe, a device, or another name of some other file
-        return false;
+    // A lock of the open file (not of the process): it passes to the children that inherit the
+    // descriptor and lasts until the last of them has closed it.
+    struct flock hold {};
+    hold.l_type = F_WRLCK;
+    hold.l_whence = SEEK_SET;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
+        ::fcntl(fd, F_OFD_SETLK, &hold) != 0 || ::ftruncate(fd, 0) != 0) {
+        ::close(fd); // a pipe, a device, another name of some other file, or another crash's report
+        return -1;
     }
     ::fchmod(fd, 0600);
+    return fd;
+}
 
+int claimReport(std::string_view stem, FixedText& path) {
+    for (int n = 1; n <= 99; ++n) {
+        path.clear();
+        path.append(stem);
+        if (n > 1) {
+            path.append(" (");
+            path.appendDecimal(static_cast<std::uint64_t>(n));
+            path.appendChar(')');
+        }
+        path.append(".txt");
+        const int fd = claimReportFile(path.c_str());
+        if (fd >= 0)
+            return fd;
+    }
+    return -1;
+}
+
+bool writeReport(int fd, const PreparedHead& head, const FaultFacts& fault) {
     static FixedText text; // static: a handler's stack may be small
     text.clear();
     bool ok = writeAll(fd, head.before);
@@ -280,6 +306,14 @@ bool writeReport(const char* path, const PreparedHead& head, const FaultFacts& f
         text.append(kLineEnd);
         ok = writeAll(fd, text.view());
     }
+    return ok;
+}
+
+bool writeReport(const char* path, const PreparedHead& head, const FaultFacts& fault) {
+    const int fd = claimReportFile(path);
+    if (fd < 0)
+        return false;
+    writeReport(fd, head, fault);
     ::close(fd);
     return true;
 }

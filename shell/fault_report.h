@@ -95,8 +95,20 @@ void appendFrameLine(FixedText& out, const void* address, const FrameModule& mod
 // Available memory now, in KB ("MemAvailable" of /proc/meminfo, else the kernel's free memory).
 std::uint64_t availableMemoryKb();
 
-// Writes the whole report to the file (created with mode 0600 or emptied; a symbolic link there is not
-// followed). False when the file could not be opened; a failed write leaves what was written.
+// Opens the report file at the path for one crash, created with mode 0600 or emptied (a symbolic link in
+// its place is not followed: it goes), and holds it with a lock of the open file, which the crash helper
+// and faultpost inherit: while this report is handed off and shown, no other crash takes its name. -1
+// when something else stands there (a pipe, a device, another name of some other file) or another
+// crash holds it.
+int claimReportFile(const char* path);
+// The report file of one crash: the first of "<stem>.txt", "<stem> (2).txt" ... "<stem> (99).txt" that
+// can be claimed, its name put into `path`. Crashes close together each keep a report of their own; a
+// name is free again once the report window that showed it has closed. -1 when none could be claimed.
+int claimReport(std::string_view stem, FixedText& path);
+// Writes the whole report into a claimed file; false when a write failed (what was written stays).
+bool writeReport(int fd, const PreparedHead& head, const FaultFacts& fault);
+// Claims the file at the path, writes the report and lets it go. False when the file could not be
+// claimed; a failed write leaves what was written.
 bool writeReport(const char* path, const PreparedHead& head, const FaultFacts& fault);
 
 // Parses one line of /proc/<pid>/maps: start, end, file offset and the path (empty for anonymous

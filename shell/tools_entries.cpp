@@ -158,8 +158,10 @@ void TToolsEntries::mnuToolsDefaultClick() {
             "Error", mb::Ok);
         return;
     }
-    // The program asks the window to reload its settings through its message window.
-    platform::launcher().shellOpen(program, std::to_string(m_main.messageWindow()), {});
+    // The program asks the window to reload its settings through its message window. Its path is the
+    // system's bytes, in whatever script the programs were installed under.
+    const std::string arguments[] = {std::to_string(m_main.messageWindow())};
+    platform::launcher().startProgram(program, arguments, {});
 }
 
 void TToolsEntries::mnuToolsFileClick() {

@@ -24,18 +24,6 @@ bool isFile(const std::string& path) {
     return std::filesystem::is_regular_file(std::filesystem::path(path), ec);
 }
 
-// One word for the launcher's parameter rules, whatever it holds.
-std::string quotedWord(std::string_view text) {
-    std::string out = "'";
-    for (const char c : text) {
-        if (c == '\'')
-            out += "'\\''";
-        else
-            out += c;
-    }
-    return out + "'";
-}
-
 } // namespace
 
 std::string GetLinkIdSuffix() {
@@ -91,8 +79,9 @@ bool StartLauncher(std::string_view product, std::string_view file) {
     const std::optional<std::string> launcher = guideLauncherPath();
     if (!launcher)
         return false;
-    return platform::launcher().shellOpen(
-        *launcher, "/F" + quotedWord(guideDocumentPath(file)) + " /N" + quotedWord(product), {});
+    // The paths are the system's bytes, in whatever script the programs were installed under.
+    const std::string arguments[] = {"/F" + guideDocumentPath(file), "/N" + std::string(product)};
+    return platform::launcher().startProgram(*launcher, arguments, {});
 }
 
 bool guideInstalled() {

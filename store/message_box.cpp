@@ -1,5 +1,6 @@
 #include "store/message_box.h"
 
+#include "platform/text_codec.h"
 #include "platform/window_system.h"
 
 #include <cstdio>
@@ -11,6 +12,16 @@ namespace {
 class StderrPresenter final : public MessageBoxPresenter {
 public:
     int show(WindowHandle, std::string_view text, std::string_view caption, std::uint32_t flags) override {
+        return print(text, caption, flags);
+    }
+    // The bytes as they are: the terminal reads UTF-8.
+    int showUtf8(WindowHandle, std::string_view text, std::string_view caption,
+                 std::uint32_t flags) override {
+        return print(text, caption, flags);
+    }
+
+private:
+    static int print(std::string_view text, std::string_view caption, std::uint32_t flags) {
         std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(caption.size()), caption.data(),
                      static_cast<int>(text.size()), text.data());
         const std::uint32_t buttons = flags & mb::ButtonMask;
@@ -27,6 +38,14 @@ MessageBoxPresenter* gPresenter = nullptr;
 
 } // namespace
 
+int MessageBoxPresenter::showUtf8(WindowHandle owner, std::string_view text, std::string_view caption,
+                                  std::uint32_t flags) {
+    auto cp1252 = [](std::string_view utf8) {
+        return toCp1252(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    };
+    return show(owner, cp1252(text), cp1252(caption), flags);
+}
+
 void installMessageBoxPresenter(MessageBoxPresenter* presenter) {
     gPresenter = presenter;
 }
@@ -35,14 +54,29 @@ MessageBoxPresenter& messageBoxPresenter() {
     return gPresenter ? *gPresenter : gFallback;
 }
 
-int ShowMessageBox(WindowHandle owner, std::string_view text, std::string_view caption, std::uint32_t flags) {
+namespace {
+
+// The box in front of everything: its owner first, and the window that was in front afterwards.
+template <typename ShowFn>
+int inFront(WindowHandle owner, ShowFn&& show) {
     const WindowHandle previous = platform::windowSystem().foregroundWindow();
     if (owner)
         ForceForeground(owner);
-    const int result = messageBoxPresenter().show(owner, text, caption, flags);
+    const int result = show();
     if (previous)
         ForceForeground(previous);
     return result;
+}
+
+} // namespace
+
+int ShowMessageBox(WindowHandle owner, std::string_view text, std::string_view caption, std::uint32_t flags) {
+    return inFront(owner, [&] { return messageBoxPresenter().show(owner, text, caption, flags); });
+}
+
+int ShowMessageBoxUtf8(WindowHandle owner, std::string_view text, std::string_view caption,
+                       std::uint32_t flags) {
+    return inFront(owner, [&] { return messageBoxPresenter().showUtf8(owner, text, caption, flags); });
 }
 
 bool ForceForeground(WindowHandle window) {

@@ -14,6 +14,10 @@ public:
     // Shows a modal box and returns the button chosen (IDOK, IDYES, ...).
     virtual int show(WindowHandle owner, std::string_view text, std::string_view caption,
                      std::uint32_t flags) = 0;
+    // The same box with a UTF-8 text and caption: names the system gives (paths in any script). A
+    // presenter that shows only Windows-1252 gets them converted, characters it lacks as '?'.
+    virtual int showUtf8(WindowHandle owner, std::string_view text, std::string_view caption,
+                         std::uint32_t flags);
 };
 
 // The presenter stays owned by the caller; nullptr puts back the fallback, which writes the box to
@@ -24,6 +28,9 @@ MessageBoxPresenter& messageBoxPresenter();
 // Shows a box on top of everything: its owner is brought to the front first, and the window that was in
 // front gets the foreground back afterwards.
 int ShowMessageBox(WindowHandle owner, std::string_view text, std::string_view caption, std::uint32_t flags);
+// The same with a UTF-8 text and caption.
+int ShowMessageBoxUtf8(WindowHandle owner, std::string_view text, std::string_view caption,
+                       std::uint32_t flags);
 
 // Makes the window the foreground window, the active window and the focus.
 bool ForceForeground(WindowHandle window);

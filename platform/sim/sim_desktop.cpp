@@ -605,7 +605,14 @@ QDateTime Desktop::localNow() {
 // ---------------------------------------------------------------- programs and sounds
 
 bool Desktop::shellOpen(std::string_view target, std::string_view parameters, std::string_view workDir) {
-    StartedProgram p{std::string(target), std::string(parameters), std::string(workDir)};
+    StartedProgram p{std::string(target), std::string(parameters), std::string(workDir), {}};
+    m_started.push_back(p);
+    return m_startHook ? m_startHook(p) : true;
+}
+
+bool Desktop::startProgram(std::string_view program, std::span<const std::string> arguments,
+                           std::string_view workDir) {
+    StartedProgram p{std::string(program), {}, std::string(workDir), {arguments.begin(), arguments.end()}};
     m_started.push_back(p);
     return m_startHook ? m_startHook(p) : true;
 }

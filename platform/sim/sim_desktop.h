@@ -54,6 +54,8 @@ struct SimWindow {
 
 struct StartedProgram {
     std::string target, parameters, workDir;
+    // The arguments of a program started by its path (startProgram), as given; none from shellOpen.
+    std::vector<std::string> arguments;
 };
 
 struct PlayedSound {
@@ -194,6 +196,8 @@ public:
 
     // Launcher
     bool shellOpen(std::string_view target, std::string_view parameters, std::string_view workDir) override;
+    bool startProgram(std::string_view program, std::span<const std::string> arguments,
+                      std::string_view workDir) override;
 
     // Sound
     bool playWave(std::string_view path, bool wait) override;

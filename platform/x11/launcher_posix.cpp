@@ -172,6 +172,16 @@ public:
         const auto opener = findProgram(kOpener);
         return opener && spawnDetached(*opener, {kOpener, exists ? absolute(name) : name}, dir);
     }
+
+    bool startProgram(std::string_view program, std::span<const std::string> arguments,
+                      std::string_view workDir) override {
+        const std::string path(program);
+        if (!path.starts_with('/') || !isExecutableFile(path))
+            return false;
+        std::vector<std::string> argv{path};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return spawnDetached(path, argv, std::string(workDir));
+    }
 };
 
 } // namespace

@@ -91,6 +91,25 @@ QString clipboardText() {
     return QString::fromUtf8(xclip.readAllStandardOutput());
 }
 
+// The process's command line as the system holds it: its arguments, each closed by a NUL byte.
+QByteArray commandLine(qint64 pid) {
+    QFile file(u"/proc/%1/cmdline"_qs.arg(pid));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The processes that run the program file, but the one left out.
+QList<qint64> runsOf(const QString& program, qint64 leftOut) {
+    QList<qint64> pids;
+    for (const QString& entry : QDir(u"/proc"_qs).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (number && pid != leftOut && !ended(pid) &&
+            QFile::symLinkTarget(u"/proc/%1/exe"_qs.arg(pid)) == program)
+            pids << pid;
+    }
+    return pids;
+}
+
 } // namespace
 
 class TestCrashHandoff : public QObject {
@@ -106,15 +125,18 @@ class TestCrashHandoff : public QObject {
     };
     // A user, the programs installed for him, and his macro file; with `recorder`, faultpost is a script
     // that writes its arguments down.
-    Setup setUp(bool recorder) {
+    // `installName` names the folder the programs go into (a number is added), `macroFolder` the user's
+    // folder of the macro file when it is not his own.
+    Setup setUp(bool recorder, const QString& installName = u"install"_qs, const QString& macroFolder = {}) {
         Setup s;
         s.user = desktop->newUser();
-        s.folder = desktop->tempPath() + u"/install-"_qs + QString::number(++installs);
+        s.folder = desktop->tempPath() + u"/"_qs + installName + u"-"_qs + QString::number(++installs);
         if (!install(s.folder))
             qWarning("cannot install into %s", qPrintable(s.folder));
         s.program = s.folder + u"/vexaro"_qs;
         s.report = s.folder + u"/Error - vexaro.txt"_qs;
-        s.macros = s.user->path(u"macros.vxm"_qs);
+        s.macros = s.user->path(macroFolder.isEmpty() ? u"macros.vxm"_qs : macroFolder + u"/macros.vxm"_qs);
+        QDir().mkpath(QFileInfo(s.macros).path());
         writeMacroFile(s.macros, {{"Signature", "Ctrl+Alt+Shift+S", "Ann"}});
         s.user->setVariable(u"VEXARO_COMMON_FILES"_qs, s.user->path(u"common"_qs));
         if (recorder) {
@@ -404,6 +426,106 @@ private slots:
         QVERIFY(waitFor([&] { return ::kill(static_cast<pid_t>(reporter->pid), 0) != 0; }, 5000));
         // A copy of the report was not asked for; the report itself stays.
         QVERIFY(QFile::exists(s.report));
+    }
+
+    // Programs installed in a folder of any script, run on a macro file in one: faultpost starts the
+    // program again with the very bytes of its path and its arguments, and the new run works on the same
+    // macro file (its hot key types).
+    void restartsOnItsFileFromFoldersOfAnyScript_data() {
+        QTest::addColumn<QString>("installName");
+        QTest::addColumn<QString>("macroFolder");
+        QTest::addRow("macro file under zoë") << u"install"_qs << u"zoë"_qs;
+        QTest::addRow("programs in Программы Ω") << u"Программы Ω"_qs << QString();
+        QTest::addRow("both") << u"Программы Ω"_qs << u"zoë"_qs;
+    }
+    void restartsOnItsFileFromFoldersOfAnyScript() {
+        QFETCH(QString, installName);
+        QFETCH(QString, macroFolder);
+        Setup s = setUp(false, installName, macroFolder);
+        reporterSettings(*s.user, 2);
+        QByteArray arguments;
+        qint64 crashedPid = 0;
+        {
+            VexaroProcess vexaro(*s.user, {u"/F"_qs + s.macros, u"/HIDE"_qs}, s.program);
+            QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
+            crashedPid = vexaro.pid();
+            arguments = commandLine(crashedPid);
+            ::kill(static_cast<pid_t>(crashedPid), SIGSEGV);
+            QVERIFY(vexaro.waitForExit(10000) && vexaro.crashed());
+        }
+        // Faultpost restarts it on its short countdown (its window may come and go unseen on a busy
+        // machine) and closes.
+        QList<qint64> restarted;
+        QVERIFY2(waitFor([&] { return !(restarted = runsOf(s.program, crashedPid)).isEmpty(); }, 20000),
+                 "the program was not started again");
+        strays << restarted << runsOf(s.folder + u"/faultpost"_qs, 0);
+        QCOMPARE(restarted.size(), 1);
+        QCOMPARE(commandLine(restarted[0]), arguments);
+        // The new run took the same macro file: its hot key types its text.
+        Display* display = probe->display();
+        QVERIFY(waitFor([&] { return !combinationFree(display, XK_s, ControlMask | Mod1Mask | ShiftMask); },
+                        20000));
+        const auto target = desktop->activeTarget(u"Restarted"_qs);
+        QVERIFY(target);
+        desktop->pressCtrlAltShift(XK_s);
+        QCOMPARE(target->waitForText(u"Ann"_qs), u"Ann"_qs);
+        QVERIFY(!anyKeyDown(display));
+    }
+
+    // Two users' vexaro from one folder fail at the same moment: each report is kept whole in a file of
+    // its own, and each report window shows its own without a message.
+    void twoCrashesAtOnceKeepTheirReports() {
+        Setup s = setUp(false);
+        reporterMethods(*s.user, 0, 0, "Ann Example", "ann@example.org");
+        std::unique_ptr<VexaroUser> other = desktop->newUser();
+        other->setVariable(u"VEXARO_COMMON_FILES"_qs, other->path(u"common"_qs));
+        reporterMethods(*other, 0, 0, "Bob Example", "bob@example.org");
+        const QString otherMacros = other->path(u"other.vxm"_qs);
+        writeMacroFile(otherMacros, {{"Other", "Ctrl+Alt+Shift+O", "Bob"}});
+        s.user->setVariable(u"VEXARO_TEST_FAULT"_qs, u"segv@500"_qs);
+        other->setVariable(u"VEXARO_TEST_FAULT"_qs, u"segv@500"_qs);
+        const QStringList firstArguments{u"/F"_qs + s.macros, u"/HIDE"_qs};
+        const QStringList otherArguments{u"/F"_qs + otherMacros, u"/HIDE"_qs};
+        {
+            VexaroProcess first(*s.user, firstArguments, s.program);
+            VexaroProcess second(*other, otherArguments, s.program);
+            QVERIFY2(first.waitForExit(20000) && first.crashed(), qPrintable(first.output()));
+            QVERIFY2(second.waitForExit(20000) && second.crashed(), qPrintable(second.output()));
+        }
+        QList<ClientWindow> windows;
+        QVERIFY2(waitFor(
+                     [&] {
+                         windows.clear();
+                         for (const ClientWindow& w : probe->clientWindows())
+                             if (w.title == u"Fatal Error: Vexaro"_qs)
+                                 windows << w;
+                         return windows.size() == 2;
+                     },
+                     20000),
+                 qPrintable(probe->describeWindows()));
+        QStringList reports, parameters;
+        for (const ClientWindow& w : windows) {
+            strays << w.pid;
+            const QList<QByteArray> argv = commandLine(w.pid).split('\0');
+            QVERIFY(argv.size() > 3);
+            reports << QFile::decodeName(argv[3]);
+            // The window holds its report's name while it shows it.
+            QCOMPARE(QFile::symLinkTarget(u"/proc/%1/fd/4"_qs.arg(w.pid)), reports.last());
+            const QStringList report = lines(reports.last());
+            QVERIFY2(report.size() > 15, qPrintable(report.join(u'\n')));
+            parameters << report[1];
+            QVERIFY2(report[14].contains(u"vx::testfault::writeThroughNull()"_qs),
+                     qPrintable(report.mid(14).join(u'\n')));
+        }
+        QVERIFY2(reports[0] != reports[1], qPrintable(reports.join(u", "_qs)));
+        QStringList expected{firstArguments.join(u' ') + u' ', otherArguments.join(u' ') + u' '};
+        expected.sort();
+        parameters.sort();
+        QCOMPARE(parameters, expected);
+        // Neither window says that something is wrong with its report.
+        for (const ClientWindow& w : windows)
+            QVERIFY2(!probe->waitForWindow(u"Error"_qs, w.pid, true, 500),
+                     qPrintable(probe->describeWindows()));
     }
 
     // Options > Configure Bug Reporter... opens faultpost's information window, which asks to be set up.

@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace vx;
 
 namespace {
@@ -168,6 +171,51 @@ private slots:
         QVERIFY(record);
         QCOMPARE(record->cwd, records);
         QCOMPARE(record->args, QStringList{document.fileName()});
+    }
+
+    // A program by its path: path, arguments and folder are the system's bytes and arrive as they are,
+    // in any script and in none (a name that is not UTF-8), one argument each, blanks and quotes kept.
+    void startsAProgramByItsPathWithTheBytesGiven() {
+        const QByteArray folder = QFile::encodeName(temp.filePath(QStringLiteral("Программы Ω")));
+        QVERIFY(QDir().mkpath(QFile::decodeName(folder)));
+        const QByteArray program = folder + "/vx-record-caf\xe9";
+        QFile script(bin + QStringLiteral("/vx-record-args"));
+        QVERIFY(script.open(QIODevice::ReadOnly));
+        const QByteArray recorder = script.readAll();
+        const int fd = ::open(program.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0700);
+        QVERIFY(fd >= 0);
+        QVERIFY(::write(fd, recorder.constData(), static_cast<size_t>(recorder.size())) == recorder.size());
+        ::close(fd);
+        const std::vector<std::string> arguments{"/F/home/zo\xc3\xab/m.vxm", "/Ncaf\xe9",
+                                                 "two words 'q' $HOME", ""};
+        QVERIFY(platform::launcher().startProgram(program.toStdString(), arguments, folder.toStdString()));
+        // The log is named after the program, in bytes Qt's file names cannot spell.
+        const QByteArray logName = QFile::encodeName(records) + "/vx-record-caf\xe9.log";
+        QByteArray logText;
+        QVERIFY(test::waitFor([&] { return ::access(logName.constData(), F_OK) == 0; }, 10000));
+        const int logFd = ::open(logName.constData(), O_RDONLY);
+        QVERIFY(logFd >= 0);
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(logFd, buffer, sizeof buffer)) > 0;)
+            logText.append(buffer, n);
+        ::close(logFd);
+        const QList<QByteArray> lines = logText.split('\n');
+        QByteArrayList got;
+        QByteArray cwd;
+        for (const QByteArray& line : lines) {
+            if (line.startsWith("arg="))
+                got << line.mid(4);
+            else if (line.startsWith("cwd="))
+                cwd = line.mid(4);
+        }
+        QCOMPARE(got, (QByteArrayList{"/F/home/zo\xc3\xab/m.vxm", "/Ncaf\xe9", "two words 'q' $HOME", ""}));
+        QCOMPARE(cwd, folder);
+        ::unlink(logName.constData());
+        ::unlink(program.constData());
+        // Only a program named by its full path.
+        QVERIFY(!platform::launcher().startProgram("vx-record-args", arguments, {}));
+        QVERIFY(!platform::launcher().startProgram(folder.toStdString(), arguments, {}));
+        QVERIFY(!QFile::exists(logOf(QStringLiteral("vx-record-args"))));
     }
 
     void reportsWhatCannotBeStarted() {

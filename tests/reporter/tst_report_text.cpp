@@ -7,6 +7,7 @@
 #include "tests/support/unprivileged.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -69,27 +70,150 @@ private slots:
                   "/opt/vexaro\r\n/HIDE /N \r\n12/12/26 18:48:40\r\n3.0.6.0\r\nLinux 6.1\r\nDebian\r\n"
                   "523744\r\n300100\r\n1000\r\n\r\nSIGSEGV\r\nSegmentation fault\r\n0x0000000000000010\r\n"
                   "\r\nframe one\nframe two\r\n");
-        const auto info = LoadReportInfo(path.toStdString());
-        QVERIFY(info);
-        QCOMPARE(info->programPath, std::string("/opt/vexaro"));
-        QCOMPARE(info->restartParameters, std::string("/HIDE /N "));
-        QCOMPARE(info->osName, std::string("Debian"));
-        QCOMPARE(info->memoryAtEnd, std::string("1000"));
-        QCOMPARE(info->errorType, std::string("SIGSEGV"));
-        QCOMPARE(info->errorAddress, std::string("0x0000000000000010"));
-        QCOMPARE(info->stackLines, (std::vector<std::string>{"frame one", "frame two"}));
+        const ReportLoad load = LoadReportInfo(path.toStdString());
+        QCOMPARE(load.state, ReportState::Read);
+        const ReportInfo& info = load.info;
+        QCOMPARE(info.programPath, std::string("/opt/vexaro"));
+        QCOMPARE(info.restartParameters, std::string("/HIDE /N "));
+        QCOMPARE(info.osName, std::string("Debian"));
+        QCOMPARE(info.memoryAtEnd, std::string("1000"));
+        QCOMPARE(info.errorType, std::string("SIGSEGV"));
+        QCOMPARE(info.errorAddress, std::string("0x0000000000000010"));
+        QCOMPARE(info.stackLines, (std::vector<std::string>{"frame one", "frame two"}));
+        QCOMPARE(reportProblemText(load, "x"), std::string());
 
-        // A short file leaves the rest empty; bytes that are not UTF-8 are Windows-1252.
+        // A short file leaves the rest empty. The program's path and arguments stay the bytes they are
+        // (they start it again, whatever the script of its folder); text shown that is not UTF-8 is
+        // Windows-1252.
         const QString shortPath = temp.filePath(u"short.txt"_qs);
-        writeText(shortPath, "/opt/caf\xe9\r\n");
-        const auto partial = LoadReportInfo(shortPath.toStdString());
-        QVERIFY(partial);
-        QCOMPARE(partial->programPath, std::string("/opt/caf\u00e9"));
-        QCOMPARE(partial->errorType + partial->reportDate, std::string());
-        QVERIFY(partial->stackLines.empty());
+        writeText(
+            shortPath,
+            "/opt/caf\xe9/vexaro\r\n/F/home/zo\xc3\xab/m.vxm /Ncaf\xe9 \r\n\r\n\r\n\r\nLinux caf\xe9\r\n");
+        const ReportLoad partial = LoadReportInfo(shortPath.toStdString());
+        QCOMPARE(partial.state, ReportState::Read);
+        QCOMPARE(partial.info.programPath, std::string("/opt/caf\xe9/vexaro"));
+        QCOMPARE(partial.info.restartParameters, std::string("/F/home/zo\xc3\xab/m.vxm /Ncaf\xe9 "));
+        QCOMPARE(partial.info.osName, std::string("Linux caf\u00e9"));
+        QCOMPARE(partial.info.errorType + partial.info.reportDate, std::string());
+        QVERIFY(partial.info.stackLines.empty());
+    }
 
-        QVERIFY(!LoadReportInfo(temp.filePath(u"missing.txt"_qs).toStdString()));
-        QVERIFY(!LoadReportInfo(temp.path().toStdString())); // a folder cannot be read as a report
+    // Whatever stands at the report's name is named, never waited on; a file past what a report can
+    // hold is read as far as the bounds and called damaged.
+    void aReportThatIsNotOne_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("says"); // after "Error: the file "<path>" "
+        const QString damaged =
+            u"is damaged: it is larger than a crash report can be. Only its beginning is shown."_qs;
+        QTest::addRow("missing") << u"missing"_qs << int(ReportState::Missing) << u"does not exist."_qs;
+        QTest::addRow("a file on the way")
+            << u"under a file"_qs << int(ReportState::Missing) << u"does not exist."_qs;
+        QTest::addRow("folder") << u"folder"_qs << int(ReportState::Folder)
+                                << u"is a folder, not a crash report."_qs;
+        QTest::addRow("named pipe") << u"pipe"_qs << int(ReportState::Special)
+                                    << u"is a named pipe, not a crash report."_qs;
+        QTest::addRow("device") << u"device"_qs << int(ReportState::Special)
+                                << u"is a device, not a crash report."_qs;
+        QTest::addRow("8 MB of blank lines") << u"blank lines"_qs << int(ReportState::Cut) << damaged;
+        QTest::addRow("too many stack lines") << u"stack lines"_qs << int(ReportState::Cut) << damaged;
+        QTest::addRow("a line of 6000 bytes") << u"long line"_qs << int(ReportState::Cut) << damaged;
+        QTest::addRow("as many stack lines as a report holds")
+            << u"full stack"_qs << int(ReportState::Read) << QString();
+    }
+    void aReportThatIsNotOne() {
+        QFETCH(QString, kind);
+        QFETCH(int, state);
+        QFETCH(QString, says);
+        const QString folder = temp.filePath(QString::fromLatin1(QTest::currentDataTag()));
+        QVERIFY(QDir().mkpath(folder));
+        QString path = folder + u"/Error - vexaro.txt"_qs;
+        const QByteArray head = "/opt/vexaro\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\nSIGSEGV\r\n\r\n\r\n\r\n";
+        if (kind == u"under a file") {
+            writeText(path, "x");
+            path += u"/report.txt"_qs;
+        } else if (kind == u"folder") {
+            QVERIFY(QDir().mkpath(path));
+        } else if (kind == u"pipe") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == u"device") {
+            path = u"/dev/null"_qs;
+        } else if (kind == u"blank lines") {
+            writeText(path, QByteArray(8 << 20, '\n'));
+        } else if (kind == u"stack lines" || kind == u"full stack") {
+            writeText(path,
+                      head +
+                          QByteArray("frame\r\n").repeated(int(kMaxStackLines) + (kind == u"stack lines")));
+        } else if (kind == u"long line") {
+            writeText(path, head + QByteArray("\xc3\xa9").repeated(3000) + "\r\n");
+        }
+        QElapsedTimer clock;
+        clock.start();
+        const ReportLoad load = LoadReportInfo(path.toStdString());
+        QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(int(load.state), state);
+        QCOMPARE(QString::fromStdString(reportProblemText(load, path.toStdString())),
+                 says.isEmpty() ? QString() : u"Error: the file \"%1\" %2"_qs.arg(path, says));
+        QCOMPARE(load.usable(), state == int(ReportState::Read) || state == int(ReportState::Cut));
+        QVERIFY(load.info.stackLines.size() <= kMaxStackLines);
+        if (kind == u"stack lines" || kind == u"full stack") {
+            QCOMPARE(load.info.programPath, std::string("/opt/vexaro"));
+            QCOMPARE(load.info.errorType, std::string("SIGSEGV"));
+            QCOMPARE(load.info.stackLines.size(), kMaxStackLines);
+        }
+        if (kind == u"long line") {
+            // Cut before a character, not inside one.
+            QCOMPARE(load.info.stackLines.size(), std::size_t(1));
+            QCOMPARE(QString::fromStdString(load.info.stackLines[0]), QString(u'\u00e9').repeated(2048));
+        }
+    }
+
+    // A report the user may not read says so with the system's reason (as root, read as nobody).
+    void anUnreadableReport() {
+        QTemporaryDir dir;
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                              QFile::ReadOther | QFile::ExeOther);
+        const QString path = dir.filePath(u"Отчёт.txt"_qs);
+        writeText(path, "/opt/vexaro\r\n");
+        QFile::setPermissions(path, QFile::WriteOwner);
+        const std::string name = path.toStdString();
+        const int result = test::runUnprivileged([&] {
+            const ReportLoad load = LoadReportInfo(name);
+            return load.state == ReportState::Unreadable &&
+                           reportProblemText(load, name) ==
+                               "Error: the file \"" + name + "\" cannot be read: Permission denied."
+                       ? 0
+                       : 1;
+        });
+        if (result == test::kCannotDropRights)
+            QSKIP("cannot run as an unprivileged user here");
+        QCOMPARE(result, 0);
+    }
+
+    // Report line 2 back into arguments: every blank ends one, the last one's blank included.
+    void restartArguments_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QByteArrayList>("arguments");
+        QTest::addRow("none") << QByteArray() << QByteArrayList{};
+        QTest::addRow("one") << QByteArray("/HIDE ") << QByteArrayList{"/HIDE"};
+        QTest::addRow("two") << QByteArray("/HIDE /N ") << QByteArrayList{"/HIDE", "/N"};
+        QTest::addRow("a path with blanks, in pieces")
+            << QByteArray("/F/home/ann/My Macros.vxm /HIDE ")
+            << QByteArrayList{"/F/home/ann/My", "Macros.vxm", "/HIDE"};
+        QTest::addRow("two blanks in a path")
+            << QByteArray("/F/a  b.vxm ") << QByteArrayList{"/F/a", "", "b.vxm"};
+        QTest::addRow("an empty argument") << QByteArray(" ") << QByteArrayList{""};
+        QTest::addRow("bytes as they are") << QByteArray("/F/home/zo\xc3\xab/m.vxm /Ncaf\xe9 ")
+                                           << QByteArrayList{"/F/home/zo\xc3\xab/m.vxm", "/Ncaf\xe9"};
+        QTest::addRow("no closing blank") << QByteArray("/HIDE /N") << QByteArrayList{"/HIDE", "/N"};
+    }
+    void restartArguments() {
+        QFETCH(QByteArray, line);
+        QFETCH(QByteArrayList, arguments);
+        QByteArrayList out;
+        for (const std::string& argument : vx::reporter::restartArguments(line.toStdString()))
+            out << QByteArray::fromStdString(argument);
+        QCOMPARE(out, arguments);
     }
 
     void reportLines() {

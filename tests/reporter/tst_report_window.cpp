@@ -17,6 +17,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -25,6 +26,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vx;
 using namespace vx::reporter;
@@ -110,10 +115,15 @@ class TestReportWindow : public QObject {
             c.EMailAddress = "ann@example.org";
         });
     }
+    // Each program started: its path, its arguments (each closed by ";") and its folder.
     std::vector<std::string> started() const {
         std::vector<std::string> out;
-        for (const auto& p : desk.startedPrograms())
-            out.push_back(p.target + "|" + p.parameters + "|" + p.workDir);
+        for (const auto& p : desk.startedPrograms()) {
+            std::string arguments;
+            for (const std::string& a : p.arguments)
+                arguments += a + ";";
+            out.push_back(p.target + "|" + arguments + "|" + p.workDir);
+        }
         return out;
     }
     std::vector<std::string> boxCaptions() const {
@@ -175,7 +185,9 @@ private slots:
     void aMissingReport() {
         auto w = window({}, temp.filePath(u"gone.txt"_qs));
         w->show();
-        QCOMPARE(boxes->shown().size(), std::size_t(1));
+        // Said over the window, once it is on screen.
+        QVERIFY(boxes->shown().empty());
+        QTRY_COMPARE(boxes->shown().size(), std::size_t(1));
         QCOMPARE(boxes->shown()[0].text,
                  "Error: the file \"" + temp.filePath(u"gone.txt"_qs).toStdString() + "\" does not exist.");
         QVERIFY(!child<QPushButton>(*w, "btnReport")->isEnabled());
@@ -185,6 +197,94 @@ private slots:
         w->btnRestartClick();
         QVERIFY(desk.startedPrograms().empty());
         QVERIFY(w->restarted());
+    }
+
+    // A report that cannot be read whole: one message that names the fault and the file as it is
+    // spelt; Report and View Report only where something was read.
+    void aBadReportIsNamed_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("says"); // after "Error: the file "<path>" "
+        QTest::addColumn<bool>("usable");
+        QTest::addRow("missing, named in Cyrillic") << u"missing"_qs << u"does not exist."_qs << false;
+        QTest::addRow("folder") << u"folder"_qs << u"is a folder, not a crash report."_qs << false;
+        QTest::addRow("named pipe") << u"pipe"_qs << u"is a named pipe, not a crash report."_qs << false;
+        QTest::addRow("8 MB of blank lines")
+            << u"blank lines"_qs
+            << u"is damaged: it is larger than a crash report can be. Only its beginning is shown."_qs
+            << true;
+    }
+    void aBadReportIsNamed() {
+        QFETCH(QString, kind);
+        QFETCH(QString, says);
+        QFETCH(bool, usable);
+        const QString folder = temp.filePath(u"Отчёты Ω"_qs);
+        QDir(folder).removeRecursively();
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + u"/Ошибка.txt"_qs;
+        if (kind == u"folder")
+            QVERIFY(QDir().mkpath(path));
+        else if (kind == u"pipe")
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (kind == u"blank lines") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(8 << 20, '\n'));
+        }
+        QElapsedTimer clock;
+        clock.start();
+        auto w = window({}, path);
+        w->show();
+        QTRY_COMPARE(boxes->shown().size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(boxes->shown()[0].text),
+                 u"Error: the file \"%1\" %2"_qs.arg(path, says));
+        QCOMPARE(boxes->shown()[0].caption, std::string("Error"));
+        QCOMPARE(child<QPushButton>(*w, "btnReport")->isEnabled(), usable);
+        QCOMPARE(child<QPushButton>(*w, "btnViewReport")->isEnabled(), usable);
+        if (usable) {
+            // What was read is shown at once.
+            test::whenModal<TfrmReportDetails>([](TfrmReportDetails* d) { d->accept(); });
+            w->btnViewReportClick();
+        }
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(boxes->shown().size(), std::size_t(1));
+    }
+
+    // A report that names a pipe as the program that failed: its icon is not waited for, and nothing is
+    // started.
+    void aPipeNamedAsTheProgramIsNotWaitedOn() {
+        const QString pipe = temp.filePath(u"program-pipe"_qs);
+        QFile::remove(pipe);
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        writeReport(pipe);
+        auto w = window();
+        w->show();
+        QVERIFY(w->isVisible());
+        w->btnRestartClick();
+        QVERIFY(desk.startedPrograms().empty());
+        QFile::remove(pipe);
+    }
+
+    // The program that failed starts again from the bytes of its report: a folder in any script, a
+    // name that is not UTF-8, arguments as they were.
+    void restartsWithTheBytesOfItsReport() {
+        const QByteArray folder = QFile::encodeName(temp.filePath(u"Программы Ω"_qs));
+        QVERIFY(QDir().mkpath(QFile::decodeName(folder)));
+        const QByteArray failed = folder + "/vex\xe9ro"; // Latin-1, as an older system named it
+        const int fd = ::open(failed.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0700);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        QDir().mkpath(reportFolder());
+        QFile file(reportPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(failed + "\r\n/F/home/zo\xc3\xab/m.vxm /Ncaf\xe9 /HIDE \r\n");
+        file.close();
+        auto w = window();
+        w->show();
+        w->btnRestartClick();
+        QCOMPARE(started(), std::vector<std::string>{failed.toStdString() +
+                                                     "|/F/home/zo\xc3\xab/m.vxm;/Ncaf\xe9;/HIDE;|" +
+                                                     folder.toStdString()});
+        ::unlink(failed.constData());
     }
 
     void buttonsFollowTheMethods_data() {
@@ -338,10 +438,9 @@ private slots:
         QCOMPARE(failures, mailWorks ? 0 : 1);
         QCOMPARE(w->restarted(), restarted);
         if (restarted)
-            QCOMPARE(started(), std::vector<std::string>{program.toStdString() +
-                                                         "|'/HIDE' '/F/home/ann/My' "
-                                                         "'Macros.vxm'|" +
-                                                         temp.path().toStdString()});
+            QCOMPARE(started(),
+                     std::vector<std::string>{program.toStdString() + "|/HIDE;/F/home/ann/My;Macros.vxm;|" +
+                                              temp.path().toStdString()});
         QCOMPARE(finished.count(), closed ? 1 : 0);
         if (report == 0) {
             QCOMPARE(mail->composed.size(), std::size_t(1));

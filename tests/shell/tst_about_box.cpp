@@ -2,7 +2,6 @@
 // reporter's information window.
 
 #include "appkit/about_box.h"
-#include "platform/shell_words.h"
 #include "platform/sim/sim_desktop.h"
 #include "shell/about_entries.h"
 #include "tests/support/elf_fixture.h"
@@ -128,8 +127,8 @@ private slots:
         const auto& started = sim::desktop().startedPrograms();
         QCOMPARE(started.size(), std::size_t(1));
         QCOMPARE(started[0].target, std::string("/opt/corvane/faultpost"));
-        QCOMPARE(platform::splitShellWords(started[0].parameters)->size(), std::size_t(2));
-        QCOMPARE(platform::splitShellWords(started[0].parameters)->front(), std::string("Vexaro"));
+        QCOMPARE(started[0].arguments.size(), std::size_t(2));
+        QCOMPARE(started[0].arguments.front(), std::string("Vexaro"));
 
         // The About entry opens one box; a second click while it is open opens none.
         auto* about = window.findChild<QAction*>(u"mnuAbout"_qs);

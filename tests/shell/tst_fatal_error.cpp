@@ -2,7 +2,6 @@
 // (a fatal signal, an exception handed over, std::terminate) that write the report with the failing
 // function named and start the reporter once with its three arguments.
 
-#include "platform/shell_words.h"
 #include "platform/sim/sim_desktop.h"
 #include "shell/fatal_error.h"
 #include "shell/fault_report.h"
@@ -71,6 +70,12 @@ class TestFatalError : public QObject {
 
     // Runs `crash` in a child that prepared the hand-off; returns its wait status.
     int crashInChild(const std::function<void()>& crash, const QStringList& parameters = {}) {
+        const pid_t pid = startCrashInChild(crash, parameters);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return status;
+    }
+    pid_t startCrashInChild(const std::function<void()>& crash, const QStringList& parameters) {
         const pid_t pid = fork();
         if (pid == 0) {
             FatalErrorSetup setup;
@@ -82,14 +87,14 @@ class TestFatalError : public QObject {
             crash();
             _exit(0);
         }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return status;
+        return pid;
     }
     QString reportPath() const { return temp.filePath(u"Error - tst_fatal_error.txt"_qs); }
     QString recorded() const { return temp.filePath(u"reporter.txt"_qs); }
-    // The reporter's arguments, once it has been started.
-    QStringList reporterArguments() {
+    // While this file exists the stand-in reporter stays, as faultpost stays while its window is open.
+    QString holdOpen() const { return temp.filePath(u"hold-open"_qs); }
+    // The reporter's arguments, once it has been started `times` times (each run's closed by "END").
+    QStringList reporterArguments(int times = 1) {
         QStringList lines;
         bool done = QTest::qWaitFor(
             [&] {
@@ -97,7 +102,7 @@ class TestFatalError : public QObject {
                 if (!file.open(QIODevice::ReadOnly))
                     return false;
                 lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
-                return lines.contains(u"END"_qs);
+                return lines.count(u"END"_qs) == times;
             },
             20000);
         return done ? lines : QStringList{};
@@ -110,10 +115,14 @@ private slots:
         const QString script = temp.filePath(u"reporter.sh"_qs);
         QFile file(script);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(
-            QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done >> '%1'\necho END >> '%1'\n")
-                .arg(recorded())
-                .toUtf8());
+        file.write(QStringLiteral("#!/bin/sh\n"
+                                  "{ for a in \"$@\"; do echo \"$a\"; done; echo END; } > '%1.'$$\n"
+                                  "cat '%1.'$$ >> '%1'\n"
+                                  "rm -f '%1.'$$\n"
+                                  "n=0\n"
+                                  "while [ -e '%2' ] && [ $n -lt 400 ]; do sleep 0.05; n=$((n + 1)); done\n")
+                       .arg(recorded(), holdOpen())
+                       .toUtf8());
         file.close();
         QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("VEXARO_FAULTPOST", script.toUtf8());
@@ -121,6 +130,7 @@ private slots:
     void init() {
         QFile::remove(recorded());
         QFile::remove(reportPath());
+        QFile::remove(temp.filePath(u"Error - tst_fatal_error (2).txt"_qs));
     }
 
     void reportLines_data() {
@@ -328,9 +338,74 @@ private slots:
         const auto& started = sim::desktop().startedPrograms();
         QCOMPARE(started.size(), std::size_t(1));
         QCOMPARE(started[0].target, qgetenv("VEXARO_FAULTPOST").toStdString());
-        const auto words = platform::splitShellWords(started[0].parameters);
-        QVERIFY(words);
-        QCOMPARE(*words, (std::vector<std::string>{"Vexaro", "https://example.test/it's"}));
+        QCOMPARE(started[0].arguments, (std::vector<std::string>{"Vexaro", "https://example.test/it's"}));
+    }
+
+    // A name another crash holds (in this process or another) is passed over and left as it is; once
+    // let go, it is the first choice again.
+    void aCrashTakesTheFirstFreeName_data() {
+        QTest::addColumn<int>("held");
+        QTest::addColumn<QString>("chosen");
+        QTest::addRow("none held") << 0 << u"Error - x.txt"_qs;
+        QTest::addRow("the first held") << 1 << u"Error - x (2).txt"_qs;
+        QTest::addRow("three held") << 3 << u"Error - x (4).txt"_qs;
+    }
+    void aCrashTakesTheFirstFreeName() {
+        QFETCH(int, held);
+        QFETCH(QString, chosen);
+        QTemporaryDir folder;
+        const std::string stem = folder.filePath(u"Error - x"_qs).toStdString();
+        std::vector<int> holds;
+        for (int i = 0; i < held; ++i) {
+            fault::FixedText path;
+            const int fd = fault::claimReport(stem, path);
+            QVERIFY(fd >= 0);
+            QVERIFY(::write(fd, "held", 4) == 4);
+            holds.push_back(fd);
+        }
+        fault::FixedText path;
+        const int fd = fault::claimReport(stem, path);
+        QVERIFY(fd >= 0);
+        QCOMPARE(QString::fromStdString(std::string(path.view())), folder.filePath(chosen));
+        ::close(fd);
+        for (const int h : holds) {
+            struct stat st {};
+            QVERIFY(::fstat(h, &st) == 0 && st.st_size == 4);
+            ::close(h);
+        }
+        const int again = fault::claimReport(stem, path);
+        QCOMPARE(QString::fromStdString(std::string(path.view())), folder.filePath(u"Error - x.txt"_qs));
+        ::close(again);
+    }
+
+    // Two crashes at the same moment, each while the other's report is handed off and shown: each keeps
+    // its report whole under a name of its own, and each reporter is given its own.
+    void twoCrashesAtOnceKeepTheirReports() {
+        QFile hold(holdOpen());
+        QVERIFY(hold.open(QIODevice::WriteOnly));
+        hold.close();
+        const pid_t first = startCrashInChild([] { crashWithWildWrite(); }, {u"/FIRST"_qs});
+        const pid_t second = startCrashInChild([] { crashWithWildWrite(); }, {u"/SECOND"_qs});
+        for (const pid_t pid : {first, second}) {
+            int status = 0;
+            QCOMPARE(waitpid(pid, &status, 0), pid);
+            QVERIFY(WIFSIGNALED(status));
+        }
+        const QStringList arguments = reporterArguments(2);
+        QFile::remove(holdOpen());
+        QCOMPARE(arguments.size(), 8);
+        const QStringList reports{arguments[2], arguments[6]};
+        QVERIFY2(reports[0] != reports[1], qPrintable(reports.join(u", "_qs)));
+        QStringList parameters;
+        for (const QString& report : reports) {
+            QVERIFY(report == reportPath() || report == temp.filePath(u"Error - tst_fatal_error (2).txt"_qs));
+            const QStringList lines = readReport(report);
+            QVERIFY2(lines.size() > 15, qPrintable(lines.join(u'\n')));
+            parameters << lines[1];
+            QVERIFY2(lines[14].contains(u"crashWithWildWrite"_qs), qPrintable(lines.mid(14).join(u'\n')));
+        }
+        parameters.sort();
+        QCOMPARE(parameters, (QStringList{u"/FIRST "_qs, u"/SECOND "_qs}));
     }
 
     // The roads end to end, in a child: the report names the failing function, the reporter gets the

@@ -174,7 +174,8 @@ private slots:
         QVERIFY(action("mnuLumoraGuide")->isVisible());
         action("mnuLumoraGuide")->trigger();
         QCOMPARE(openedTargets(), std::vector<std::string>{file("common/Corvane/lumora")});
-        QCOMPARE(desk.startedPrograms()[0].parameters, "/F'" + document.path() + "' /N'Vexaro 3'");
+        QCOMPARE(desk.startedPrograms()[0].arguments,
+                 (std::vector<std::string>{"/F" + document.path(), "/NVexaro 3"}));
     }
 
     void defaultsProgramGetsTheWindowOrIsMissing() {
@@ -191,7 +192,8 @@ private slots:
         action("mnuToolsDefault")->trigger();
         QCOMPARE(desk.startedPrograms().size(), std::size_t(1));
         QCOMPARE(desk.startedPrograms()[0].target, brisel.path());
-        QCOMPARE(desk.startedPrograms()[0].parameters, std::to_string(window->messageWindow()));
+        QCOMPARE(desk.startedPrograms()[0].arguments,
+                 std::vector<std::string>{std::to_string(window->messageWindow())});
     }
 
     void restoredDefaultsKeepTheInstallersValues() {

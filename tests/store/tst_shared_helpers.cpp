@@ -1,7 +1,6 @@
 // The small helpers every part of the program calls: number formatting, short-string trimming,
 // extensions, locale numbers, the pumping wait and the special folders.
 
-#include "platform/shell_words.h"
 #include "platform/sim/sim_desktop.h"
 #include "store/desktop_folders.h"
 #include "store/guide.h"
@@ -177,13 +176,13 @@ private slots:
         QCOMPARE(desk.startedPrograms().size(), std::size_t(2));
         QCOMPARE(QString::fromStdString(desk.startedPrograms()[0].target),
                  common.filePath(u"Corvane/lumora"_qs));
-        // Each parameter is one word for the launcher, blanks and quotes included.
-        const auto words = [&](std::size_t i) {
-            return platform::splitShellWords(desk.startedPrograms()[i].parameters)
-                .value_or(std::vector<std::string>{});
+        // Each parameter is one argument, blanks and quotes included.
+        const auto arguments = [&](std::size_t i) {
+            return desk.startedPrograms()[i].arguments;
         };
-        QCOMPARE(words(0), (std::vector<std::string>{"/F" + GetProgramDir() + "VXLumora.doc", "/NVexaro 3"}));
-        QCOMPARE(words(1), (std::vector<std::string>{"/F/usr/share/doc/it's here.doc", "/NVexaro 3"}));
+        QCOMPARE(arguments(0),
+                 (std::vector<std::string>{"/F" + GetProgramDir() + "VXLumora.doc", "/NVexaro 3"}));
+        QCOMPARE(arguments(1), (std::vector<std::string>{"/F/usr/share/doc/it's here.doc", "/NVexaro 3"}));
     }
 
     void specialFolders() {

@@ -10,6 +10,7 @@
 namespace vx::test {
 
 struct ShownBox {
+    // As the program gave them: Windows-1252 from show(), UTF-8 from showUtf8().
     std::string text, caption;
     std::uint32_t flags = 0;
 };
@@ -34,8 +35,12 @@ public:
 
     int show(WindowHandle owner, std::string_view text, std::string_view caption,
              std::uint32_t flags) override;
+    int showUtf8(WindowHandle owner, std::string_view text, std::string_view caption,
+                 std::uint32_t flags) override;
 
 private:
+    int answer(std::string_view text, std::string_view caption, std::uint32_t flags);
+
     std::deque<int> m_answers;
     std::vector<ShownBox> m_shown;
     int m_unanswered = 0;
