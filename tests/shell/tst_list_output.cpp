@@ -410,6 +410,40 @@ private slots:
                  QByteArray("\r\n\r\n\r\nSchedule: Run 15 minutes after every 2 hour(s)\r\n\r\n"));
     }
 
+    // The listing is in the desktop's character set, UTF-8, whatever field a character stands in; the
+    // record holds it in Windows-1252.
+    void listingIsUtf8_data() {
+        QTest::addColumn<QByteArray>("nickname");
+        QTest::addColumn<QByteArray>("title");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addRow("name") << QByteArray("Gr\xFC\xDF"
+                                            "e")
+                              << QByteArray() << QByteArray("x")
+                              << QByteArray("Name: Gr\xC3\xBC\xC3\x9F"
+                                            "e\r\n");
+        QTest::addRow("window") << QByteArray("n") << QByteArray("Caf\xE9 \x96 na\xEFve") << QByteArray("x")
+                                << QByteArray("Window: Caf\xC3\xA9 \xE2\x80\x93 na\xC3\xAF"
+                                              "ve, If Active\r\n");
+        QTest::addRow("text over two lines")
+            << QByteArray("n") << QByteArray()
+            << QByteArray("Zo\xEB, \x9C"
+                          "uvre\r\n5 \x80")
+            << QByteArray("Text: Zo\xC3\xAB, \xC5\x93uvre\r\n5 \xE2\x82\xAC\r\n");
+    }
+    void listingIsUtf8() {
+        QFETCH(QByteArray, nickname);
+        QFETCH(QByteArray, title);
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, expected);
+        const std::vector<MacroRecord> macros{
+            macro(nickname.toStdString(), "Ctrl+Alt+Shift+G", text.toStdString(),
+                  title.isEmpty() ? ScopeGlobal : ScopeWindow, title.toStdString())};
+        const QByteArray listing = QByteArray::fromStdString(macroListing(macros, {}));
+        QVERIFY2(listing.contains(expected), listing.constData());
+        QVERIFY(listing.isValidUtf8());
+    }
+
     void listingDialogWritesTheRowsOfTheList() {
         startWithThree();
         const QString file = path("list.txt");
