@@ -141,7 +141,7 @@ private slots:
         probe->press({XK_Scroll_Lock}); // as it was
     }
 
-    // The pause key (Win+` by default) halts the playing macro in the pause box, captioned with the
+    // The pause key (Super+` by default) halts the playing macro in the pause box, captioned with the
     // macro's hot key; the macro stays halted past the end of its delay, and its own hot key resumes it.
     void pauseKeyHaltsUntilTheHotKey() {
         const auto user = desktop->newUser();

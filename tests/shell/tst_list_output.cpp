@@ -299,11 +299,22 @@ private slots:
         QCOMPARE(pdfFonts(pdf), QStringList{u"DejaVuSerif-Bold"_qs});
     }
 
-    // A stored font the desktop lacks (the first start's "MS Sans Serif") prints in the desktop's
-    // default sans-serif font of its size; the dialog starts from that one and says so. Cancel keeps it.
+    // The default font (none stored, as at the first start, or the older platform's "MS Sans Serif") and
+    // a stored font the desktop lacks print in the desktop's default sans-serif font of their size; the
+    // dialog starts from that one, and says so only for a font the user chose. Cancel keeps it.
+    void aMissingFontPrintsInTheDefaultSansFont_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("noted");
+        QTest::addRow("the default") << QString() << false;
+        QTest::addRow("the older platform's default") << u"MS Sans Serif"_qs << false;
+        QTest::addRow("a font the desktop lacks") << u"Nonesuch Grotesk"_qs << true;
+    }
     void aMissingFontPrintsInTheDefaultSansFont() {
+        QFETCH(QString, stored);
+        QFETCH(bool, noted);
         startWithThree();
         config.PrintListFont = PrintFont{};
+        config.PrintListFont.Name = stored.toStdString();
         config.PrintListFont.Size = 12;
         const QString sans = QFontInfo(QFont(u"sans-serif"_qs)).family();
         QVERIFY(!sans.isEmpty());
@@ -312,10 +323,10 @@ private slots:
         QVERIFY(dialog.asked);
         QCOMPARE(dialog.asked->initial.family(), sans);
         QCOMPARE(dialog.asked->initial.pointSize(), 12);
-        QCOMPARE(dialog.asked->note,
-                 u"The font \"MS Sans Serif\" is not installed: the list prints in \"%1\" "
-                 u"until another font is chosen."_qs.arg(sans));
-        QCOMPARE(config.PrintListFont.Name, std::string("MS Sans Serif"));
+        QCOMPARE(dialog.asked->note, noted ? u"The font \"%1\" is not installed: the list prints in \"%2\" "
+                                             u"until another font is chosen."_qs.arg(stored, sans)
+                                           : QString());
+        QCOMPARE(config.PrintListFont.Name, stored.toStdString());
 
         const QString pdf = path("sans.pdf");
         PdfPrinter printer(pdf, 1);
@@ -329,7 +340,7 @@ private slots:
         FontDialogRequest request;
         request.title = u"Printer Font"_qs;
         request.initial = QFont(u"DejaVu Serif"_qs, 12);
-        request.note = u"The font \"MS Sans Serif\" is not installed."_qs;
+        request.note = u"The font \"Nonesuch Grotesk\" is not installed."_qs;
         whenModal([&](QDialog& dialog) {
             QCOMPARE(dialog.windowTitle(), request.title);
             auto* font = qobject_cast<QFontDialog*>(&dialog);
