@@ -11,12 +11,15 @@
 #include "shell/tray_icon.h"
 #include "store/hot_keys.h"
 #include "store/macro_file.h"
+#include "tests/editor/dialog_driver.h"
 #include "tests/shell/main_window_session.h"
 
 #include <QDirIterator>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTreeView>
 #include <QXmlStreamReader>
@@ -216,6 +219,19 @@ private slots:
                 if (const QRegularExpressionMatch m = partial.match(text); m.hasMatch())
                     wordings << m.captured(0).toLower();
         QCOMPARE(wordings, QSet<QString>{u"(may be partial title)"_qs});
+
+        // The editor's Choose Window opens a dialog of that name.
+        auto* editor = qobject_cast<TModHotKeys*>(window->views().current());
+        test::child<QRadioButton>(*editor, "SpecificWindow")->click();
+        auto* choose = test::child<QPushButton>(*editor, "ChooseWindow");
+        QVERIFY(choose->isEnabled());
+        QString caption;
+        test::whenModal([&caption](QDialog& dialog) {
+            caption = dialog.windowTitle();
+            dialog.reject();
+        });
+        choose->click();
+        QCOMPARE(caption, asRead(choose->text()));
     }
 };
 
