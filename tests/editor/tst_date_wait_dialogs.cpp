@@ -274,9 +274,13 @@ private slots:
         d.show();
         auto* address = child<QLineEdit>(d, "edtWebSite");
         QCOMPARE(address->text(), QStringLiteral("http://"));
-        address->setText(QStringLiteral("  "));
+        // OK on the box as it starts, and on an empty one, is refused.
         clickOK(d);
         QCOMPARE(boxes->shown().at(0).text, std::string("You must specify a website.\r\nPlease correct."));
+        QVERIFY(d.isVisible());
+        address->setText(QStringLiteral("  "));
+        clickOK(d);
+        QCOMPARE(boxes->shown().at(1).text, std::string("You must specify a website.\r\nPlease correct."));
         whenModal([&](QDialog& favorites) {
             auto& f = static_cast<TfrmFavorites&>(favorites);
             const QString file = home.filePath(QStringLiteral("Favorites/Docs.url"));
