@@ -110,6 +110,43 @@ private slots:
         QCOMPARE(config.LastTimeFormat, 18);
     }
 
+    // The examples show what the format types with the box as it stands, as the box is ticked and
+    // cleared: 30 March 1997, 15:04:23.
+    void examplesFollowTheLeadingZerosBox_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("withZeros");
+        QTest::addColumn<QString>("withoutZeros");
+        QTest::addRow("date MM/DD/YY") << int(TDateOrTime::DateMode) << 0 << "03/30/97"
+                                       << "3/30/97";
+        QTest::addRow("date DD.MM.YYYY") << int(TDateOrTime::DateMode) << 11 << "30.03.1997"
+                                         << "30.3.1997";
+        QTest::addRow("time hh:mm am") << int(TDateOrTime::TimeMode) << 6 << "03:04 pm"
+                                       << "3:04 pm";
+        QTest::addRow("time hh:mma") << int(TDateOrTime::TimeMode) << 18 << "03:04p"
+                                     << "3:04p";
+        QTest::addRow("24-hour time") << int(TDateOrTime::TimeMode) << 0 << "15:04"
+                                      << "15:04";
+    }
+    void examplesFollowTheLeadingZerosBox() {
+        QFETCH(int, mode);
+        QFETCH(int, row);
+        QFETCH(QString, withZeros);
+        QFETCH(QString, withoutZeros);
+        for (const bool suppressed : {true, false}) {
+            ConfigRec config;
+            config.SuppressZerosInDate = config.SuppressZerosInTime = suppressed;
+            TDateOrTime d(mode, config);
+            d.show();
+            auto* list = child<QListWidget>(d, "lstFormats");
+            auto* noZeros = child<QCheckBox>(d, "cbxNoZeros");
+            QCOMPARE(noZeros->isChecked(), suppressed);
+            QCOMPARE(list->item(row)->data(Qt::UserRole).toString(), suppressed ? withoutZeros : withZeros);
+            noZeros->setChecked(!suppressed);
+            QCOMPARE(list->item(row)->data(Qt::UserRole).toString(), suppressed ? withZeros : withoutZeros);
+        }
+    }
+
     void dateTimeChoices() {
         TfrmDateTime d(nullptr, QLocale(QStringLiteral("en_GB")));
         d.show();
