@@ -231,7 +231,7 @@ void TfrmFatalError::EnableDisable() {
         button->move(button->x(), buttonsTop);
     const int restart = restartMethod();
     ui->btnRestart->setVisible(restart == 0 || restart == 2);
-    ui->btnRestart->setText(restart == 2 ? u"Re&start Now"_qs : u"Re&start"_qs);
+    ui->btnRestart->setText(restart == 2 ? u"Res&tart Now"_qs : u"Res&tart"_qs);
     if (reportMethod() == 3)
         ui->btnReport->setText(u"&Save"_qs);
     else if (restart == 3)
