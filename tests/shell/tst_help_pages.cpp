@@ -182,6 +182,33 @@ private slots:
             QVERIFY2(!sample.contains(key), qPrintable(key + u" is a key of the sample file"_qs));
     }
 
+    // Faultpost's pages are a help of their own, with its About page as their contents: each is reached
+    // from there, leads back, and none leads into Vexaro's pages, which faultpost's user has no use for.
+    void faultpostsPagesAreLinkedAmongThemselves() {
+        static const QRegularExpression link(QStringLiteral("href=\"([^\"#:]+)"));
+        const QString contents = u"faultpost_About_Faultpost.htm"_qs;
+        const QStringList pages = QDir(kHelp).entryList({u"faultpost_*.htm"_qs}, QDir::Files);
+        QVERIFY(pages.size() >= 5 && pages.contains(contents));
+        QStringList problems;
+        QSet<QString> reached{contents};
+        for (const QString& page : pages) {
+            QSet<QString> targets;
+            for (const QRegularExpressionMatch& m : link.globalMatch(readText(kHelp + page)))
+                targets << m.captured(1);
+            if (page == contents)
+                reached.unite(targets);
+            else if (!targets.contains(contents))
+                problems << page + u": no way back to "_qs + contents;
+            for (const QString& target : targets)
+                if (!target.startsWith(u"faultpost_"_qs))
+                    problems << page + u" leads out to "_qs + target;
+        }
+        for (const QString& page : pages)
+            if (!reached.contains(page))
+                problems << page + u" is not reached from "_qs + contents;
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+    }
+
     void linksBetweenPagesLeadSomewhere() {
         static const QRegularExpression link(QStringLiteral("href=\"([^\"#:]+)(#([^\"]*))?\""));
         QStringList broken;
