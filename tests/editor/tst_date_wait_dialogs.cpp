@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QFileSystemModel>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -145,6 +146,33 @@ private slots:
             noZeros->setChecked(!suppressed);
             QCOMPARE(list->item(row)->data(Qt::UserRole).toString(), suppressed ? withZeros : withoutZeros);
         }
+    }
+
+    // The favourites browser says where favourites come from, and how one gets there while it has none.
+    void favoritesSayWhereTheyComeFrom_data() {
+        QTest::addColumn<QString>("shortcut");
+        QTest::addColumn<bool>("noneYet");
+        QTest::addRow("an empty folder") << QString() << true;
+        QTest::addRow("a folder with other files only") << u"notes.txt"_qs << true;
+        QTest::addRow("a web link") << u"News/Daily.url"_qs << false;
+        QTest::addRow("a desktop link") << u"Docs.desktop"_qs << false;
+    }
+    void favoritesSayWhereTheyComeFrom() {
+        QFETCH(QString, shortcut);
+        QFETCH(bool, noneYet);
+        QTemporaryDir root;
+        if (!shortcut.isEmpty()) {
+            QVERIFY(QDir(root.path()).mkpath(QFileInfo(shortcut).path()));
+            writeFile(root.filePath(shortcut), "[InternetShortcut]\nURL=https://example.org/\n");
+        }
+        TfrmFavorites f(nullptr, root.path());
+        f.show();
+        auto* note = child<QLabel>(f, "lblFavoritesNote");
+        QVERIFY(note->isVisible());
+        QVERIFY2(note->text().contains(root.path()), qPrintable(note->text()));
+        QVERIFY2(note->text().contains(u".url or .desktop"_qs), qPrintable(note->text()));
+        QCOMPARE(note->text().startsWith(u"No favourites yet."_qs), noneYet);
+        QCOMPARE(note->text().contains(u"Drag a link from your browser"_qs), noneYet);
     }
 
     void dateTimeChoices() {
