@@ -47,7 +47,10 @@ int takeReportNumber(std::string_view keyPath) {
 }
 
 TfrmFatalError::TfrmFatalError(ReportArguments arguments, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
+    // The close button is the one the title bar shows: Qt asks for a title bar with no button at all by
+    // leaving the decorations to the window manager, which then adds minimise and maximise.
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::WindowStaysOnTopHint),
       ui(std::make_unique<Ui::TfrmFatalError>()), m_arguments(std::move(arguments)) {
     ui->setupUi(this);
     setObjectName(u"TfrmFatalError"_qs);
