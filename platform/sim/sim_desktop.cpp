@@ -60,6 +60,7 @@ void Desktop::reset() {
     m_clipboardBusy = false;
     m_started.clear();
     m_startHook = nullptr;
+    m_openerStatus = 0;
     m_sounds.clear();
     m_beeps = 0;
     m_screenSaverInhibited = false;
@@ -608,6 +609,14 @@ bool Desktop::shellOpen(std::string_view target, std::string_view parameters, st
     StartedProgram p{std::string(target), std::string(parameters), std::string(workDir)};
     m_started.push_back(p);
     return m_startHook ? m_startHook(p) : true;
+}
+
+bool Desktop::openWatched(std::string_view target, std::function<void(int status)> ended) {
+    if (!shellOpen(target, {}, {}))
+        return false;
+    if (ended)
+        ended(m_openerStatus);
+    return true;
 }
 
 void Desktop::setUnicodeText(std::string_view utf8) {
