@@ -74,13 +74,13 @@ void TfrmAboutBox::FormShow() {
         ui->ProductIcon->setPixmap(icon);
     fitProductName();
 
-    // One version, in the numbers the file version has: a release letter ("3.0f") and a build 0 beside
-    // "3.0.6.0" read as three different versions.
+    // One version, in the numbers the file version has: a release letter ("3.0f"), or the four numbers
+    // ("3.0.6.0") beside the three, read as different versions. A build other than 0 is said in words.
     const std::string release = m_version.Major + "." + m_version.Minor + "." + m_version.Release;
     ui->lblVersion->setText(u"Version "_qs +
                             (m_version.Major.empty() ? QString() : QString::fromStdString(release)));
     ui->lblTitleVersion->clear();
-    ui->lblBuildNum->setText(QString::fromStdString(release + "." + m_version.Build));
+    ui->lblBuildNum->clear();
     const bool build = !m_version.Build.empty() && m_version.Build != "0";
     ui->lblBldNum->setText(build ? u"build "_qs + QString::fromStdString(m_version.Build) : QString());
     ui->lblCopyright->setText(QString::fromStdString(m_version.LegalCopyright));

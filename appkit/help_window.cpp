@@ -30,7 +30,7 @@ THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, Qt::Window), m_brows
     connect(contents, &QPushButton::clicked, this, [this] {
         const QUrl source = m_browser->source();
         if (source.isLocalFile())
-            m_browser->setSource(source.resolved(QUrl(QStringLiteral("Contents.htm"))));
+            m_browser->setSource(source.resolved(QUrl(QString::fromStdString(helpContentsPage()))));
     });
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(back);

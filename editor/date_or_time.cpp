@@ -7,7 +7,9 @@
 #include "ui_date_or_time.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 
 namespace vx {
@@ -51,6 +53,7 @@ TDateOrTime::TDateOrTime(int mode, ConfigRec& config, QWidget* parent)
     m_ui->lstFormats->setItemDelegate(new FormatDelegate(m_ui->lstFormats)); // owned by the list
     // Double clicking a format chooses it, as OK does.
     connect(m_ui->lstFormats, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+    connect(m_ui->cbxNoZeros, &QCheckBox::toggled, this, &TDateOrTime::showExamples);
 }
 
 TDateOrTime::~TDateOrTime() = default;
@@ -60,23 +63,31 @@ void TDateOrTime::showEvent(QShowEvent* event) {
     setWindowTitle(time ? QStringLiteral("Time") : QStringLiteral("Date"));
     m_ui->lblTitle->setText(time ? QStringLiteral("Select Time Format")
                                  : QStringLiteral("Select Date Format"));
-    // The examples are the formats applied to one fixed moment: 30 March 1997, 15:04:23.
-    const QDate exampleDate(1997, 3, 30);
-    const QTime exampleTime(15, 4, 23);
     m_ui->lstFormats->clear();
     const int rows = time ? static_cast<int>(TimeFormats.size()) : static_cast<int>(DateFormats.size());
     for (int row = 1; row <= rows; ++row) {
         const std::string_view format = time ? TimeFormats[row - 1] : DateFormats[row - 1];
-        const std::string example =
-            time ? formatTimeRow(row, false, exampleTime) : formatDateRow(row, true, exampleDate);
-        auto* item = new QListWidgetItem(fromCp1252(format), m_ui->lstFormats); // owned by the list
-        item->setData(kExampleRole, fromCp1252(example));
+        new QListWidgetItem(fromCp1252(format), m_ui->lstFormats); // owned by the list
     }
     const int stored = time ? m_config.LastTimeFormat : m_config.LastDateFormat;
     m_ui->lstFormats->setCurrentRow(storedFormatRow(stored, rows) - 1);
+    const QSignalBlocker quiet(m_ui->cbxNoZeros);
     m_ui->cbxNoZeros->setChecked(time ? m_config.SuppressZerosInTime : m_config.SuppressZerosInDate);
+    showExamples();
     CommandDialog::showEvent(event);
     m_ui->lstFormats->setFocus(Qt::OtherFocusReason);
+}
+
+void TDateOrTime::showExamples() {
+    // Each format applied to one fixed moment, 30 March 1997, 15:04:23, as the tag types it with the
+    // leading-zeros box as it stands.
+    const bool time = m_mode == TimeMode;
+    const bool zeros = !m_ui->cbxNoZeros->isChecked();
+    for (int row = 1; row <= m_ui->lstFormats->count(); ++row) {
+        const std::string example = time ? formatTimeRow(row, zeros, QTime(15, 4, 23))
+                                         : formatDateRow(row, zeros, QDate(1997, 3, 30));
+        m_ui->lstFormats->item(row - 1)->setData(kExampleRole, fromCp1252(example));
+    }
 }
 
 TagResult TDateOrTime::buildResult() {

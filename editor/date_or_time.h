@@ -29,6 +29,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void showExamples();
+
     std::unique_ptr<Ui::TDateOrTime> m_ui;
     int m_mode;
     ConfigRec& m_config;

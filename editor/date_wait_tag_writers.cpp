@@ -280,7 +280,9 @@ TagResult writeWait(const WaitValues& values) {
 
 TagResult writeWebSite(std::string_view address) {
     const std::string text = TrimBlanks(address);
-    if (text.empty())
+    // The box starts with "http://"; a scheme with nothing after it names no site either.
+    const std::size_t scheme = text.find("://");
+    if (text.empty() || (scheme != std::string::npos && scheme + 3 == text.size()))
         return refuse(TagField::Address, "You must specify a website.");
     if (TagResult bad = refuseCharacters(text, ">", TagField::Address, "web address", kPleaseCorrect);
         bad.refused())

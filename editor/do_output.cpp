@@ -21,8 +21,9 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
+// A field of the record (Windows-1252) as the listing's UTF-8.
 void line(std::string& out, std::string_view label, std::string_view value) {
-    out.append(label).append(value).append(kLineEnd);
+    out.append(label).append(fromCp1252(value).toStdString()).append(kLineEnd);
 }
 
 } // namespace
@@ -45,7 +46,7 @@ std::string macroListing(std::span<const MacroRecord> macros, const ListingField
                          (macro.TopMostOnly ? ", Top Most Only" : ", If Active"));
         }
         if (fields.schedule && timed)
-            line(out, "Schedule: ", toCp1252(GetSched(macro, locale)));
+            out.append("Schedule: ").append(GetSched(macro, locale).toStdString()).append(kLineEnd);
         if (fields.text)
             line(out, "Text: ", macro.text());
         out.append(kLineEnd);

@@ -28,8 +28,8 @@ struct ListingFields {
     bool hotKey = true, name = true, window = true, text = true, schedule = true;
 };
 
-// The listing's bytes: Windows-1252, each line ended by CR LF, each macro by an empty line. A macro's
-// text stands as stored, its own line breaks included.
+// The listing's bytes: UTF-8, the desktop's character set, each line ended by CR LF, each macro by an
+// empty line. A macro's text stands as stored, its own line breaks included.
 std::string macroListing(std::span<const MacroRecord> macros, const ListingFields& fields,
                          const QLocale& locale = QLocale::system());
 

@@ -32,7 +32,8 @@ void TDoSound::ChoiceClick() {
 }
 
 void TDoSound::btnBrowseClick() {
-    if (browseInto(m_ui->edtFile, "Select Wave File", "Wave Files (*.wav)|*.wav|All Files (*.*)|*.*", "WAV"))
+    if (browseInto(m_ui->edtFile, "Select Sound File", "Sound Files (*.wav)|*.wav|All Files (*.*)|*.*",
+                   "WAV"))
         m_ui->rbtnWave->setChecked(true);
 }
 

@@ -2,6 +2,7 @@
 
 #include "editor/box_validators.h"
 #include "editor/program_tag_writers.h"
+#include "store/file_dialog.h"
 #include "ui_do_swap.h"
 
 namespace vx {
@@ -19,8 +20,7 @@ TDoSwap::TDoSwap(QWidget* parent)
 TDoSwap::~TDoSwap() = default;
 
 void TDoSwap::btnBrowseClick() {
-    browseInto(m_ui->edtFile, "Vexaro Macro Files",
-               "Vexaro Files (*.vxm)|*.vxm|Vexaro 2.x (*.vx2)|*.vx2|All Files (*.*)|*.*", "VX2");
+    browseInto(m_ui->edtFile, "Vexaro Macro Files", kMacroOrOlderFileFilter, "VX2");
 }
 
 TagResult TDoSwap::buildResult() {

@@ -6,6 +6,7 @@
 #include "ui_frm_favorites.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileSystemModel>
 #include <QStandardPaths>
@@ -24,9 +25,32 @@ QString favoritesFolder() {
     return data;
 }
 
+namespace {
+
+bool isShortcut(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix();
+    return suffix.compare(QStringLiteral("url"), Qt::CaseInsensitive) == 0 ||
+           suffix.compare(QStringLiteral("desktop"), Qt::CaseInsensitive) == 0;
+}
+
+// Where the favourites come from, and how one gets there: the tree alone, empty at first, says neither.
+QString favoritesNote(const QString& root) {
+    bool any = false;
+    for (QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories); !any && it.hasNext();)
+        any = isShortcut(it.next());
+    const QString where = u"Your favourites are the web links (.url or .desktop files) in %1."_qs.arg(
+        QDir::toNativeSeparators(root));
+    return any ? where
+               : u"No favourites yet. "_qs + where +
+                     u" Drag a link from your browser into that folder to list it here."_qs;
+}
+
+} // namespace
+
 TfrmFavorites::TfrmFavorites(QWidget* parent, const QString& root)
     : QDialog(parent), m_ui(std::make_unique<Ui::TfrmFavorites>()), m_model(new QFileSystemModel(this)) {
     m_ui->setupUi(this);
+    m_ui->lblFavoritesNote->setText(favoritesNote(root));
     setWindowModality(Qt::WindowModal);
     connect(m_ui->btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -53,11 +77,7 @@ QString TfrmFavorites::selectedShortcut() const {
     if (!current.isValid() || m_model->isDir(current))
         return {};
     const QString path = m_model->filePath(current);
-    const QString suffix = QFileInfo(path).suffix();
-    if (suffix.compare(QStringLiteral("url"), Qt::CaseInsensitive) == 0 ||
-        suffix.compare(QStringLiteral("desktop"), Qt::CaseInsensitive) == 0)
-        return path;
-    return {};
+    return isShortcut(path) ? path : QString();
 }
 
 void TfrmFavorites::SelectionChange() {

@@ -128,7 +128,7 @@ std::array<bool, kHotKeyCount> globalKeysUsed(const HookShare& share, bool count
 
 std::optional<std::string_view> reservedBy(std::uint16_t code) {
     if (std::ranges::find(kSystemReservedHotKeys, code) != kSystemReservedHotKeys.end())
-        return std::string_view("Windows");
+        return std::string_view("the desktop");
     if (code == kProgramReservedHotKey)
         return kProductName;
     return std::nullopt;

@@ -23,7 +23,7 @@ std::array<int, kHotKeyCount> hotKeyUseCounts(const HookShare& share);
 // good count too (the add dialog counts them, the copy and move dialog does not).
 std::array<bool, kHotKeyCount> globalKeysUsed(const HookShare& share, bool countDeleted);
 
-// Who keeps a code for itself: "Windows" for the system's, the product name for the program's own;
+// Who keeps a code for itself: "the desktop" for the system's, the product name for the program's own;
 // nothing for a free code. The system's table is searched first.
 std::optional<std::string_view> reservedBy(std::uint16_t code);
 

@@ -55,7 +55,7 @@ void TMyExport::SaveFileClick() {
     FileDialogRequest request;
     request.kind = FileDialogRequest::Kind::Save;
     request.title = "Save Macro File";
-    request.filter = "Vexaro Files (*.vxm)|*.vxm|All Files (*.*)|*.*";
+    request.filter = kMacroFileFilter;
     request.defaultExtension = "vxm";
     request.overwritePrompt = true;
     const std::optional<std::string> chosen = ShowFileDialog(ownHandle(), request);

@@ -50,7 +50,7 @@ void TMyImport::OpenFileClick() {
     FileDialogRequest request;
     request.kind = FileDialogRequest::Kind::Open;
     request.title = "Import Macro Files";
-    request.filter = "Vexaro 3 Files (*.vxm)|*.vxm|Vexaro 2.x (*.vx2)|*.vx2|All Files (*.*)|*.*";
+    request.filter = kMacroOrOlderFileFilter;
     request.defaultExtension = "VXM";
     request.mustExist = true;
     const std::optional<std::string> chosen = ShowFileDialog(ownHandle(), request);

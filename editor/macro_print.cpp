@@ -36,6 +36,11 @@ bool printListFontInstalled(const PrintFont& font) {
     return !family.trimmed().isEmpty() && QFontDatabase::hasFamily(family);
 }
 
+bool printListFontIsDefault(const PrintFont& font) {
+    const QString family = fromCp1252(font.Name).trimmed();
+    return family.isEmpty() || family == QStringLiteral("MS Sans Serif");
+}
+
 QString printListFamily(const PrintFont& font) {
     if (printListFontInstalled(font))
         return fromCp1252(font.Name);

@@ -47,9 +47,12 @@ struct MacroPrintout {
 };
 
 // The family the print-list font prints in: the stored one when the desktop has it, else the desktop's
-// default sans-serif family (the stored default, "MS Sans Serif", is no font of this platform).
+// default sans-serif family.
 QString printListFamily(const PrintFont& font);
 bool printListFontInstalled(const PrintFont& font);
+// Whether the stored family names the default sans-serif font, the desktop's here: none, or the default
+// that settings made on the platform the program was first written for carry ("MS Sans Serif").
+bool printListFontIsDefault(const PrintFont& font);
 // The stored font as it prints: its family as printListFamily says, its size and style as stored.
 QFont printListFont(const PrintFont& font);
 // The print-list font's colour, stored as 0x00BBGGRR.

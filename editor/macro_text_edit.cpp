@@ -62,7 +62,7 @@ QString MacroTextEdit::keepStorable(const QString& text) {
     StorableSplit split = splitStorable(text);
     if (!split.leftOut.isEmpty()) {
         platform::sound().beep();
-        emit charactersLeftOut(leftOutNotice(split.leftOut));
+        emit charactersLeftOut(split.leftOut);
     }
     return std::move(split.kept);
 }

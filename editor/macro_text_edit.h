@@ -28,8 +28,8 @@ public:
     void insertChecked(const QString& text);
 
 signals:
-    // Characters were left out of an input: leftOutNotice's words for them.
-    void charactersLeftOut(const QString& notice);
+    // Characters were left out of an input: each of them once, in the order they came.
+    void charactersLeftOut(const QList<char32_t>& leftOut);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

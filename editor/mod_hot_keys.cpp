@@ -7,6 +7,7 @@
 #include "editor/editor_tables.h"
 #include "editor/macro_text.h"
 #include "editor/splitter_pane.h"
+#include "platform/clock.h"
 #include "platform/text_codec.h"
 #include "scheduler/ui/schedule_dialog.h"
 #include "store/help_topic.h"
@@ -27,6 +28,11 @@
 namespace vx {
 
 bool EditorOpen = false;
+
+namespace {
+// How long the note on characters left out stands before a change of the text counts as their mend.
+constexpr std::chrono::seconds kLeftOutReadTime{3};
+} // namespace
 
 namespace {
 
@@ -155,6 +161,12 @@ void TModHotKeys::fillLists() {
     }
 }
 
+void TModHotKeys::hideLeftOut() {
+    m_leftOutShown.stop();
+    m_leftOut.clear();
+    m_ui->lblLeftOut->hide();
+}
+
 void TModHotKeys::connectControls() {
     m_ui->NewFormat->sizeCheck = [this](qsizetype added) {
         return CheckSize(added);
@@ -163,11 +175,22 @@ void TModHotKeys::connectControls() {
     // Said above the text box, where the user looks, without a box that would take the next keys.
     m_leftOutShown.setSingleShot(true);
     m_leftOutShown.setInterval(20000);
-    connect(&m_leftOutShown, &QTimer::timeout, m_ui->lblLeftOut, &QWidget::hide);
-    connect(m_ui->NewFormat, &MacroTextEdit::charactersLeftOut, this, [this](const QString& notice) {
-        m_ui->lblLeftOut->setText(notice);
+    connect(&m_leftOutShown, &QTimer::timeout, this, &TModHotKeys::hideLeftOut);
+    connect(m_ui->NewFormat, &MacroTextEdit::charactersLeftOut, this, [this](const QList<char32_t>& leftOut) {
+        for (const char32_t c : leftOut)
+            if (!m_leftOut.contains(c))
+                m_leftOut.append(c);
+        m_lastLeftOut = platform::clock().monotonic();
+        m_ui->lblLeftOut->setText(leftOutNotice(m_leftOut));
         m_ui->lblLeftOut->show();
         m_leftOutShown.start();
+    });
+    // Once the user has had time to read the note, the next change of the text is the mend (a word
+    // typed in place of the character, say): the note goes. Changes that come with a character left
+    // out, or soon after one (the rest of a word being typed), keep it.
+    connect(m_ui->NewFormat, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_leftOut.isEmpty() && platform::clock().monotonic() - m_lastLeftOut >= kLeftOutReadTime)
+            hideLeftOut();
     });
     connect(m_ui->NickName, &QLineEdit::textChanged, this, [this] {
         SetModified(true);

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -121,7 +122,12 @@ private:
     SplitterPane* m_commandsPane = nullptr;
     SplitterPane* m_keysPane = nullptr;
     std::optional<OpenWindowFlag> m_open;
-    QTimer m_leftOutShown; // how long the words on characters left out of the text stay
+    // The note on characters left out of the text: the characters it names (every one since it came up),
+    // when the last came, and how long it stays at most.
+    QList<char32_t> m_leftOut;
+    std::chrono::nanoseconds m_lastLeftOut{};
+    QTimer m_leftOutShown;
+    void hideLeftOut();
 
     bool m_written = false;
     bool m_modified = false;

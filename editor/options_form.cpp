@@ -348,8 +348,8 @@ void TfrmOptions::btnHelpClick() {
 void TfrmOptions::btnBrowseClick() {
     FileDialogRequest request;
     request.kind = FileDialogRequest::Kind::Open;
-    request.title = "Select Wave File";
-    request.filter = "Wave Files (*.wav)|*.wav|All Files (*.*)|*.*";
+    request.title = "Select Sound File";
+    request.filter = "Sound Files (*.wav)|*.wav|All Files (*.*)|*.*";
     if (const auto chosen = ShowFileDialog(static_cast<WindowHandle>(winId()), request))
         ui->edtWAVFile->setText(pathText(*chosen));
 }

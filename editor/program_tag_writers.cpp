@@ -203,7 +203,7 @@ TagResult writeSound(SoundChoice choice, std::string_view file, bool waitToFinis
         return TagResult::refuse(TagField::File, std::string(MissingWaveText));
     const std::string absolute = absoluteName(name, currentFolder);
     if (absolute.size() > kMaxWaveName)
-        return tooLong(TagField::File, "wave file's name", kMaxWaveName);
+        return tooLong(TagField::File, "sound file's name", kMaxWaveName);
     return TagResult::accept((waitToFinish ? "<WAV1:" : "<WAV2:") + absolute + ">");
 }
 

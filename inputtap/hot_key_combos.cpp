@@ -13,7 +13,7 @@ namespace vx::inputtap {
 namespace {
 
 constexpr std::pair<std::string_view, unsigned> kPrefixes[] = {
-    {"Ctrl+", kCtrl}, {"Alt+", kAlt}, {"Shift+", kShift}, {"Win+", kWin}};
+    {"Ctrl+", kCtrl}, {"Alt+", kAlt}, {"Shift+", kShift}, {"Super+", kWin}};
 
 constexpr std::pair<std::string_view, KeySym> kNamedKeys[] = {
     {"Enter", XK_Return},

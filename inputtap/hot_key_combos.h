@@ -33,7 +33,7 @@ std::optional<Combo> comboOfCode(int code);
 // 7 (tray icon only) and anything else.
 std::optional<Combo> activationCombo(int choice);
 
-// An abort or pause key choice (0 "Scroll Lock+Pause", 1 "Win+`", 2 "Pause", 3 "Break" = Ctrl+Pause).
+// An abort or pause key choice (0 "Scroll Lock+Pause", 1 "Super+`", 2 "Pause", 3 "Break" = Ctrl+Pause).
 struct BreakKey {
     Combo combo;
     // Choice 0 needs Scroll Lock held while Pause goes down; choice 2 is Pause without it.

@@ -16,9 +16,10 @@ public:
     virtual void setUnicodeText(std::string_view utf8) = 0;
     virtual std::string unicodeText() = 0;
     // For a program whose windows have closed: keeps the text it put on the clipboard for the other
-    // programs. Where the desktop runs a clipboard manager, the manager takes the text as the program
-    // ends; otherwise this serves it (running the event loop) until another program takes the
-    // clipboard or `limit` has passed. Returns at once when the program does not hold the clipboard.
+    // programs. Where the desktop runs a clipboard manager, the manager is asked to take the text, and
+    // one that does not answer within a second is left with what it kept when the text was copied;
+    // otherwise this serves it (running the event loop) until another program takes the clipboard or
+    // `limit` has passed. Returns at once when the program does not hold the clipboard.
     virtual void keepForOthers(std::chrono::milliseconds limit) = 0;
     // Puts the text in the clipboard and in the primary selection, for a paste with Shift+Insert, which
     // every X11 program reads as paste: terminals paste the primary selection, toolkits and browsers the

@@ -2,6 +2,7 @@
 // Starting programs and opening documents or addresses, as the shell's "open" verb did. No word of a
 // caller's text is ever run by a shell.
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,6 +23,11 @@ public:
     // no executable file or could not be started.
     virtual bool startProgram(std::string_view program, std::span<const std::string> arguments,
                               std::string_view workDir) = 0;
+    // shellOpen for a document or an address, and `ended` is told the exit status of what was started
+    // for it (the desktop's opener, which starts the browser) once it ends, on a thread of its own: a
+    // status other than 0 means nothing was opened. False when nothing could be started (`ended` is
+    // never called then).
+    virtual bool openWatched(std::string_view target, std::function<void(int status)> ended) = 0;
 };
 
 Launcher& launcher();

@@ -14,8 +14,10 @@
 #include "store/message_box.h"
 #include "store/text_format.h"
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <system_error>
 
 namespace vx {
@@ -121,7 +123,7 @@ bool MacroPlayer::tryCommand(Run& run, MacroTag tag) {
         if (!hasScheme && !local)
             address.insert(0, "http://");
         run.p = next;
-        platform::launcher().shellOpen(address, {}, {});
+        openWebPage(address);
         return true;
     }
     case MacroTag::WaveWait:
@@ -199,6 +201,32 @@ bool MacroPlayer::WaitActivate(std::string_view title, double limitSeconds) {
             return false;
         platform::messageQueue().waitForMessages(clock.monotonic() + std::chrono::milliseconds(1));
     }
+}
+
+// The desktop's opener ends at once with a failure when it finds no browser to start; one that starts
+// the browser may stay until the browser ends. The macro waits for a failure only this long.
+constexpr std::chrono::milliseconds kOpenerVerdictTime{1000};
+
+void MacroPlayer::openWebPage(const std::string& address) {
+    auto status = std::make_shared<std::atomic<int>>(-1); // -1 while the opener runs
+    const bool started =
+        platform::launcher().openWatched(address, [status](int ended) { status->store(ended); });
+    auto& clock = platform::clock();
+    const auto deadline = clock.monotonic() + kOpenerVerdictTime;
+    while (started && status->load() < 0 && !AbortRequested && clock.monotonic() < deadline)
+        platform::messageQueue().waitForMessages(clock.monotonic() + std::chrono::milliseconds(5));
+    const int ended = status->load();
+    if (started && ended <= 0)
+        return;
+    AbortRequested = 1;
+    ShowMessageBox(m_host.mainWindow(),
+                   "The web page, \"" + address + "\", could not be opened: " +
+                       (started ? "no web browser started for it (the desktop's opener, xdg-open, ended with "
+                                  "status " +
+                                      std::to_string(ended) + ")"
+                                : std::string("the desktop has no opener (xdg-open) for it")) +
+                       ".\r\nThe macro will be halted.",
+                   "Vexaro", mb::IconError);
 }
 
 void MacroPlayer::playTextFile(Run& run, const std::string& fileName) {

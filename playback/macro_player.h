@@ -171,6 +171,8 @@ private:
     bool tryCommand(Run& run, MacroTag tag);
     bool LaunchProgram(std::string_view command, int delaySeconds);
     bool WaitActivate(std::string_view title, double limitSeconds);
+    // Opens a web address in the desktop's browser; halts the macro, saying why, when none starts.
+    void openWebPage(const std::string& address);
     void playTextFile(Run& run, const std::string& fileName);
     bool tryWait(Run& run, MacroTag tag);
     void runNestedMacro(std::string_view nickname);

@@ -113,11 +113,11 @@ void MacroPlayer::WaitForBrowser(std::string_view address, long long minutes, lo
         AbortRequested = 1;
         m_share.BrowserUrl.back() = '\0';
         const std::string page(fixedText(m_share.BrowserUrl));
-        m_host.DoAMessage("Vexaro", blank ? std::string("Internet Explorer did not finish loading within the "
-                                                        "specified time.")
-                                          : "The URL of \"" + page +
-                                                "\" was returned by Internet Explorer\r\n" +
-                                                "instead of the URL \"" + wanted + "\"");
+        m_host.DoAMessage("Vexaro",
+                          blank ? std::string("The web browser did not finish loading the page within the "
+                                              "specified time.")
+                                : "The URL of \"" + page + "\" was returned by the web browser\r\n" +
+                                      "instead of the URL \"" + wanted + "\"");
     }
 }
 

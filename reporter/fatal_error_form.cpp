@@ -48,7 +48,10 @@ int takeReportNumber(std::string_view keyPath) {
 }
 
 TfrmFatalError::TfrmFatalError(ReportArguments arguments, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
+    // The close button is the one the title bar shows: Qt asks for a title bar with no button at all by
+    // leaving the decorations to the window manager, which then adds minimise and maximise.
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::WindowStaysOnTopHint),
       ui(std::make_unique<Ui::TfrmFatalError>()), m_arguments(std::move(arguments)) {
     ui->setupUi(this);
     setObjectName(u"TfrmFatalError"_qs);
@@ -240,7 +243,7 @@ void TfrmFatalError::EnableDisable() {
         button->move(button->x(), buttonsTop);
     const int restart = restartMethod();
     ui->btnRestart->setVisible(restart == 0 || restart == 2);
-    ui->btnRestart->setText(restart == 2 ? u"Re&start Now"_qs : u"Re&start"_qs);
+    ui->btnRestart->setText(restart == 2 ? u"Res&tart Now"_qs : u"Res&tart"_qs);
     if (reportMethod() == 3)
         ui->btnReport->setText(u"&Save"_qs);
     else if (restart == 3)

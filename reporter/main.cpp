@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
     installMessageBoxPresenter(&boxes);
     installFileDialogPresenter(&fileDialogs);
     installHelpPresenter(&help);
+    setHelpContentsPage("faultpost_About_Faultpost.htm");
     reporter::initSmtp();
 
     const std::vector<std::string> arguments(argv + 1, argv + argc);

@@ -243,7 +243,7 @@ bool TfrmFatalError::SendViaWebPage() {
             platform::launcher().shellOpen(kBugReportPage, {}, {});
             showBox(this,
                     "The crash report has been copied to the clipboard. In a\r\n"
-                    "moment, your broswer will be loaded with the Bug Report\r\n"
+                    "moment, your browser will be loaded with the Bug Report\r\n"
                     "web page. Fill out the fields on this page and paste the\r\n"
                     "report into the Your Issue field. To paste, press Ctrl+V.\r\n\r\n"
                     "Be sure to select " +

@@ -41,7 +41,7 @@ void ListOutput::addCommands(QMenu* fileMenu, QAction* before, QToolBar* bar) {
         connect(action, &QAction::triggered, this, handler);
     };
     add("MenuPrint", u"&Print..."_qs, &ListOutput::MenuPrintClick);
-    add("PrinterSetup1", u"P&rinter Setup..."_qs, &ListOutput::PrinterSetup1Click);
+    add("PrinterSetup1", u"Pa&ge Setup..."_qs, &ListOutput::PrinterSetup1Click);
     add("MenuPrinterFont", u"Printer &Font..."_qs, &ListOutput::MenuPrinterFontClick);
     add("OutputHotKeyList1", u"O&utput HotKey List..."_qs, &ListOutput::OutputHotKeyList1Click);
     fileMenu->insertSeparator(before);
@@ -99,7 +99,7 @@ void ListOutput::MenuPrinterFontClick() {
     FontDialogRequest request;
     request.title = u"Printer Font"_qs;
     request.initial = printListFont(stored);
-    if (!printListFontInstalled(stored))
+    if (!printListFontIsDefault(stored) && !printListFontInstalled(stored))
         request.note = u"The font \"%1\" is not installed: the list prints in \"%2\" until another "
                        u"font is chosen."_qs.arg(fromCp1252(stored.Name), request.initial.family());
     const std::optional<QFont> chosen = ShowFontDialog(request, &m_main);

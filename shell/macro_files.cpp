@@ -147,7 +147,7 @@ void MacroFiles::DoOpen(bool useCurrent) {
         FileDialogRequest request;
         request.kind = FileDialogRequest::Kind::Open;
         request.title = "Open Vexaro Macro File";
-        request.filter = "Vexaro (*.vxm)|*.vxm|Vexaro 2.x (*.vx2)|*.vx2|All Files (*.*)|*.*";
+        request.filter = kMacroOrOlderFileFilter;
         request.defaultExtension = "vx2";
         request.mustExist = true;
         const std::optional<std::string> name = ShowFileDialog(m_main.mainWindow(), request);
@@ -166,7 +166,7 @@ void MacroFiles::DoNew() {
     FileDialogRequest request;
     request.kind = FileDialogRequest::Kind::Save;
     request.title = "New Vexaro Macro File";
-    request.filter = "Vexaro (*.vxm)|*.vxm|All Files (*.*)|*.*";
+    request.filter = kMacroFileFilter;
     request.defaultExtension = "vxm";
     request.overwritePrompt = true;
     const std::optional<std::string> name = ShowFileDialog(m_main.mainWindow(), request);

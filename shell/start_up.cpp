@@ -238,7 +238,7 @@ void StartUp::askFileAssociation() {
         return;
     bool doNotAsk = false;
     if (AskYesNo(
-            "Some files may not be associated with Vexaro. It is recommended that .VXM files be "
+            "Some files may not be associated with Vexaro. It is recommended that .vxm files be "
             "associated with Vexaro to ensure full functionality.\r\n\r\nWould you like to associate these "
             "files with Vexaro now?",
             "Vexaro", doNotAsk) == IDYES)

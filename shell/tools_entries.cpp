@@ -77,7 +77,7 @@ void TToolsEntries::addHelpEntries(QMenu* help) {
             &TToolsEntries::mnuTutorialClick);
     help->insertSeparator(first);
 
-    auto* web = new QMenu(u"On The &Web"_qs, help);
+    auto* web = new QMenu(u"On the &Web"_qs, help);
     web->setObjectName(u"mnuWeb"_qs);
     help->insertMenu(first, web);
     connect(addEntry(web, nullptr, "mnuHomePage", u"&Home Page"_qs), &QAction::triggered, this,
@@ -167,7 +167,7 @@ void TToolsEntries::mnuToolsDefaultClick() {
 void TToolsEntries::mnuToolsFileClick() {
     if (ShowMessageBox(
             m_main.mainWindow(),
-            "This will restore the .VXM file extension to be\r\nassociated with Vexaro.\r\nWould you "
+            "This will restore the .vxm file extension to be\r\nassociated with Vexaro.\r\nWould you "
             "like to continue?",
             kApplicationTitle, mb::YesNo | mb::IconWarning) == IDYES)
         m_main.associateFiles();

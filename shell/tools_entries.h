@@ -1,5 +1,5 @@
 #pragma once
-// The main window's entries of the Tools and Help menus and of the Help menu's "On The Web": the help
+// The main window's entries of the Tools and Help menus and of the Help menu's "On the Web": the help
 // pages, the product's web pages, the getting-started guide, restoring the program's defaults (the
 // program "brisel" beside this one) and the file association, and the export and import of the
 // settings. The notification area's menu calls the same handlers.

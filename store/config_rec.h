@@ -10,7 +10,7 @@ namespace vx {
 
 struct PrintFont {
     std::int32_t Color = 0;
-    std::string Name = "MS Sans Serif";
+    std::string Name; // empty: the desktop's default sans-serif font
     std::int32_t Size = 10;
     bool Bold = false;
     bool Italic = false;

@@ -192,7 +192,7 @@ std::string associationFailureText(const AssociationResult& result) {
     case AssociationResult::Done:
         return {};
     case AssociationResult::NoPermission:
-        return "Cannot modify file associations for \".VXM\" filetype.  You do not have the necessary "
+        return "Cannot modify file associations for \".vxm\" files.  You do not have the necessary "
                "permissions to perform this task.  Please contact your system administrator for more "
                "details.";
     case AssociationResult::Failed:

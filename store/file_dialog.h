@@ -22,6 +22,12 @@ struct FileDialogRequest {
     bool mustExist = false;       // Open: only an existing file may be chosen
 };
 
+// The filters of the macro file choosers, worded alike wherever a macro file is asked for: the files of
+// this version, and with them those of the older format that every opener converts.
+inline constexpr const char* kMacroFileFilter = "Vexaro Files (*.vxm)|*.vxm|All Files (*.*)|*.*";
+inline constexpr const char* kMacroOrOlderFileFilter =
+    "Vexaro Files (*.vxm)|*.vxm|Vexaro 2.x Files (*.vx2)|*.vx2|All Files (*.*)|*.*";
+
 class FileDialogPresenter {
 public:
     virtual ~FileDialogPresenter() = default;

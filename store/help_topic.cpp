@@ -23,9 +23,20 @@ bool isDir(const std::string& path) {
     return !path.empty() && std::filesystem::is_directory(path, ec);
 }
 
-constexpr std::string_view kContentsPage = "Contents.htm";
+std::string& contentsPage() {
+    static std::string page = "Contents.htm";
+    return page;
+}
 
 } // namespace
+
+void setHelpContentsPage(std::string page) {
+    contentsPage() = std::move(page);
+}
+
+const std::string& helpContentsPage() {
+    return contentsPage();
+}
 
 void installHelpPresenter(HelpPresenter* presenter) {
     gPresenter = presenter;
@@ -50,7 +61,7 @@ std::string helpFolder() {
 std::string helpTopicPath(std::string_view folder, std::string_view topic) {
     std::string path(folder);
     if (topic.empty())
-        return path.append(kContentsPage);
+        return path.append(contentsPage());
     path.append(topic);
     if (topic.find(".htm") == std::string_view::npos)
         path.append(".htm");

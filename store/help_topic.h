@@ -26,8 +26,13 @@ HelpPresenter& helpPresenter();
 // exists.
 std::string helpFolder();
 
+// The program's contents page, the page of no topic and of the help window's Contents button:
+// "Contents.htm", Vexaro's, unless the program sets its own (faultpost's pages are of their own).
+void setHelpContentsPage(std::string page);
+const std::string& helpContentsPage();
+
 // The page of a topic in a help folder: no topic is the contents page, a topic holding ".htm" is a file
-// name as it stands, any other gets ".htm" appended. Pure.
+// name as it stands, any other gets ".htm" appended.
 std::string helpTopicPath(std::string_view folder, std::string_view topic);
 
 // Shows a topic (an empty topic shows the contents; "page.htm#place" a place on a page). A missing page

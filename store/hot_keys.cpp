@@ -116,38 +116,38 @@ const std::array<std::string_view, kHotKeyCount> HotKeyNames = {
     "KeyPad 6", "Ctrl+Keypad 6", "Alt+Keypad 6", "Ctrl+Alt+Keypad 6", "KeyPad 7", "Ctrl+Keypad 7",
     "Alt+Keypad 7", "Ctrl+Alt+Keypad 7", "KeyPad 8", "Ctrl+Keypad 8", "Alt+Keypad 8", "Ctrl+Alt+Keypad 8",
     "KeyPad 9", "Ctrl+Keypad 9", "Alt+Keypad 9", "Ctrl+Alt+Keypad 9",
-    // 554..601: Win
-    "Win+A", "Win+B", "Win+C", "Win+D", "Win+E", "Win+F",
-    "Win+G", "Win+H", "Win+I", "Win+J", "Win+K", "Win+L",
-    "Win+M", "Win+N", "Win+O", "Win+P", "Win+Q", "Win+R",
-    "Win+S", "Win+T", "Win+U", "Win+V", "Win+W", "Win+X",
-    "Win+Y", "Win+Z", "Win+0", "Win+1", "Win+2", "Win+3",
-    "Win+4", "Win+5", "Win+6", "Win+7", "Win+8", "Win+9",
-    "Win+F1", "Win+F2", "Win+F3", "Win+F4", "Win+F5", "Win+F6",
-    "Win+F7", "Win+F8", "Win+F9", "Win+F10", "Win+F11", "Win+F12",
-    // 602..649: Win+Ctrl
-    "Win+Ctrl+A", "Win+Ctrl+B", "Win+Ctrl+C", "Win+Ctrl+D", "Win+Ctrl+E", "Win+Ctrl+F",
-    "Win+Ctrl+G", "Win+Ctrl+H", "Win+Ctrl+I", "Win+Ctrl+J", "Win+Ctrl+K", "Win+Ctrl+L",
-    "Win+Ctrl+M", "Win+Ctrl+N", "Win+Ctrl+O", "Win+Ctrl+P", "Win+Ctrl+Q", "Win+Ctrl+R",
-    "Win+Ctrl+S", "Win+Ctrl+T", "Win+Ctrl+U", "Win+Ctrl+V", "Win+Ctrl+W", "Win+Ctrl+X",
-    "Win+Ctrl+Y", "Win+Ctrl+Z", "Win+Ctrl+0", "Win+Ctrl+1", "Win+Ctrl+2", "Win+Ctrl+3",
-    "Win+Ctrl+4", "Win+Ctrl+5", "Win+Ctrl+6", "Win+Ctrl+7", "Win+Ctrl+8", "Win+Ctrl+9",
-    "Win+Ctrl+F1", "Win+Ctrl+F2", "Win+Ctrl+F3", "Win+Ctrl+F4", "Win+Ctrl+F5", "Win+Ctrl+F6",
-    "Win+Ctrl+F7", "Win+Ctrl+F8", "Win+Ctrl+F9", "Win+Ctrl+F10", "Win+Ctrl+F11", "Win+Ctrl+F12",
-    // 650..697: Win+Alt
-    "Win+Alt+A", "Win+Alt+B", "Win+Alt+C", "Win+Alt+D", "Win+Alt+E", "Win+Alt+F",
-    "Win+Alt+G", "Win+Alt+H", "Win+Alt+I", "Win+Alt+J", "Win+Alt+K", "Win+Alt+L",
-    "Win+Alt+M", "Win+Alt+N", "Win+Alt+O", "Win+Alt+P", "Win+Alt+Q", "Win+Alt+R",
-    "Win+Alt+S", "Win+Alt+T", "Win+Alt+U", "Win+Alt+V", "Win+Alt+W", "Win+Alt+X",
-    "Win+Alt+Y", "Win+Alt+Z", "Win+Alt+0", "Win+Alt+1", "Win+Alt+2", "Win+Alt+3",
-    "Win+Alt+4", "Win+Alt+5", "Win+Alt+6", "Win+Alt+7", "Win+Alt+8", "Win+Alt+9",
-    "Win+Alt+F1", "Win+Alt+F2", "Win+Alt+F3", "Win+Alt+F4", "Win+Alt+F5", "Win+Alt+F6",
-    "Win+Alt+F7", "Win+Alt+F8", "Win+Alt+F9", "Win+Alt+F10", "Win+Alt+F11", "Win+Alt+F12",
-    // 698..721: Escape, mouse buttons, Win+Space, Space
+    // 554..601: Super
+    "Super+A", "Super+B", "Super+C", "Super+D", "Super+E", "Super+F",
+    "Super+G", "Super+H", "Super+I", "Super+J", "Super+K", "Super+L",
+    "Super+M", "Super+N", "Super+O", "Super+P", "Super+Q", "Super+R",
+    "Super+S", "Super+T", "Super+U", "Super+V", "Super+W", "Super+X",
+    "Super+Y", "Super+Z", "Super+0", "Super+1", "Super+2", "Super+3",
+    "Super+4", "Super+5", "Super+6", "Super+7", "Super+8", "Super+9",
+    "Super+F1", "Super+F2", "Super+F3", "Super+F4", "Super+F5", "Super+F6",
+    "Super+F7", "Super+F8", "Super+F9", "Super+F10", "Super+F11", "Super+F12",
+    // 602..649: Super+Ctrl
+    "Super+Ctrl+A", "Super+Ctrl+B", "Super+Ctrl+C", "Super+Ctrl+D", "Super+Ctrl+E", "Super+Ctrl+F",
+    "Super+Ctrl+G", "Super+Ctrl+H", "Super+Ctrl+I", "Super+Ctrl+J", "Super+Ctrl+K", "Super+Ctrl+L",
+    "Super+Ctrl+M", "Super+Ctrl+N", "Super+Ctrl+O", "Super+Ctrl+P", "Super+Ctrl+Q", "Super+Ctrl+R",
+    "Super+Ctrl+S", "Super+Ctrl+T", "Super+Ctrl+U", "Super+Ctrl+V", "Super+Ctrl+W", "Super+Ctrl+X",
+    "Super+Ctrl+Y", "Super+Ctrl+Z", "Super+Ctrl+0", "Super+Ctrl+1", "Super+Ctrl+2", "Super+Ctrl+3",
+    "Super+Ctrl+4", "Super+Ctrl+5", "Super+Ctrl+6", "Super+Ctrl+7", "Super+Ctrl+8", "Super+Ctrl+9",
+    "Super+Ctrl+F1", "Super+Ctrl+F2", "Super+Ctrl+F3", "Super+Ctrl+F4", "Super+Ctrl+F5", "Super+Ctrl+F6",
+    "Super+Ctrl+F7", "Super+Ctrl+F8", "Super+Ctrl+F9", "Super+Ctrl+F10", "Super+Ctrl+F11", "Super+Ctrl+F12",
+    // 650..697: Super+Alt
+    "Super+Alt+A", "Super+Alt+B", "Super+Alt+C", "Super+Alt+D", "Super+Alt+E", "Super+Alt+F",
+    "Super+Alt+G", "Super+Alt+H", "Super+Alt+I", "Super+Alt+J", "Super+Alt+K", "Super+Alt+L",
+    "Super+Alt+M", "Super+Alt+N", "Super+Alt+O", "Super+Alt+P", "Super+Alt+Q", "Super+Alt+R",
+    "Super+Alt+S", "Super+Alt+T", "Super+Alt+U", "Super+Alt+V", "Super+Alt+W", "Super+Alt+X",
+    "Super+Alt+Y", "Super+Alt+Z", "Super+Alt+0", "Super+Alt+1", "Super+Alt+2", "Super+Alt+3",
+    "Super+Alt+4", "Super+Alt+5", "Super+Alt+6", "Super+Alt+7", "Super+Alt+8", "Super+Alt+9",
+    "Super+Alt+F1", "Super+Alt+F2", "Super+Alt+F3", "Super+Alt+F4", "Super+Alt+F5", "Super+Alt+F6",
+    "Super+Alt+F7", "Super+Alt+F8", "Super+Alt+F9", "Super+Alt+F10", "Super+Alt+F11", "Super+Alt+F12",
+    // 698..721: Escape, mouse buttons, Super+Space, Space
     "ESC", "LMouse", "Shift+LMouse", "Ctrl+LMouse", "Alt+LMouse", "Ctrl+Shift+LMouse",
     "Ctrl+Alt+LMouse", "Shift+Alt+LMouse", "RMouse", "Shift+RMouse", "Ctrl+RMouse", "Alt+RMouse",
     "Ctrl+Shift+RMouse", "Ctrl+Alt+RMouse", "Shift+Alt+RMouse", "MMouse", "Shift+MMouse", "Ctrl+MMouse",
-    "Alt+MMouse", "Ctrl+Shift+MMouse", "Ctrl+Alt+MMouse", "Shift+Alt+MMouse", "Win+Space", "Space",
+    "Alt+MMouse", "Ctrl+Shift+MMouse", "Ctrl+Alt+MMouse", "Shift+Alt+MMouse", "Super+Space", "Space",
 };
 // clang-format on
 
@@ -292,7 +292,7 @@ const PressTable& pressTable() {
     static const PressTable table = [] {
         PressTable t;
         static constexpr std::pair<std::string_view, unsigned> kPrefixes[] = {
-            {"Ctrl+", kModCtrl}, {"Alt+", kModAlt}, {"Shift+", kModShift}, {"Win+", kModWin}};
+            {"Ctrl+", kModCtrl}, {"Alt+", kModAlt}, {"Shift+", kModShift}, {"Super+", kModWin}};
         for (std::size_t code = 0; code < HotKeyNames.size(); ++code) {
             std::string_view name = HotKeyNames[code];
             HotKeyPress press;

@@ -149,7 +149,7 @@ private:
         if (answer == IDYES) {
             FileDialogRequest request;
             request.title = "Select New File";
-            request.filter = "Vexaro Files (*.vxm)|*.vxm|All Files (*.*)|*.*";
+            request.filter = kMacroFileFilter;
             if (std::optional<std::string> chosen = ShowFileDialog(m_file.owner(), request)) {
                 m_name = std::move(*chosen);
                 return NewFile::Chosen;

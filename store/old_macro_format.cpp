@@ -174,7 +174,7 @@ BackupChoice OfferBackup(WindowHandle owner, const std::string& fileName) {
         FileDialogRequest request;
         request.kind = FileDialogRequest::Kind::Save;
         request.title = "Select Backup File";
-        request.filter = "Vexaro Files (.vx2)|*.vx2|Backup Files (*.bak)|*.bak|All Files (*.*)|*.*";
+        request.filter = "Vexaro 2.x Files (*.vx2)|*.vx2|Backup Files (*.bak)|*.bak|All Files (*.*)|*.*";
         request.initialFolder = folderOf(fileName);
         request.overwritePrompt = true;
         std::optional<std::string> chosen = ShowFileDialog(owner, request);

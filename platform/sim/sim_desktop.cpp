@@ -60,6 +60,7 @@ void Desktop::reset() {
     m_clipboardBusy = false;
     m_started.clear();
     m_startHook = nullptr;
+    m_openerStatus = 0;
     m_sounds.clear();
     m_beeps = 0;
     m_screenSaverInhibited = false;
@@ -615,6 +616,14 @@ bool Desktop::startProgram(std::string_view program, std::span<const std::string
     StartedProgram p{std::string(program), {}, std::string(workDir), {arguments.begin(), arguments.end()}};
     m_started.push_back(p);
     return m_startHook ? m_startHook(p) : true;
+}
+
+bool Desktop::openWatched(std::string_view target, std::function<void(int status)> ended) {
+    if (!shellOpen(target, {}, {}))
+        return false;
+    if (ended)
+        ended(m_openerStatus);
+    return true;
 }
 
 void Desktop::setUnicodeText(std::string_view utf8) {

@@ -115,6 +115,8 @@ public:
     const std::vector<StartedProgram>& startedPrograms() const { return m_started; }
     // Runs when a program is started; its result is what shellOpen reports.
     void setStartHook(std::function<bool(const StartedProgram&)> hook) { m_startHook = std::move(hook); }
+    // The exit status the desktop's opener ends with for a watched document or address (0: opened).
+    void setOpenerStatus(int status) { m_openerStatus = status; }
     const std::vector<PlayedSound>& playedSounds() const { return m_sounds; }
     int beepCount() const { return m_beeps; }
     std::size_t pendingMessages() const { return m_queue.size(); }
@@ -198,6 +200,7 @@ public:
     bool shellOpen(std::string_view target, std::string_view parameters, std::string_view workDir) override;
     bool startProgram(std::string_view program, std::span<const std::string> arguments,
                       std::string_view workDir) override;
+    bool openWatched(std::string_view target, std::function<void(int status)> ended) override;
 
     // Sound
     bool playWave(std::string_view path, bool wait) override;
@@ -259,6 +262,7 @@ private:
     bool m_clipboardBusy = false;
     std::vector<StartedProgram> m_started;
     std::function<bool(const StartedProgram&)> m_startHook;
+    int m_openerStatus = 0;
     std::vector<PlayedSound> m_sounds;
     int m_beeps = 0;
     bool m_screenSaverInhibited = false;

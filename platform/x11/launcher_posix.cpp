@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -117,9 +118,10 @@ struct SpawnSetup {
 
 // Starts the program detached: a session of its own, default signal handling, no descriptor of ours
 // but standard output and error, standard input from /dev/null. A thread of ours waits for its end so
-// no zombie stays. False when it could not be started (glibc's posix_spawn reports a failed exec).
+// no zombie stays, and tells `ended` its exit status (128 + the signal that ended it). False when it
+// could not be started (glibc's posix_spawn reports a failed exec).
 bool spawnDetached(const std::string& program, const std::vector<std::string>& arguments,
-                   const std::string& workDir) {
+                   const std::string& workDir, std::function<void(int status)> ended = {}) {
     SpawnSetup setup;
     posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
@@ -142,15 +144,29 @@ bool spawnDetached(const std::string& program, const std::vector<std::string>& a
     pid_t pid = 0;
     if (posix_spawn(&pid, program.c_str(), &setup.actions, &setup.attributes, argv.data(), environ) != 0)
         return false;
-    std::thread([pid] {
-        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    std::thread([pid, ended = std::move(ended)] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
+        if (ended)
+            ended(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
     }).detach();
     return true;
 }
 
 class PosixLauncher final : public Launcher {
 public:
+    bool openWatched(std::string_view target, std::function<void(int status)> ended) override {
+        const std::string name = expandHome(toLocal(target));
+        struct stat info {};
+        const bool exists = !name.empty() && stat(name.c_str(), &info) == 0;
+        if (!exists && !isAddress(name))
+            return false;
+        const auto opener = findProgram(kOpener);
+        return opener &&
+               spawnDetached(*opener, {kOpener, exists ? absolute(name) : name}, {}, std::move(ended));
+    }
+
     bool shellOpen(std::string_view target, std::string_view parameters, std::string_view workDir) override {
         const std::string name = expandHome(toLocal(target));
         if (name.empty())

@@ -108,6 +108,24 @@ private slots:
         QCOMPARE(presenter.window()->windowHandle()->transientParent(), nullptr);
         QVERIFY(presenter.window()->isVisible());
     }
+
+    // A program with pages of its own (faultpost) has a contents page of its own: the Contents button
+    // and the page of no topic are that one, not Vexaro's.
+    void aProgramsOwnContentsPage() {
+        QTemporaryDir dir;
+        const QString own = dir.filePath(QStringLiteral("faultpost_About_Faultpost.htm"));
+        const QString delays = dir.filePath(QStringLiteral("faultpost_Delays.htm"));
+        std::ofstream(dir.filePath(QStringLiteral("Contents.htm")).toStdString()) << "<h1>Vexaro</h1>";
+        std::ofstream(own.toStdString()) << "<h1>Faultpost</h1>";
+        std::ofstream(delays.toStdString()) << "<h1>Delays</h1>";
+        setHelpContentsPage("faultpost_About_Faultpost.htm");
+        const auto restore = qScopeGuard([] { setHelpContentsPage("Contents.htm"); });
+        QCOMPARE(QString::fromStdString(helpTopicPath(dir.path().toStdString() + "/", {})), own);
+        QtHelpPresenter presenter;
+        presenter.showPage(delays.toStdString());
+        presenter.window()->findChild<QPushButton*>(QStringLiteral("btnContents"))->click();
+        QCOMPARE(presenter.window()->currentPage(), own);
+    }
 };
 
 QTEST_MAIN(TestHelpTopics)

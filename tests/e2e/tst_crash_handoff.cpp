@@ -561,6 +561,17 @@ private slots:
         const auto reporter = reportWindowOfACrash(s);
         QVERIFY(reporter);
         QVERIFY(probe->hasState(reporter->id, "_NET_WM_STATE_ABOVE"));
+        // It asks the window manager for a title bar without minimise and maximise buttons, and has them
+        // in force: flags, functions, decorations of the Motif hints.
+        const std::vector<unsigned long> motif = probe->hints(reporter->id, "_MOTIF_WM_HINTS");
+        QVERIFY2(motif.size() >= 3, qPrintable(QString::number(motif.size())));
+        constexpr unsigned long kFunctions = 1, kDecorations = 2, kFuncMinimize = 8, kFuncMaximize = 16,
+                                kDecorTitle = 8, kDecorMinimize = 32, kDecorMaximize = 64;
+        QCOMPARE(motif[0] & (kFunctions | kDecorations), kFunctions | kDecorations);
+        QCOMPARE(motif[1] & (kFuncMinimize | kFuncMaximize), 0ul);
+        QCOMPARE(motif[2] & (kDecorTitle | kDecorMinimize | kDecorMaximize), kDecorTitle);
+        const QStringList actions = probe->atomNames(reporter->id, "_NET_WM_ALLOWED_ACTIONS");
+        QVERIFY2(!actions.filter(u"MAXIMIZE"_qs).size(), qPrintable(actions.join(u", "_qs)));
         probe->press({XK_Alt_L, XK_s});
         QVERIFY(inFront(u"Warning: Missing Contact information"_qs, reporter->pid));
         probe->press({XK_Alt_L, XK_y});
@@ -613,6 +624,28 @@ private slots:
     // after OK, with faultpost's window gone and no clipboard manager on the desktop, another program
     // still reads the whole report, and again later, until another program copies something or the
     // time (a short one here) runs out; then faultpost ends.
+    // The web-page method on a desktop whose clipboard manager keeps what is copied but never answers the
+    // request to save the clipboard as a program ends (xfce4-clipman): faultpost ends at once after its
+    // window, not after the 5 seconds Qt waits for the answer.
+    void aClipboardManagerThatDoesNotAnswerKeepsNobodyWaiting() {
+        QProcess manager;
+        manager.start(QStringLiteral(VX_MUTE_CLIPBOARD_MANAGER), {});
+        QVERIFY(manager.waitForReadyRead(10000) && manager.readAll().startsWith("ready"));
+        const auto stopManager = qScopeGuard([&manager] {
+            manager.terminate();
+            manager.waitForFinished(5000);
+        });
+        Setup s = setUp(false);
+        reporterMethods(*s.user, 2, 0, "Ann Example", "ann@example.org");
+        const auto reporter = reportWindowOfACrash(s);
+        QVERIFY(reporter);
+        probe->press({XK_Alt_L, XK_r});
+        QVERIFY(inFront(u"Sending report using bugreport web page"_qs, reporter->pid));
+        probe->press({XK_Return});
+        const qint64 ms = endAfterWindow(*reporter, 10000);
+        QVERIFY2(ms >= 0 && ms < 2000, qPrintable(u"ended %1 ms after its window"_qs.arg(ms)));
+    }
+
     void theReportStaysOnTheClipboard_data() {
         QTest::addColumn<bool>("copyElsewhere");
         QTest::addRow("until the time runs out") << false;

@@ -70,7 +70,7 @@ class TestInputTap : public QObject {
         s.SecWnd = mainWnd->handle();
         s.PausedHotKey = -2;
         s.AbortKey = 2; // Pause
-        s.PauseKey = 1; // Win+`
+        s.PauseKey = 1; // Super+`
         s.ProgHotKey = 1;
         for (int code :
              {kCtrlA, kCtrlAltShiftF11, kCtrlAltShiftF12, kKeypadSlash, kWinCtrlA, kCtrlShiftLMouse, kSpace})
@@ -239,7 +239,7 @@ private slots:
         row("Ctrl+Alt+Shift+F12", {XK_Control_L, XK_Alt_L, XK_Shift_L, XK_F12}, kCtrlAltShiftF12);
         row("KeyPad /", {XK_KP_Divide}, kKeypadSlash);
         row("KeyPad / with caps lock", {XK_KP_Divide}, kKeypadSlash, true);
-        row("Win+Ctrl+A", {XK_Super_L, XK_Control_L, XK_a}, kWinCtrlA);
+        row("Super+Ctrl+A", {XK_Super_L, XK_Control_L, XK_a}, kWinCtrlA);
         row("Space", {XK_space}, kSpace);
     }
     void hotKeysAreReportedAndKept() {

@@ -141,7 +141,7 @@ private slots:
         probe->press({XK_Scroll_Lock}); // as it was
     }
 
-    // The pause key (Win+` by default) halts the playing macro in the pause box, captioned with the
+    // The pause key (Super+` by default) halts the playing macro in the pause box, captioned with the
     // macro's hot key; the macro stays halted past the end of its delay, and its own hot key resumes it.
     void pauseKeyHaltsUntilTheHotKey() {
         const auto user = desktop->newUser();
@@ -203,6 +203,37 @@ private slots:
         QVERIFY(waitFor([&] { return record.exists() && record.size() > 0; }, 5000));
         QVERIFY(record.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(record.readAll()), QStringLiteral("1|") + opened + QLatin1Char('\n'));
+    }
+
+    // A desktop whose opener starts no browser (xdg-open's status 3, "no method available", as on a
+    // desktop without one): the macro halts and says so, instead of typing on into the window in front.
+    void aBrowserThatDoesNotStartIsTold() {
+        const auto user = desktop->newUser();
+        const QString bin = user->path(QStringLiteral("bin"));
+        QVERIFY(QDir().mkpath(bin));
+        QFile opener(bin + QStringLiteral("/xdg-open"));
+        QVERIFY(opener.open(QIODevice::WriteOnly));
+        opener.write("#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n");
+        opener.close();
+        QVERIFY(opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        user->prependPath(bin);
+        const int spareKeycodes = emptyKeycodeCount(probe->display());
+        const auto vexaro = startWith(*user, {{"Web", "Ctrl+Alt+Shift+H", "<HTTP:example.org>done"}});
+        QVERIFY(vexaro);
+        const auto target = desktop->activeTarget(QStringLiteral("Letter"));
+        QVERIFY(target);
+        desktop->pressCtrlAltShift(XK_h);
+        QVERIFY2(desktop->messageSays(
+                     QStringLiteral("Vexaro"), vexaro->pid(),
+                     QStringLiteral("The web page, \"http://example.org\", could not be opened: no "
+                                    "web browser started for it (the desktop's opener, xdg-open, "
+                                    "ended with status 3).\nThe macro will be halted.")),
+                 qPrintable(probe->describeWindows()));
+        probe->press({XK_Return});
+        QVERIFY(desktop->dialogGone(QStringLiteral("Vexaro"), vexaro->pid()));
+        QCOMPARE(target->waitForText(QStringLiteral("done"), 1000), QString());
+        QVERIFY(waitFor([&] { return !anyKeyDown(probe->display()); }, 5000));
+        QCOMPARE(emptyKeycodeCount(probe->display()), spareKeycodes);
     }
 };
 

@@ -135,7 +135,9 @@ private slots:
             QVERIFY(user->setSetting("Misc", "Use Tray", 0));
         const QString file = user->path(QStringLiteral("macros.vxm"));
         QVERIFY(writeMacroFile(
-            file, {{"Signature", "Ctrl+Alt+Shift+S", "Best regards"},
+            file, {{"Signature", "Ctrl+Alt+Shift+S",
+                    "Gr\xFC\xDF"
+                    "e"},
                    {"Wait", "Ctrl+Alt+Shift+W", "before<WAITWIN2:0:1:Never Seen Window\x01>after"}}));
         const int spareKeycodes = emptyKeycodeCount(probe->display());
         VexaroProcess vexaro(*user, {QStringLiteral("/F"), file, QStringLiteral("/HIDE")});
@@ -207,6 +209,13 @@ private slots:
             probe->press({XK_Return});
             QVERIFY(waitFor([&] { return QFile::exists(listing); }, 10000));
             QVERIFY(desktop->dialogGone(QStringLiteral("Output Macros To File"), pid));
+            // In the desktop's character set: the macro's "Grüße" reads back as UTF-8.
+            QFile written(listing);
+            QVERIFY(written.open(QIODevice::ReadOnly));
+            const QByteArray bytes = written.readAll();
+            QVERIFY2(bytes.contains("Text: Gr\xC3\xBC\xC3\x9F"
+                                    "e\r\n"),
+                     bytes.constData());
             break;
         }
         case Case::WaitTimeOut:

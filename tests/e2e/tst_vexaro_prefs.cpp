@@ -166,7 +166,7 @@ private slots:
     // Shared settings put the entry in the machine's autostart folder (the test user's own, writable);
     // its command is this program. Switched off, it is gone.
     // File > Printer Font... on X11: the font dialog comes up in front of the main window, starting from
-    // the desktop's sans-serif font in place of the stored "MS Sans Serif", and says so; the family
+    // the desktop's sans-serif font, the default; the family
     // picked in it (Z, the first family under that letter) is stored and prints the list from File >
     // Print (the print dialog's PDF file, read back with pdffonts).
     void printerFontChangesThePrintedFont() {

@@ -469,7 +469,7 @@ private slots:
         child<QRadioButton>(d, "rbtnWave")->click();
         files.setNextFileName(wave.toStdString());
         child<QPushButton>(d, "btnBrowse")->click();
-        QCOMPARE(files.shown().at(0).title, std::string("Select Wave File"));
+        QCOMPARE(files.shown().at(0).title, std::string("Select Sound File"));
         child<QRadioButton>(d, "rbtnBeep")->click();
         files.setNextFileName(wave.toStdString());
         child<QPushButton>(d, "btnBrowse")->setEnabled(true);
@@ -502,8 +502,9 @@ private slots:
         child<QPushButton>(d, "btnBrowse")->click();
         QCOMPARE(child<QLineEdit>(d, "edtFile")->text(), QStringLiteral("kept"));
         QCOMPARE(files.shown().at(0).title, std::string("Vexaro Macro Files"));
-        QCOMPARE(files.shown().at(0).filter,
-                 std::string("Vexaro Files (*.vxm)|*.vxm|Vexaro 2.x (*.vx2)|*.vx2|All Files (*.*)|*.*"));
+        QCOMPARE(
+            files.shown().at(0).filter,
+            std::string("Vexaro Files (*.vxm)|*.vxm|Vexaro 2.x Files (*.vx2)|*.vx2|All Files (*.*)|*.*"));
         clickOK(d);
         QCOMPARE(boxes->shown().at(0).text,
                  std::string("Specified Macro File does not exist.  Please correct."));

@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QFileSystemModel>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -108,6 +109,70 @@ private slots:
         child<QPushButton>(again, "btnCancel")->click();
         QVERIFY(again.Result().empty());
         QCOMPARE(config.LastTimeFormat, 18);
+    }
+
+    // The examples show what the format types with the box as it stands, as the box is ticked and
+    // cleared: 30 March 1997, 15:04:23.
+    void examplesFollowTheLeadingZerosBox_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("withZeros");
+        QTest::addColumn<QString>("withoutZeros");
+        QTest::addRow("date MM/DD/YY") << int(TDateOrTime::DateMode) << 0 << "03/30/97"
+                                       << "3/30/97";
+        QTest::addRow("date DD.MM.YYYY") << int(TDateOrTime::DateMode) << 11 << "30.03.1997"
+                                         << "30.3.1997";
+        QTest::addRow("time hh:mm am") << int(TDateOrTime::TimeMode) << 6 << "03:04 pm"
+                                       << "3:04 pm";
+        QTest::addRow("time hh:mma") << int(TDateOrTime::TimeMode) << 18 << "03:04p"
+                                     << "3:04p";
+        QTest::addRow("24-hour time") << int(TDateOrTime::TimeMode) << 0 << "15:04"
+                                      << "15:04";
+    }
+    void examplesFollowTheLeadingZerosBox() {
+        QFETCH(int, mode);
+        QFETCH(int, row);
+        QFETCH(QString, withZeros);
+        QFETCH(QString, withoutZeros);
+        for (const bool suppressed : {true, false}) {
+            ConfigRec config;
+            config.SuppressZerosInDate = config.SuppressZerosInTime = suppressed;
+            TDateOrTime d(mode, config);
+            d.show();
+            auto* list = child<QListWidget>(d, "lstFormats");
+            auto* noZeros = child<QCheckBox>(d, "cbxNoZeros");
+            QCOMPARE(noZeros->isChecked(), suppressed);
+            QCOMPARE(list->item(row)->data(Qt::UserRole).toString(), suppressed ? withoutZeros : withZeros);
+            noZeros->setChecked(!suppressed);
+            QCOMPARE(list->item(row)->data(Qt::UserRole).toString(), suppressed ? withZeros : withoutZeros);
+        }
+    }
+
+    // The favourites browser says where favourites come from, and how one gets there while it has none.
+    void favoritesSayWhereTheyComeFrom_data() {
+        QTest::addColumn<QString>("shortcut");
+        QTest::addColumn<bool>("noneYet");
+        QTest::addRow("an empty folder") << QString() << true;
+        QTest::addRow("a folder with other files only") << u"notes.txt"_qs << true;
+        QTest::addRow("a web link") << u"News/Daily.url"_qs << false;
+        QTest::addRow("a desktop link") << u"Docs.desktop"_qs << false;
+    }
+    void favoritesSayWhereTheyComeFrom() {
+        QFETCH(QString, shortcut);
+        QFETCH(bool, noneYet);
+        QTemporaryDir root;
+        if (!shortcut.isEmpty()) {
+            QVERIFY(QDir(root.path()).mkpath(QFileInfo(shortcut).path()));
+            writeFile(root.filePath(shortcut), "[InternetShortcut]\nURL=https://example.org/\n");
+        }
+        TfrmFavorites f(nullptr, root.path());
+        f.show();
+        auto* note = child<QLabel>(f, "lblFavoritesNote");
+        QVERIFY(note->isVisible());
+        QVERIFY2(note->text().contains(root.path()), qPrintable(note->text()));
+        QVERIFY2(note->text().contains(u".url or .desktop"_qs), qPrintable(note->text()));
+        QCOMPARE(note->text().startsWith(u"No favourites yet."_qs), noneYet);
+        QCOMPARE(note->text().contains(u"Drag a link from your browser"_qs), noneYet);
     }
 
     void dateTimeChoices() {
@@ -274,9 +339,13 @@ private slots:
         d.show();
         auto* address = child<QLineEdit>(d, "edtWebSite");
         QCOMPARE(address->text(), QStringLiteral("http://"));
-        address->setText(QStringLiteral("  "));
+        // OK on the box as it starts, and on an empty one, is refused.
         clickOK(d);
         QCOMPARE(boxes->shown().at(0).text, std::string("You must specify a website.\r\nPlease correct."));
+        QVERIFY(d.isVisible());
+        address->setText(QStringLiteral("  "));
+        clickOK(d);
+        QCOMPARE(boxes->shown().at(1).text, std::string("You must specify a website.\r\nPlease correct."));
         whenModal([&](QDialog& favorites) {
             auto& f = static_cast<TfrmFavorites&>(favorites);
             const QString file = home.filePath(QStringLiteral("Favorites/Docs.url"));

@@ -269,11 +269,32 @@ private slots:
         check(writeWait(values), expected);
     }
 
-    void webAndMacroRun() {
-        check(writeWebSite(" example.org "), QStringLiteral("<HTTP:example.org>"));
-        check(writeWebSite("http://"), QStringLiteral("<HTTP:http://>"));
-        check(writeWebSite("  "), QStringLiteral("!You must specify a website."));
-        check(writeWebSite("a>b"), QStringLiteral("!The web address cannot hold the character \">\"."));
+    // The box starts with "http://": a scheme alone names no web site, as an empty box does not.
+    void webSite_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("trimmed") << " example.org "
+                                 << "<HTTP:example.org>";
+        QTest::addRow("with its scheme") << "https://example.org/"
+                                         << "<HTTP:https://example.org/>";
+        QTest::addRow("empty") << "  "
+                               << "!You must specify a website.";
+        QTest::addRow("the box as it starts") << "http://"
+                                              << "!You must specify a website.";
+        QTest::addRow("another scheme alone, blanks around") << " HTTPS:// "
+                                                             << "!You must specify a website.";
+        QTest::addRow("a file address") << "file:///home/me/page.html"
+                                        << "<HTTP:file:///home/me/page.html>";
+        QTest::addRow("a closing bracket") << "a>b"
+                                           << "!The web address cannot hold the character \">\".";
+    }
+    void webSite() {
+        QFETCH(QString, address);
+        QFETCH(QString, expected);
+        check(writeWebSite(address.toStdString()), expected);
+    }
+
+    void macroRun() {
         check(writeMacroRun("Sign off"), QStringLiteral("<MACRUN2:Sign off{1}>"));
         check(writeMacroRun("a>b "), QStringLiteral("<MACRUN2:a>b {1}>"));
         check(writeMacroRun(" "), QStringLiteral("!You must select a hotkey name."));

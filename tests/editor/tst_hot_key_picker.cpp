@@ -166,14 +166,14 @@ private slots:
             const auto owner = reservedBy(code);
             if (!owner)
                 continue;
-            (*owner == "Windows" ? system : program) += 1;
-            QVERIFY(*owner == "Windows" || (*owner == "Vexaro" && code == kCtrlRMouse));
+            (*owner == "the desktop" ? system : program) += 1;
+            QVERIFY(*owner == "the desktop" || (*owner == "Vexaro" && code == kCtrlRMouse));
         }
         QCOMPARE(system, 14);
         QCOMPARE(program, 1);
         QVERIFY(!reservedBy(kTimedMacroCode));
-        QCOMPARE(reservedKeyQuestion(kWinL, "Windows", "\r\n"),
-                 std::string("Win+L is currently reserved by Windows.\r\nThis may cause the key to not "
+        QCOMPARE(reservedKeyQuestion(kWinL, "the desktop", "\r\n"),
+                 std::string("Super+L is currently reserved by the desktop.\r\nThis may cause the key to not "
                              "function correctly.\r\nWould you still like to use it?"));
     }
 
@@ -206,7 +206,7 @@ private slots:
         QTest::addRow("Ctrl+slash") << int(Qt::Key_Slash) << ctrl << 376;
         QTest::addRow("Ctrl+Keypad 0") << int(Qt::Key_0) << (ctrl | pad) << 515;
         QTest::addRow("Ctrl+Alt+Shift+Down Arrow") << int(Qt::Key_Down) << (ctrl | alt | shift) << 513;
-        QTest::addRow("Win+L") << int(Qt::Key_L) << win << kWinL;
+        QTest::addRow("Super+L") << int(Qt::Key_L) << win << kWinL;
         QTest::addRow("Escape") << int(Qt::Key_Escape) << 0 << 698;
         QTest::addRow("Space") << int(Qt::Key_Space) << 0 << 721;
         QTest::addRow("plain letter") << int(Qt::Key_A) << 0 << -1;
@@ -381,12 +381,12 @@ private slots:
         open(picker);
         hookReports(kWinL);
         QCOMPARE(selectedRow(picker), kWinL);
-        QCOMPARE(child<QLineEdit>(picker, "HotKeyEntry")->text(), QStringLiteral("Win+L"));
+        QCOMPARE(child<QLineEdit>(picker, "HotKeyEntry")->text(), QStringLiteral("Super+L"));
         boxes->setNextAnswer(IDYES);
         child<QPushButton>(picker, "EnterKeyButton")->click();
         QCOMPARE(boxes->shown().size(), std::size_t(1));
         const test::ShownBox& box = boxes->shown()[0];
-        QCOMPARE(box.text, reservedKeyQuestion(kWinL, "Windows", "\r\n"));
+        QCOMPARE(box.text, reservedKeyQuestion(kWinL, "the desktop", "\r\n"));
         QCOMPARE(box.caption, std::string("Vexaro"));
         QCOMPARE(box.flags, mb::YesNo | mb::IconWarning);
         QVERIFY(picker.Accepted);
@@ -612,7 +612,7 @@ private slots:
         hookReports(kWinL);
         boxes->setNextAnswer(IDYES);
         child<QPushButton>(picker, "OkButton")->click();
-        QCOMPARE(boxes->shown()[0].text, reservedKeyQuestion(kWinL, "Windows", "\n\r"));
+        QCOMPARE(boxes->shown()[0].text, reservedKeyQuestion(kWinL, "the desktop", "\n\r"));
         QVERIFY(picker.Accepted);
         QCOMPARE(share->MacroCount, std::int32_t(0)); // a move adds nothing
     }

@@ -579,14 +579,28 @@ private slots:
         QCOMPARE(leftOut->text(), u"Left out: \"\u0141\", \"\U0001F600\". A macro's text holds only the "
                                   u"characters of Windows-1252; a text file played with <TFILE:file name> "
                                   u"types any character."_qs);
+        // The note names every character left out while it stands, not the last alone.
         typeText(box, u"\u4E2DC"_qs);
         QCOMPARE(box->toPlainText(), u"AB C"_qs);
-        QVERIFY(leftOut->text().startsWith(u"Left out: \"\u4E2D\"."_qs));
+        QVERIFY2(leftOut->text().startsWith(u"Left out: \"\u0141\", \"\U0001F600\", \"\u4E2D\"."_qs),
+                 qPrintable(leftOut->text()));
         QGuiApplication::clipboard()->setText(u"\u0007"_qs);
         box->paste();
-        QVERIFY(leftOut->text().startsWith(u"Left out: U+0007."_qs));
-        QCOMPARE(box->toPlainText(), u"AB C"_qs);
-        QCOMPARE(desk.beepCount(), beeps + 3);
+        QVERIFY2(leftOut->text().startsWith(u"Left out: \"\u0141\", \"\U0001F600\", \"\u4E2D\", U+0007."_qs),
+                 qPrintable(leftOut->text()));
+        // Once it has stood a moment, the user's next change of the text mends it: the note goes, and the
+        // next character left out starts a new one.
+        desk.advance(std::chrono::seconds(2));
+        typeText(box, u"D"_qs);
+        QVERIFY(!leftOut->isHidden());
+        desk.advance(std::chrono::seconds(2));
+        typeText(box, u"E"_qs);
+        QVERIFY(leftOut->isHidden());
+        typeText(box, u"\u0141"_qs);
+        QVERIFY(!leftOut->isHidden());
+        QVERIFY2(leftOut->text().startsWith(u"Left out: \"\u0141\". "_qs), qPrintable(leftOut->text()));
+        QCOMPARE(box->toPlainText(), u"AB CDE"_qs);
+        QCOMPARE(desk.beepCount(), beeps + 4);
         box->clear();
         // Text from elsewhere with its own line ends.
         QGuiApplication::clipboard()->setText(u"\u00E9\u20AC\r\nx"_qs);
@@ -598,7 +612,7 @@ private slots:
         typeText(box, u"b"_qs);
         QTest::keyClick(box, Qt::Key_Return);
         QCOMPARE(box->storedLength(), 5000);
-        QCOMPARE(desk.beepCount(), beeps + 5);
+        QCOMPARE(desk.beepCount(), beeps + 6);
         // The nickname box refuses them too.
         typeText(in<QLineEdit>("NickName"), u"\u4E2D"_qs);
         QCOMPARE(in<QLineEdit>("NickName")->text(), u"Signature"_qs);

@@ -339,8 +339,9 @@ private slots:
         QCOMPARE(list(*dialog).count(), 1);
         const FileDialogRequest& request = files->shown().back();
         QCOMPARE(request.title, std::string("Import Macro Files"));
-        QCOMPARE(request.filter,
-                 std::string("Vexaro 3 Files (*.vxm)|*.vxm|Vexaro 2.x (*.vx2)|*.vx2|All Files (*.*)|*.*"));
+        QCOMPARE(
+            request.filter,
+            std::string("Vexaro Files (*.vxm)|*.vxm|Vexaro 2.x Files (*.vx2)|*.vx2|All Files (*.*)|*.*"));
         QVERIFY(request.mustExist);
 
         const QString link = env->path(u"link.vxm"_qs);

@@ -370,8 +370,8 @@ private slots:
         click(*d, "rbtnWaveFile");
         files.setNextFileName("/sounds/bell.wav");
         click(*d, "btnBrowse");
-        QCOMPARE(files.shown().back().title, std::string("Select Wave File"));
-        QCOMPARE(files.shown().back().filter, std::string("Wave Files (*.wav)|*.wav|All Files (*.*)|*.*"));
+        QCOMPARE(files.shown().back().title, std::string("Select Sound File"));
+        QCOMPARE(files.shown().back().filter, std::string("Sound Files (*.wav)|*.wav|All Files (*.*)|*.*"));
         QCOMPARE(text(*d, "edtWAVFile"), u"/sounds/bell.wav"_qs);
         click(*d, "btnTest");
         QCOMPARE(sim::desktop().playedSounds().size(), std::size_t(1));

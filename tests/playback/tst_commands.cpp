@@ -157,6 +157,43 @@ private slots:
         QCOMPARE(desk.typedText(notepad), u"x"_qs);
     }
 
+    // A browser that does not start (the desktop's opener ends with a failure: no browser, 3) halts the
+    // macro with a message, where it went on typing into whatever window was in front; one that nothing
+    // can open at all is told alike.
+    void aBrowserThatDoesNotStartIsTold_data() {
+        QTest::addColumn<bool>("startable");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::addRow("opened") << true << 0 << u"x"_qs << QString();
+        QTest::addRow("no browser") << true << 3 << QString()
+                                    << u"The web page, \"http://example.org\", could not be opened: no web "
+                                       u"browser started for it (the desktop's opener, xdg-open, ended with "
+                                       u"status 3).\r\nThe macro will be halted."_qs;
+        QTest::addRow("no opener")
+            << false << 0 << QString()
+            << u"The web page, \"http://example.org\", could not be opened: the desktop "
+               u"has no opener (xdg-open) for it.\r\nThe macro will be halted."_qs;
+    }
+    void aBrowserThatDoesNotStartIsTold() {
+        QFETCH(bool, startable);
+        QFETCH(int, status);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        desk.setStartHook([startable](const sim::StartedProgram&) { return startable; });
+        desk.setOpenerStatus(status);
+        play("<HTTP:example.org>x");
+        QCOMPARE(desk.typedText(notepad), typed);
+        if (message.isEmpty()) {
+            QVERIFY(boxes->shown().empty());
+            return;
+        }
+        QCOMPARE(boxes->shown().size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(boxes->shown()[0].text), message);
+        QCOMPARE(boxes->shown()[0].caption, std::string("Vexaro"));
+        QCOMPARE(boxes->shown()[0].flags, mb::IconError);
+    }
+
     void soundsAndBeep() {
         play("<WAV1:/tmp/ding.wav><WAV2:/tmp/dong.wav><BEEP>");
         QCOMPARE(desk.playedSounds().size(), std::size_t(2));

@@ -69,11 +69,11 @@ private slots:
                                            << u"The \"F1\" key was not pressed within the specified time."_qs;
         QTest::addRow("page of another address")
             << QByteArray("<WAITWEB2:0:03:example.com\x01>rest") << 3
-            << u"The URL of \"http://other.org/\" was returned by Internet Explorer\r\ninstead of the URL "
+            << u"The URL of \"http://other.org/\" was returned by the web browser\r\ninstead of the URL "
                "\"EXAMPLE.COM\""_qs;
         QTest::addRow("page never finished")
             << QByteArray("<WAITWEB2:0:03:\x01>rest") << 3
-            << u"Internet Explorer did not finish loading within the specified time."_qs;
+            << u"The web browser did not finish loading the page within the specified time."_qs;
     }
 
     void timeOuts() {

@@ -293,16 +293,18 @@ private slots:
         QTest::addColumn<bool>("restartShown");
         QTest::addColumn<QString>("restartCaption");
         QTest::addColumn<QString>("reportCaption");
-        QTest::addRow("click to restart") << 0 << 0 << true << "Re&start"
+        QTest::addRow("click to restart") << 0 << 0 << true << "Res&tart"
                                           << "&Report";
-        QTest::addRow("restart after sending") << 0 << 1 << false << "Re&start"
+        QTest::addRow("restart after sending") << 0 << 1 << false << "Res&tart"
                                                << "&Report";
-        QTest::addRow("restart automatically") << 0 << 2 << true << "Re&start Now"
+        QTest::addRow("restart automatically") << 0 << 2 << true << "Res&tart Now"
                                                << "&Report";
-        QTest::addRow("SMTP, report and restart") << 1 << 3 << false << "Re&start"
+        QTest::addRow("SMTP, report and restart") << 1 << 3 << false << "Res&tart"
                                                   << "&Report Now";
-        QTest::addRow("save to a file") << 3 << 0 << true << "Re&start"
+        QTest::addRow("save to a file") << 3 << 0 << true << "Res&tart"
                                         << "&Save";
+        QTest::addRow("save to a file, restart automatically") << 3 << 2 << true << "Res&tart Now"
+                                                               << "&Save";
     }
     void buttonsFollowTheMethods() {
         QFETCH(int, report);
@@ -317,6 +319,16 @@ private slots:
         QCOMPARE(child<QPushButton>(*w, "btnRestart")->isVisibleTo(w.get()), restartShown);
         QCOMPARE(child<QPushButton>(*w, "btnRestart")->text(), restartCaption);
         QCOMPARE(child<QPushButton>(*w, "btnReport")->text(), reportCaption);
+        // Each button that shows has an Alt key of its own.
+        QMap<QChar, QString> keys;
+        for (const QPushButton* button : w->findChildren<QPushButton*>()) {
+            const qsizetype mark = button->text().indexOf(u'&');
+            if (!button->isVisibleTo(w.get()) || mark < 0 || mark + 1 >= button->text().size())
+                continue;
+            const QChar key = button->text().at(mark + 1).toLower();
+            QVERIFY2(!keys.contains(key), qPrintable(keys.value(key) + u" and "_qs + button->text()));
+            keys.insert(key, button->text());
+        }
     }
 
     void theFourthRestartMethodComesWithSmtp() {

@@ -12,6 +12,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -61,7 +62,6 @@ private slots:
         QCOMPARE(text(box, "lblTradeMark"), u"TM"_qs);
         // The version in the numbers of the file version, not as a release letter ("3.5a").
         QCOMPARE(text(box, "lblVersion"), u"Version 3.5.1"_qs);
-        QCOMPARE(text(box, "lblBuildNum"), u"3.5.1.210"_qs);
         QCOMPARE(text(box, "lblBldNum"), u"build 210"_qs);
         QCOMPARE(text(box, "lblCopyright"), u"Copyright (C) Corvane"_qs);
         QCOMPARE(text(box, "lblModuleAttributes"), u"[Private, Special version]"_qs);
@@ -72,13 +72,29 @@ private slots:
         QVERIFY(!AboutBoxOpen);
     }
 
-    // A build of 0 (a release) shows no "build 0" beside the version.
-    void aReleaseShowsNoBuild() {
-        TfrmAboutBox box(TVersionInfo(writeProgram(dir, "Release", 0, 0).toStdString()), nullptr);
+    // The box names the version once: two texts ("Version 3.5.1" and "3.5.1.0") read as two versions.
+    // A build of 0 (a release) shows no "build 0" beside it.
+    void showsOneVersion_data() {
+        QTest::addColumn<int>("build");
+        QTest::addColumn<QString>("buildText");
+        QTest::addRow("a release") << 0 << QString();
+        QTest::addRow("a build") << 210 << u"build 210"_qs;
+    }
+    void showsOneVersion() {
+        QFETCH(int, build);
+        QFETCH(QString, buildText);
+        TfrmAboutBox box(
+            TVersionInfo(writeProgram(dir, "Release", 0, static_cast<std::uint16_t>(build)).toStdString()),
+            nullptr);
         box.show();
         QCOMPARE(text(box, "lblVersion"), u"Version 3.5.1"_qs);
-        QCOMPARE(text(box, "lblBuildNum"), u"3.5.1.0"_qs);
-        QCOMPARE(text(box, "lblBldNum"), QString());
+        QCOMPARE(text(box, "lblBldNum"), buildText);
+        static const QRegularExpression version(u"\\d+\\.\\d+\\.\\d+"_qs);
+        QStringList versions;
+        for (const QLabel* label : box.findChildren<QLabel*>())
+            if (label->text().contains(version))
+                versions << label->text();
+        QCOMPARE(versions, QStringList{u"Version 3.5.1"_qs});
     }
 
     void withoutAVersionBlock() {
@@ -88,7 +104,7 @@ private slots:
         QCOMPARE(text(box, "lblProductName") + text(box, "lblBldNum").mid(6) +
                      text(box, "lblModuleAttributes"),
                  QString());
-        QCOMPARE(text(box, "lblBuildNum"), u"..."_qs);
+        QCOMPARE(text(box, "lblBuildNum"), QString());
     }
 
     void aLongNameShrinksToThirteenPoints() {

@@ -4,6 +4,9 @@
 // topics.
 
 #include "store/help_topic.h"
+#include "store/hot_keys.h"
+#include "store/macro_file_format.h"
+#include "store/macro_record.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -11,6 +14,8 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
+
+#include <cstring>
 
 namespace {
 
@@ -109,6 +114,28 @@ QMap<QString, QString> namedTopics() {
     return topics;
 }
 
+// The hot keys of the sample macro file a newcomer starts with.
+QStringList sampleHotKeys() {
+    QFile file(QStringLiteral(VX_SAMPLE));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    vx::MacroFileHeader header{};
+    if (bytes.size() < static_cast<qsizetype>(sizeof header))
+        return {};
+    std::memcpy(&header, bytes.constData(), sizeof header);
+    QStringList keys;
+    for (std::uint32_t slot = 1; slot <= header.MacroCount; ++slot) {
+        const std::uint64_t at = vx::recordOffset(header.CategoryCount, slot);
+        vx::MacroRecord record{};
+        if (at + sizeof record > static_cast<std::uint64_t>(bytes.size()))
+            return {};
+        std::memcpy(&record, bytes.constData() + at, sizeof record);
+        keys << QString::fromLatin1(vx::hotKeyName(record.HotKey));
+    }
+    return keys;
+}
+
 } // namespace
 
 class TestHelpPages : public QObject {
@@ -136,6 +163,50 @@ private slots:
         }
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u"\n"_qs)));
         QVERIFY(QFile::exists(kHelp + u"Contents.htm"_qs)); // the topic of no topic
+    }
+
+    // The tutorial's first macro goes on a hot key the sample file leaves free: on one of its keys the
+    // new macro would only share the key with a sample macro.
+    void theTutorialProposesAFreeKey() {
+        const QStringList sample = sampleHotKeys();
+        QVERIFY2(sample.size() >= 4, qPrintable(sample.join(u", "_qs)));
+        static const QRegularExpression combination(
+            QStringLiteral("\\b(?:(?:Ctrl|Alt|Shift|Super)\\+)+[A-Z0-9]\\w*"));
+        QStringList proposed;
+        for (const QRegularExpressionMatch& m :
+             combination.globalMatch(readText(kHelp + u"tutorial_introduction.htm"_qs)))
+            if (vx::hotKeyCodeOf(m.captured().toStdString()))
+                proposed << m.captured();
+        QVERIFY(!proposed.isEmpty());
+        for (const QString& key : proposed)
+            QVERIFY2(!sample.contains(key), qPrintable(key + u" is a key of the sample file"_qs));
+    }
+
+    // Faultpost's pages are a help of their own, with its About page as their contents: each is reached
+    // from there, leads back, and none leads into Vexaro's pages, which faultpost's user has no use for.
+    void faultpostsPagesAreLinkedAmongThemselves() {
+        static const QRegularExpression link(QStringLiteral("href=\"([^\"#:]+)"));
+        const QString contents = u"faultpost_About_Faultpost.htm"_qs;
+        const QStringList pages = QDir(kHelp).entryList({u"faultpost_*.htm"_qs}, QDir::Files);
+        QVERIFY(pages.size() >= 5 && pages.contains(contents));
+        QStringList problems;
+        QSet<QString> reached{contents};
+        for (const QString& page : pages) {
+            QSet<QString> targets;
+            for (const QRegularExpressionMatch& m : link.globalMatch(readText(kHelp + page)))
+                targets << m.captured(1);
+            if (page == contents)
+                reached.unite(targets);
+            else if (!targets.contains(contents))
+                problems << page + u": no way back to "_qs + contents;
+            for (const QString& target : targets)
+                if (!target.startsWith(u"faultpost_"_qs))
+                    problems << page + u" leads out to "_qs + target;
+        }
+        for (const QString& page : pages)
+            if (!reached.contains(page))
+                problems << page + u" is not reached from "_qs + contents;
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
     }
 
     void linksBetweenPagesLeadSomewhere() {

@@ -351,11 +351,22 @@ private slots:
         QCOMPARE(pdfFonts(pdf), QStringList{printed});
     }
 
-    // A stored font the desktop lacks (the first start's "MS Sans Serif") prints in the desktop's
-    // default sans-serif font of its size; the dialog starts from that one and says so. Cancel keeps it.
+    // The default font (none stored, as at the first start, or the older platform's "MS Sans Serif") and
+    // a stored font the desktop lacks print in the desktop's default sans-serif font of their size; the
+    // dialog starts from that one, and says so only for a font the user chose. Cancel keeps it.
+    void aMissingFontPrintsInTheDefaultSansFont_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("noted");
+        QTest::addRow("the default") << QString() << false;
+        QTest::addRow("the older platform's default") << u"MS Sans Serif"_qs << false;
+        QTest::addRow("a font the desktop lacks") << u"Nonesuch Grotesk"_qs << true;
+    }
     void aMissingFontPrintsInTheDefaultSansFont() {
+        QFETCH(QString, stored);
+        QFETCH(bool, noted);
         startWithThree();
         config.PrintListFont = PrintFont{};
+        config.PrintListFont.Name = stored.toStdString();
         config.PrintListFont.Size = 12;
         const QString sans = QFontInfo(QFont(u"sans-serif"_qs)).family();
         QVERIFY(!sans.isEmpty());
@@ -364,10 +375,10 @@ private slots:
         QVERIFY(dialog.asked);
         QCOMPARE(dialog.asked->initial.family(), sans);
         QCOMPARE(dialog.asked->initial.pointSize(), 12);
-        QCOMPARE(dialog.asked->note,
-                 u"The font \"MS Sans Serif\" is not installed: the list prints in \"%1\" "
-                 u"until another font is chosen."_qs.arg(sans));
-        QCOMPARE(config.PrintListFont.Name, std::string("MS Sans Serif"));
+        QCOMPARE(dialog.asked->note, noted ? u"The font \"%1\" is not installed: the list prints in \"%2\" "
+                                             u"until another font is chosen."_qs.arg(stored, sans)
+                                           : QString());
+        QCOMPARE(config.PrintListFont.Name, stored.toStdString());
 
         const QString pdf = path("sans.pdf");
         PdfPrinter printer(pdf, 1);
@@ -381,7 +392,7 @@ private slots:
         FontDialogRequest request;
         request.title = u"Printer Font"_qs;
         request.initial = QFont(u"DejaVu Serif"_qs, 12);
-        request.note = u"The font \"MS Sans Serif\" is not installed."_qs;
+        request.note = u"The font \"Nonesuch Grotesk\" is not installed."_qs;
         whenModal([&](QDialog& dialog) {
             QCOMPARE(dialog.windowTitle(), request.title);
             auto* font = qobject_cast<QFontDialog*>(&dialog);
@@ -460,6 +471,40 @@ private slots:
         ListingFields onlySchedule{false, false, false, false, true};
         QCOMPARE(QByteArray::fromStdString(macroListing(macros, onlySchedule)),
                  QByteArray("\r\n\r\n\r\nSchedule: Run 15 minutes after every 2 hour(s)\r\n\r\n"));
+    }
+
+    // The listing is in the desktop's character set, UTF-8, whatever field a character stands in; the
+    // record holds it in Windows-1252.
+    void listingIsUtf8_data() {
+        QTest::addColumn<QByteArray>("nickname");
+        QTest::addColumn<QByteArray>("title");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addRow("name") << QByteArray("Gr\xFC\xDF"
+                                            "e")
+                              << QByteArray() << QByteArray("x")
+                              << QByteArray("Name: Gr\xC3\xBC\xC3\x9F"
+                                            "e\r\n");
+        QTest::addRow("window") << QByteArray("n") << QByteArray("Caf\xE9 \x96 na\xEFve") << QByteArray("x")
+                                << QByteArray("Window: Caf\xC3\xA9 \xE2\x80\x93 na\xC3\xAF"
+                                              "ve, If Active\r\n");
+        QTest::addRow("text over two lines")
+            << QByteArray("n") << QByteArray()
+            << QByteArray("Zo\xEB, \x9C"
+                          "uvre\r\n5 \x80")
+            << QByteArray("Text: Zo\xC3\xAB, \xC5\x93uvre\r\n5 \xE2\x82\xAC\r\n");
+    }
+    void listingIsUtf8() {
+        QFETCH(QByteArray, nickname);
+        QFETCH(QByteArray, title);
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, expected);
+        const std::vector<MacroRecord> macros{
+            macro(nickname.toStdString(), "Ctrl+Alt+Shift+G", text.toStdString(),
+                  title.isEmpty() ? ScopeGlobal : ScopeWindow, title.toStdString())};
+        const QByteArray listing = QByteArray::fromStdString(macroListing(macros, {}));
+        QVERIFY2(listing.contains(expected), listing.constData());
+        QVERIFY(listing.isValidUtf8());
     }
 
     void listingDialogWritesTheRowsOfTheList() {

@@ -206,7 +206,7 @@ private slots:
         action(u"NewFile1"_qs)->trigger();
         const FileDialogRequest& request = dialogs->shown().back();
         QCOMPARE(request.title, std::string("New Vexaro Macro File"));
-        QCOMPARE(request.filter, std::string("Vexaro (*.vxm)|*.vxm|All Files (*.*)|*.*"));
+        QCOMPARE(request.filter, std::string("Vexaro Files (*.vxm)|*.vxm|All Files (*.*)|*.*"));
         QVERIFY(request.overwritePrompt);
         QCOMPARE(config.CurrentFile, file("old.vxm"));
         QCOMPARE(readWholeFile(QString::fromStdString(file("old.vxm"))).size(), 18);

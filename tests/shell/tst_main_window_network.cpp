@@ -266,7 +266,7 @@ private slots:
             QCOMPARE(questions.shown().front().caption, std::string("Vexaro"));
             QCOMPARE(
                 questions.shown().front().message,
-                std::string("Some files may not be associated with Vexaro. It is recommended that .VXM files "
+                std::string("Some files may not be associated with Vexaro. It is recommended that .vxm files "
                             "be associated with Vexaro to ensure full functionality.\r\n\r\nWould you like "
                             "to associate these files with Vexaro now?"));
         }

@@ -222,7 +222,7 @@ private slots:
         boxes->setNextAnswer(IDNO);
         action("mnuToolsFile")->trigger();
         QCOMPARE(boxes->shown().back().text,
-                 std::string("This will restore the .VXM file extension to be\r\n"
+                 std::string("This will restore the .vxm file extension to be\r\n"
                              "associated with Vexaro.\r\nWould you like to continue?"));
         QCOMPARE(boxes->shown().back().caption, std::string("Vexaro"));
         QCOMPARE(boxes->shown().back().flags, mb::YesNo | mb::IconWarning);

@@ -137,7 +137,7 @@ private slots:
         QVERIFY(!QFile::exists(dataFile("applications/vexaro.desktop")));
         QCOMPARE(associationFailureText({AssociationResult::NoPermission, {}}),
                  std::string(
-                     "Cannot modify file associations for \".VXM\" filetype.  You do not have the necessary "
+                     "Cannot modify file associations for \".vxm\" files.  You do not have the necessary "
                      "permissions to perform this task.  Please contact your system administrator for more "
                      "details."));
     }

@@ -66,7 +66,7 @@ std::vector<std::string> namesFromRules() {
         t.push_back("KeyPad " + std::to_string(d));
         with({"Ctrl", "Alt", "Ctrl+Alt"}, "Keypad " + std::to_string(d));
     }
-    for (const char* win : {"Win", "Win+Ctrl", "Win+Alt"})
+    for (const char* win : {"Super", "Super+Ctrl", "Super+Alt"})
         for (const std::string& k : keys)
             t.push_back(std::string(win) + "+" + k);
     t.push_back("ESC");
@@ -74,7 +74,7 @@ std::vector<std::string> namesFromRules() {
         t.push_back(mouse);
         with({"Shift", "Ctrl", "Alt", "Ctrl+Shift", "Ctrl+Alt", "Shift+Alt"}, mouse);
     }
-    t.push_back("Win+Space");
+    t.push_back("Super+Space");
     t.push_back("Space");
     return t;
 }
@@ -139,12 +139,12 @@ private slots:
         row(699, "LMouse");
         row(700, "Shift+LMouse");
         row(719, "Shift+Alt+MMouse");
-        row(720, "Win+Space");
+        row(720, "Super+Space");
         row(721, "Space");
         row(kProgramReservedHotKey, "Ctrl+RMouse");
-        const char* reserved[] = {"Alt+F6", "Ctrl+Alt+F6", "Alt+Shift+F6", "Win+F1", "Win+D",
-                                  "Win+E",  "Win+F",       "Win+M",        "Win+R",  "Win+Ctrl+F",
-                                  "Win+C",  "Win+K",       "Win+L",        "Win+V"};
+        const char* reserved[] = {"Alt+F6",  "Ctrl+Alt+F6", "Alt+Shift+F6", "Super+F1", "Super+D",
+                                  "Super+E", "Super+F",     "Super+M",      "Super+R",  "Super+Ctrl+F",
+                                  "Super+C", "Super+K",     "Super+L",      "Super+V"};
         for (std::size_t i = 0; i < kSystemReservedHotKeys.size(); ++i)
             row(kSystemReservedHotKeys[i], reserved[i]);
     }
@@ -216,7 +216,7 @@ private slots:
         row("Ctrl+Alt+Shift+Down Arrow", 513, 0, true, true, true);
         row("KeyPad 0", 514, 0, false, false, false);
         row("Ctrl+Alt+Keypad 9", 553, 0, false, false, false);
-        row("Win+Ctrl+F", 607, 0, false, false, false);
+        row("Super+Ctrl+F", 607, 0, false, false, false);
         row("Ctrl+RMouse", 708, 0, false, false, false);
         row("Space", 721, 0, false, false, false);
         row("beyond the table", 722, 0, false, false, false);
@@ -267,15 +267,15 @@ private slots:
         QTest::addRow("Ctrl+Page Up") << 0x21 << unsigned(kModCtrl) << 472;
         QTest::addRow("KeyPad 0") << 0x60 << 0u << 514;
         QTest::addRow("Ctrl+Alt+Keypad 9") << 0x69 << unsigned(kModCtrl | kModAlt) << 553;
-        QTest::addRow("Win+L") << int('L') << unsigned(kModWin) << 565;
-        QTest::addRow("Win+Ctrl+F") << int('F') << unsigned(kModWin | kModCtrl) << 607;
+        QTest::addRow("Super+L") << int('L') << unsigned(kModWin) << 565;
+        QTest::addRow("Super+Ctrl+F") << int('F') << unsigned(kModWin | kModCtrl) << 607;
         QTest::addRow("ESC") << 0x1B << 0u << 698;
         QTest::addRow("Shift+Alt+MMouse") << 0x04 << unsigned(kModShift | kModAlt) << 719;
         QTest::addRow("Ctrl+RMouse") << 0x02 << unsigned(kModCtrl) << 708;
         QTest::addRow("Space") << 0x20 << 0u << 721;
         QTest::addRow("Ctrl+Keypad +") << 0x6B << unsigned(kModCtrl) << 455;
         QTest::addRow("plain A is no hot key") << int('A') << 0u << -1;
-        QTest::addRow("Win+Shift+A is none") << int('A') << unsigned(kModWin | kModShift) << -1;
+        QTest::addRow("Super+Shift+A is none") << int('A') << unsigned(kModWin | kModShift) << -1;
         QTest::addRow("plain Enter is none") << 0x0D << 0u << -1;
     }
     void pressesOfNamedCodes() {

@@ -359,8 +359,9 @@ private slots:
             QCOMPARE(d.title, std::string(backup ? "Select Backup File" : "Select New File"));
             QCOMPARE(d.filter,
                      std::string(
-                         backup ? "Vexaro Files (.vx2)|*.vx2|Backup Files (*.bak)|*.bak|All Files (*.*)|*.*"
-                                : "Vexaro Files (*.vxm)|*.vxm|All Files (*.*)|*.*"));
+                         backup
+                             ? "Vexaro 2.x Files (*.vx2)|*.vx2|Backup Files (*.bak)|*.bak|All Files (*.*)|*.*"
+                             : "Vexaro Files (*.vxm)|*.vxm|All Files (*.*)|*.*"));
         }
 
         // What the answers did to the files.

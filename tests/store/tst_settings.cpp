@@ -96,7 +96,7 @@ const Expected kDefaults[] = {
     {"Network", "Auto Sync", 1, nullptr},
     {"Network", "Sync Minutes", 10, nullptr},
     {"Print List Font", "Color", 0, nullptr},
-    {"Print List Font", "Font Name", 0, "MS Sans Serif"},
+    {"Print List Font", "Font Name", 0, ""},
     {"Print List Font", "Size", 10, nullptr},
     {"Print List Font", "Bold", 0, nullptr},
     {"Print List Font", "Italic", 0, nullptr},
@@ -156,7 +156,7 @@ private slots:
         QCOMPARE(config.CurrentFile, dataFolder + "key.vxm");
         QCOMPARE(config.TimerSeconds, std::uint16_t(10));
         QCOMPARE(config.PrintListFont.Bold, false);
-        QCOMPARE(config.PrintListFont.Name, std::string("MS Sans Serif"));
+        QCOMPARE(config.PrintListFont.Name, std::string()); // the desktop's default sans-serif font
         QCOMPARE(config.NoMouseHook, false);
         QCOMPARE(config.LastCategory, -1);
         QCOMPARE(config.PauseKey, 1);

@@ -247,6 +247,25 @@ bool XProbe::hasState(unsigned long window, const char* state) const {
     return states && std::find(states->begin(), states->end(), wanted) != states->end();
 }
 
+std::vector<unsigned long> XProbe::hints(unsigned long window, const char* name) const {
+    platform::x11::ErrorTrap trap(m_display);
+    const Atom property = atom(m_display, name);
+    return readLongs(m_display, window, property, property).value_or(std::vector<unsigned long>{});
+}
+
+QStringList XProbe::atomNames(unsigned long window, const char* name) const {
+    platform::x11::ErrorTrap trap(m_display);
+    QStringList names;
+    for (const unsigned long a : readLongs(m_display, window, atom(m_display, name), XA_ATOM)
+                                     .value_or(std::vector<unsigned long>{})) {
+        if (char* text = XGetAtomName(m_display, static_cast<Atom>(a))) {
+            names << QString::fromLatin1(text);
+            XFree(text);
+        }
+    }
+    return names;
+}
+
 unsigned long XProbe::trayIcon(qint64 pid) const {
     // Qt's embedded tray icon is a small window of its own that bypasses the window manager; the panel
     // takes it in as a child of one of its windows.

@@ -7,6 +7,7 @@
 #include "platform/win_types.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <initializer_list>
@@ -67,6 +68,11 @@ public:
     bool exists(unsigned long window) const;
     // Whether the window's _NET_WM_STATE holds the state (such as "_NET_WM_STATE_ABOVE").
     bool hasState(unsigned long window, const char* state) const;
+    // A property of format 32 of the window, of its own name as type ("_MOTIF_WM_HINTS"); empty when
+    // it has none.
+    std::vector<unsigned long> hints(unsigned long window, const char* name) const;
+    // The names of the atoms of an atom list property ("_NET_WM_ALLOWED_ACTIONS").
+    QStringList atomNames(unsigned long window, const char* name) const;
 
     // The notification-area icon of the process: its small window embedded in a panel's tray; 0 when
     // it shows none.
