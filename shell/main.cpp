@@ -11,6 +11,7 @@
 #include "platform/x11/x11_init.h"
 #include "shell/command_line.h"
 #include "shell/fatal_error.h"
+#include "shell/held_notices.h"
 #include "shell/hook_library.h"
 #include "shell/main_win.h"
 #include "shell/program_icon.h"
@@ -89,12 +90,17 @@ int main(int argc, char** argv) {
     options.commandLine = ParseCommandLine(args);
 
     auto config = std::make_unique<ConfigRec>(settingsDefaults());
-    if (options.commandLine.importSettings) {
-        std::error_code ec;
-        if (std::filesystem::exists(std::filesystem::path(*options.commandLine.importSettings), ec))
-            ImportSettings(*config, *options.commandLine.importSettings);
+    {
+        // What the settings have to tell (a damaged settings file) waits until the hooks are in.
+        HeldNotices notices;
+        if (options.commandLine.importSettings) {
+            std::error_code ec;
+            if (std::filesystem::exists(std::filesystem::path(*options.commandLine.importSettings), ec))
+                ImportSettings(*config, *options.commandLine.importSettings);
+        }
+        LoadSettings(*config);
+        options.notices = notices.take();
     }
-    LoadSettings(*config);
     const bool activationKeyMode = config->ProgramHotKey != 0;
     options.showAtStart = !((!config->ShowEditor && activationKeyMode) || options.commandLine.hide);
 

@@ -3,6 +3,7 @@
 // (the macro file, the schedule, the hooks last), the questions asked at start and the first showing.
 
 #include "shell/command_line.h"
+#include "shell/held_notices.h"
 
 #include <cstdint>
 #include <string>
@@ -18,6 +19,9 @@ struct StartOptions {
     bool showAtStart = true;
     // The program's quit signals, served by the window once it listens; none in tests that need none.
     QuitSignals* quitSignals = nullptr;
+    // Notices held back before the window was made (those of the settings), shown first among the
+    // window's own once the program is ready.
+    std::vector<Notice> notices;
 };
 
 class StartUp {
@@ -33,12 +37,6 @@ public:
     void showAtStart();
     // The current file before the command line named another: where a failed open at start falls back.
     const std::string& fileBeforeCommandLine() const { return m_fileBeforeCommandLine; }
-
-    // A message box held back while the program comes up.
-    struct Notice {
-        std::string text, caption;
-        std::uint32_t flags = 0;
-    };
 
 private:
     // Everything of FormCreate before the hooks; false when the program is to end.
