@@ -2,6 +2,7 @@
 // the main window and the message loop, and the release of everything in reverse order.
 
 #include <QApplication>
+#include <QTimer>
 
 #include "appkit/help_window.h"
 #include "appkit/qt_dialogs.h"
@@ -14,6 +15,7 @@
 #include "shell/held_notices.h"
 #include "shell/hook_library.h"
 #include "shell/main_win.h"
+#include "shell/outside_messages.h"
 #include "shell/program_icon.h"
 #include "shell/quit_signals.h"
 #include "shell/test_fault.h"
@@ -25,6 +27,7 @@
 #include "store/settings.h"
 #include "store/settings_text.h"
 
+#include <chrono>
 #include <filesystem>
 
 #include <memory>
@@ -82,8 +85,17 @@ int main(int argc, char** argv) {
         return systemError("Mutex could not be created.  Vexaro will terminate.");
     HookShare& share = *block.as<HookShare>();
 
-    // From here a quit signal waits for the window, which ends the program through its close.
+    // From here a quit signal waits for the window, which ends the program through its close. Until the
+    // window serves it, every box that comes is answered as by Escape, so the start goes on to that close
+    // (or to its end, after a box that ends it) rather than waiting for somebody who is not there.
     QuitSignals quitSignals;
+    QTimer dismissing;
+    dismissing.setInterval(std::chrono::milliseconds(10));
+    dismissing.callOnTimeout(&dismissing, dismissWindows);
+    quitSignals.setHandler([&dismissing] {
+        dismissing.start();
+        dismissWindows();
+    });
     const std::vector<std::string> args(argv + 1, argv + argc);
     TMainWin::StartOptions options;
     options.quitSignals = &quitSignals;

@@ -24,8 +24,8 @@ constexpr std::uint32_t kReloadMessage = WM_USER + 0x200;
 // How often a quit by signal looks whether the playback and the dialogs have gone.
 constexpr auto kQuitPoll = std::chrono::milliseconds(10);
 
-// Every dialog and menu on screen is answered as by Cancel (a message box by its default). A docked view
-// stays: closing it from outside would ask its question, and the window's close takes it away unasked.
+} // namespace
+
 void dismissWindows() {
     for (int i = 0; i < 16 && QApplication::activePopupWidget(); ++i)
         QApplication::activePopupWidget()->close();
@@ -33,7 +33,6 @@ void dismissWindows() {
         if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible())
             dialog->reject();
 }
-} // namespace
 
 OutsideMessages::OutsideMessages(TMainWin& main) : m_main(main) {
     m_quitTimer.setInterval(kQuitPoll);

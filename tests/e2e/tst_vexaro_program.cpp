@@ -24,6 +24,7 @@
 
 #include <climits>
 #include <memory>
+#include <signal.h>
 
 using namespace vx;
 using namespace vx::test;
@@ -316,14 +317,19 @@ private slots:
     }
 
     // Without its hook library, or with one of another version, the program tells the user in a box
-    // captioned "Error" and ends when he closes it, playing nothing.
+    // captioned "Error" and ends when he closes it, playing nothing; a session's end (SIGTERM) ends it
+    // as well, within a second, without anybody closing the box.
     void refusesAMissingOrWrongHookLibrary_data() {
         QTest::addColumn<bool>("wrongVersion");
-        QTest::addRow("missing") << false;
-        QTest::addRow("wrong version") << true;
+        QTest::addColumn<bool>("bySignal");
+        QTest::addRow("missing") << false << false;
+        QTest::addRow("wrong version") << true << false;
+        QTest::addRow("missing, SIGTERM") << false << true;
+        QTest::addRow("wrong version, SIGTERM") << true << true;
     }
     void refusesAMissingOrWrongHookLibrary() {
         QFETCH(bool, wrongVersion);
+        QFETCH(bool, bySignal);
         const auto user = desktop->newUser();
         QString program;
         if (wrongVersion) {
@@ -342,10 +348,15 @@ private slots:
         QVERIFY(target->ok() && target->activate());
         pressSignatureKey();
         QCOMPARE(target->waitForText(QString(), 300), QString());
-        QVERIFY(probe->activate(box->id));
-        probe->press({XK_Return});
-        QVERIFY(vexaro.waitForExit(10000));
-        QCOMPARE(vexaro.exitCode(), 1);
+        if (bySignal) {
+            ::kill(static_cast<pid_t>(vexaro.pid()), SIGTERM);
+            QVERIFY2(vexaro.waitForExit(1000), qPrintable(probe->describeWindows()));
+        } else {
+            QVERIFY(probe->activate(box->id));
+            probe->press({XK_Return});
+            QVERIFY(vexaro.waitForExit(10000));
+        }
+        QCOMPARE(vexaro.exitCode(), 1); // not by the signal
     }
 
     // A /F path that cannot be opened is told in one box, and every answer leads somewhere else: a
