@@ -386,20 +386,30 @@ fs::path hiveFile(RootKey root) {
     return {};
 }
 
-bool hiveWritable(RootKey root) {
+bool hiveWritable(RootKey root, std::string* reason) {
     const fs::path file = hiveFile(root);
     struct stat st {};
-    if (::lstat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+    if (::lstat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+        if (reason)
+            *reason = file.string() + " is not a regular file";
         return false;
+    }
     // A link that loops or leads where we may not look: the hive cannot be read, so it is not replaced.
-    if (S_ISLNK(st.st_mode) && ::stat(file.c_str(), &st) != 0 && errno != ENOENT)
+    if (S_ISLNK(st.st_mode) && ::stat(file.c_str(), &st) != 0 && errno != ENOENT) {
+        if (reason)
+            *reason = systemError("Cannot read " + file.string());
         return false;
+    }
     // The folder, or where it would be made.
     fs::path folder = file.parent_path();
     std::error_code ec;
     while (!folder.empty() && !fs::exists(folder, ec) && folder != folder.parent_path())
         folder = folder.parent_path();
-    return ::access(folder.c_str(), W_OK | X_OK) == 0;
+    if (::access(folder.c_str(), W_OK | X_OK) == 0)
+        return true;
+    if (reason)
+        *reason = systemError("Cannot write " + file.string());
+    return false;
 }
 
 std::vector<HiveDamage> takeHiveDamage() {

@@ -49,8 +49,9 @@ std::optional<RootKey> rootKeyFromName(std::string_view name);
 std::filesystem::path registryFolder(RootKey root);
 std::filesystem::path hiveFile(RootKey root);
 // Whether changes to the hive can be stored: its folder can be written (or made) and nothing but a
-// regular file is in the hive's place. Nothing is written to find out.
-bool hiveWritable(RootKey root);
+// regular file is in the hive's place. Nothing is written to find out. When not, why in reason (the
+// file and the system's reason).
+bool hiveWritable(RootKey root, std::string* reason = nullptr);
 
 // A hive file found damaged.
 struct HiveDamage {

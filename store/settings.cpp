@@ -9,6 +9,7 @@
 #include "store/write_probes.h"
 
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 namespace vx {
@@ -78,14 +79,14 @@ void readSubkeys(std::initializer_list<Subkey> subkeys, std::optional<RootKey> r
         RegKey::createAll(*root, missing);
 }
 
-// Writes the subkeys together: one write of the hive, and none when it holds these values already.
-bool writeSubkeys(std::initializer_list<Subkey> subkeys, std::optional<RootKey> root, const ConfigRec& config,
-                  std::vector<RegKey>& alongWith) {
-    if (!root)
-        return false;
+// Writes the subkeys together: one write of the hive, and none when it holds these values already. False
+// with the system's reason in error when they could not be stored.
+bool writeSubkeys(std::initializer_list<Subkey> subkeys, RootKey root, const ConfigRec& config,
+                  std::vector<RegKey>& alongWith, std::string& error) {
     std::vector<RegKey> keys = std::move(alongWith);
     for (const Subkey subkey : subkeys) {
-        std::optional<RegKey> key = RegKey::open(*root, subkeyPath(subkey), RegKey::Access::CreateOnFlush);
+        std::optional<RegKey> key =
+            RegKey::open(root, subkeyPath(subkey), RegKey::Access::CreateOnFlush, &error);
         if (!key)
             return false;
         Writer writer(*key);
@@ -95,12 +96,24 @@ bool writeSubkeys(std::initializer_list<Subkey> subkeys, std::optional<RootKey> 
     std::vector<RegKey*> all;
     for (RegKey& key : keys)
         all.push_back(&key);
-    return RegKey::flushAll(all);
+    return RegKey::flushAll(all, &error);
 }
 
-bool saveOne(Subkey subkey, const ConfigRec& config) {
-    std::vector<RegKey> none;
-    return writeSubkeys({subkey}, GetSettingsRoot(kSettingsKey, config.AllUsersSame), config, none);
+// The settings files whose user knows that the settings cannot be stored there.
+std::set<std::filesystem::path>& toldUnsaved() {
+    static std::set<std::filesystem::path> files;
+    return files;
+}
+
+// Tells the user that the settings could not be stored in the file, once per file: the program goes on
+// with them, and every later save there would fail alike.
+void tellUnsaved(const std::filesystem::path& file, const std::string& reason) {
+    if (!toldUnsaved().insert(file).second)
+        return;
+    ShowMessageBox(0,
+                   "The settings could not be saved:\n\r" + utf8OrCp1252ToCp1252(reason) +
+                       ".\n\rVexaro goes on with them until it ends, but they are lost then.",
+                   "Vexaro", mb::Ok | mb::IconWarning);
 }
 
 // Tells the user, once per file, of settings files that could not be read whole.
@@ -109,6 +122,7 @@ void tellDamagedHives() {
         const std::string file = utf8OrCp1252ToCp1252(damage.file.string());
         std::string text;
         if (damage.notAFile || !damage.unreadable.empty()) {
+            toldUnsaved().insert(damage.file);
             text = "The settings file, \"" + file + "\", " +
                    (damage.notAFile ? std::string("is not a regular file")
                                     : "cannot be read: " + damage.unreadable) +
@@ -122,6 +136,17 @@ void tellDamagedHives() {
         }
         ShowMessageBox(0, text, "Vexaro", mb::Ok | mb::IconWarning);
     }
+}
+
+bool saveOne(Subkey subkey, const ConfigRec& config) {
+    std::string error;
+    std::vector<RegKey> none;
+    const std::optional<RootKey> root = GetSettingsRoot(kSettingsKey, config.AllUsersSame, &error);
+    if (root && writeSubkeys({subkey}, *root, config, none, error))
+        return true;
+    tellDamagedHives();
+    tellUnsaved(platform::hiveFile(root.value_or(RootKey::CurrentUser)), error);
+    return false;
 }
 
 bool sharedSettingsInForce() {
@@ -169,10 +194,10 @@ SettingsSources defaultSettingsSources() {
     return {GetProgramDir(), GetWindowsDir()};
 }
 
-std::optional<RootKey> GetSettingsRoot(std::string_view keyPath, bool allUsers) {
+std::optional<RootKey> GetSettingsRoot(std::string_view keyPath, bool allUsers, std::string* reason) {
     if (allUsers && CanWriteRegKey(keyPath, RootKey::LocalMachine))
         return RootKey::LocalMachine;
-    if (CanWriteRegKey(keyPath, RootKey::CurrentUser))
+    if (CanWriteRegKey(keyPath, RootKey::CurrentUser, reason))
         return RootKey::CurrentUser;
     return std::nullopt;
 }
@@ -234,7 +259,7 @@ void LoadSettings(ConfigRec& config, const SettingsSources& sources) {
     tellDamagedHives();
 }
 
-void SaveSettings(ConfigRec& config) {
+bool SaveSettings(ConfigRec& config) {
     const bool machineWritable = CanWriteRegKey(kSettingsKey, RootKey::LocalMachine);
     config.AllUsersSame = config.AllUsersSame && machineWritable;
     std::vector<RegKey> alongWith;
@@ -244,14 +269,20 @@ void SaveSettings(ConfigRec& config) {
             alongWith.push_back(std::move(*machine));
         }
     }
-    const std::optional<RootKey> root = GetSettingsRoot(kSettingsKey, config.AllUsersSame);
-    if (!writeSubkeys({Subkey::Appearance, Subkey::Dialogs, Subkey::MainWindow, Subkey::Misc, Subkey::Network,
-                       Subkey::PrintListFont, Subkey::Editor, Subkey::Scheduler},
-                      root, config, alongWith)) {
+    std::string error;
+    const std::optional<RootKey> root = GetSettingsRoot(kSettingsKey, config.AllUsersSame, &error);
+    const bool stored =
+        root && writeSubkeys({Subkey::Appearance, Subkey::Dialogs, Subkey::MainWindow, Subkey::Misc,
+                              Subkey::Network, Subkey::PrintListFont, Subkey::Editor, Subkey::Scheduler},
+                             *root, config, alongWith, error);
+    if (!stored) {
         for (RegKey& key : alongWith)
             key.flush();
     }
     tellDamagedHives();
+    if (!stored)
+        tellUnsaved(platform::hiveFile(root.value_or(RootKey::CurrentUser)), error);
+    return stored;
 }
 
 bool SaveAppearanceSettings(const ConfigRec& config) {

@@ -31,12 +31,15 @@ SettingsSources defaultSettingsSources();
 
 void LoadSettings(ConfigRec& config);
 void LoadSettings(ConfigRec& config, const SettingsSources& sources);
-// Writes every part but AdvOptions. Nothing is written, silently, when no root is writable.
-void SaveSettings(ConfigRec& config);
+// Writes every part but AdvOptions; true when they were stored. Settings that cannot be stored (no root
+// is writable, the disk is full) are told to the user with the system's reason, once for each reason.
+bool SaveSettings(ConfigRec& config);
 
 // The machine-wide root when allUsers is set and the key is writable there; else the per-user root
-// when writable there; else none, and every value then reads as its default.
-std::optional<platform::RootKey> GetSettingsRoot(std::string_view keyPath, bool allUsers);
+// when writable there; else none (why the per-user root is not, in reason), and every value then reads
+// as its default.
+std::optional<platform::RootKey> GetSettingsRoot(std::string_view keyPath, bool allUsers,
+                                                 std::string* reason = nullptr);
 
 // Puts the settings back to those of a first start: every subkey of the settings key goes from the root
 // the settings are kept in (the key's own values, such as the installer's name, stay), then the
@@ -46,7 +49,8 @@ bool RestoreProgramDefaults(std::string* error = nullptr);
 // "defprefs.vxc" in the program's folder or the installed share folder; empty when there is none.
 std::string findDefaultsFile(const std::string& programDir);
 
-// One part each, for the dialogs that change only that part; true when it was stored.
+// One part each, for the dialogs that change only that part; true when it was stored, else told as
+// SaveSettings tells it.
 bool SaveAppearanceSettings(const ConfigRec& config);
 bool SaveDialogSettings(const ConfigRec& config);
 bool SaveMainWindowSettings(const ConfigRec& config);

@@ -11,12 +11,12 @@ namespace vx {
 
 using platform::RegKey;
 
-bool CanWriteRegKey(std::string_view keyPath, platform::RootKey root) {
+bool CanWriteRegKey(std::string_view keyPath, platform::RootKey root, std::string* reason) {
     if (!RegKey::exists(root, keyPath))
-        return RegKey::open(root, keyPath, RegKey::Access::Create).has_value();
+        return RegKey::open(root, keyPath, RegKey::Access::Create, reason).has_value();
     // Whether a value could be stored is whether the hive's file can be replaced; storing and removing
     // a probe value would tell no more and rewrite the hive twice at every probe.
-    return platform::hiveWritable(root);
+    return platform::hiveWritable(root, reason);
 }
 
 bool CanWriteDir(std::string_view folder) {

@@ -4,13 +4,15 @@
 
 #include "platform/registry.h"
 
+#include <string>
 #include <string_view>
 
 namespace vx {
 
 // A key that does not exist yet is created, and the answer is whether that worked (the key stays).
-// An existing key answers whether a value could be stored in it, without storing one.
-bool CanWriteRegKey(std::string_view keyPath, platform::RootKey root);
+// An existing key answers whether a value could be stored in it, without storing one. When not, the
+// system's reason goes to reason.
+bool CanWriteRegKey(std::string_view keyPath, platform::RootKey root, std::string* reason = nullptr);
 
 // Creates a probe file with a new random name of 40 hexadecimal digits (never one that exists, so a
 // file of the user's is never touched) and removes it; true when the creation succeeded.
