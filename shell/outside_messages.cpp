@@ -64,6 +64,9 @@ void OutsideMessages::continueQuit() {
         player.runDepth() > 0 || m_main.m_share.PlaybackRunning)
         return;
     m_quitTimer.stop();
+    // Nobody is there to answer what the close has to tell (settings that cannot be stored): it goes to
+    // standard error, to the session's log, and the program ends.
+    const UnattendedBoxes unattended;
     m_main.terminate();
 }
 

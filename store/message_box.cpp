@@ -35,6 +35,14 @@ MessageBoxPresenter& messageBoxPresenter() {
     return gPresenter ? *gPresenter : gFallback;
 }
 
+UnattendedBoxes::UnattendedBoxes() : m_previous(gPresenter) {
+    gPresenter = &gFallback;
+}
+
+UnattendedBoxes::~UnattendedBoxes() {
+    gPresenter = m_previous;
+}
+
 int ShowMessageBox(WindowHandle owner, std::string_view text, std::string_view caption, std::uint32_t flags) {
     const WindowHandle previous = platform::windowSystem().foregroundWindow();
     if (owner)
