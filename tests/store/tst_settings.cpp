@@ -647,6 +647,44 @@ private slots:
         }
     }
 
+    // A settings folder that is a link into another user's folder: his hive does not choose the macro
+    // file nor any other setting, ours is not saved there, and the user is told once.
+    void aSettingsFolderLinkedIntoAnotherUsersFolderIsRefused() {
+        if (geteuid() != 0)
+            QSKIP("only root can give a folder to another user");
+        constexpr uid_t kNobody = 65534;
+        setInteger(RootKey::LocalMachine, "", "All Users Same", 0); // the user's own settings
+        const QString folder =
+            QString::fromStdString(platform::registryFolder(RootKey::CurrentUser).string());
+        const QString his = files->path() + QStringLiteral("/his");
+        const QByteArray hive = "; Vexaro registry hive HKEY_CURRENT_USER\n"
+                                "[Software\\Corvane\\Vexaro\\Misc]\n"
+                                "string\tCurrent File\t/home/his/his.vxm\n"
+                                "integer\tSort Method\t5\n";
+        QVERIFY(QDir().mkpath(his));
+        writeText(his + QStringLiteral("/current_user.reg"), hive);
+        for (const QString& path : {his, his + QStringLiteral("/current_user.reg")})
+            QCOMPARE(chown(QFile::encodeName(path).constData(), kNobody, kNobody), 0);
+        QCOMPARE(chmod(QFile::encodeName(his).constData(), 0777), 0);
+        QDir(folder).removeRecursively();
+        QVERIFY(QFile::link(his, folder));
+
+        ConfigRec config;
+        LoadSettings(config, sources);
+        QCOMPARE(config.CurrentFile, dataFolder + "key.vxm");
+        QCOMPARE(config.SortMethod, std::uint16_t(1));
+        QCOMPARE(boxes->shown().size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(boxes->shown()[0].text),
+                 u"The settings folder, \"%1\", is a link into a folder of another user (nobody).\n\rVexaro "
+                 u"uses its default settings and cannot save them there."_qs.arg(folder));
+        config.SortMethod = 3;
+        QVERIFY(!SaveSettings(config));
+        QVERIFY(!SaveMiscSettings(config));
+        QCOMPARE(boxes->shown().size(), std::size_t(1));
+        QCOMPARE(test::readWholeFile(his + QStringLiteral("/current_user.reg")), hive);
+        QCOMPARE(QDir(his).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 1);
+    }
+
     // Settings that cannot be stored (the disk is full, the file system read-only, the folder not the
     // user's to write) are told once, with the system's reason, and the file stays as it was; the
     // program goes on with them.
