@@ -143,13 +143,22 @@ bool StartUp::bringUp() {
 
 void StartUp::showNotices() {
     for (const Notice& notice : std::exchange(m_notices, {}))
-        ShowMessageBox(0, notice.text, notice.caption, notice.flags);
+        if (!endingBySignal())
+            ShowMessageBox(0, notice.text, notice.caption, notice.flags);
+}
+
+bool StartUp::endingBySignal() const {
+    return m_main.m_messages->endingBySignal();
 }
 
 void StartUp::askAtStart() {
+    // A quit signal while one of them waited (a session that ends before anybody looked) ends the
+    // program: nobody is there for the rest, and each box would only hold up the end.
     showNotices();
-    askFileAssociation();
-    m_main.m_tray->tellWhenNoArea();
+    if (!endingBySignal())
+        askFileAssociation();
+    if (!endingBySignal())
+        m_main.m_tray->tellWhenNoArea();
 }
 
 void StartUp::ProcessParam(const CommandParam& param) {

@@ -41,7 +41,9 @@ public:
 private:
     // Everything of FormCreate before the hooks; false when the program is to end.
     bool bringUp();
+    // The held notices, in their order, but for those after a quit signal.
     void showNotices();
+    bool endingBySignal() const;
     // Once the program is ready: the questions and notices of a start.
     void askAtStart();
     // Offers to associate the macro file types when they are not and the settings ask it.
