@@ -2,6 +2,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/registry_tree.h"
+#include "platform/user_name.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -57,11 +58,35 @@ DamageLog& damageLog() {
     return log;
 }
 
-void reportDamage(const fs::path& file, int badLines, bool notAFile, std::string unreadable = {}) {
+void reportDamage(const fs::path& file, int badLines, bool notAFile, std::string unreadable = {},
+                  std::string foreignOwner = {}) {
     DamageLog& log = damageLog();
     const std::lock_guard lock(log.mutex);
     if (log.told.insert(file).second)
-        log.pending.push_back({file, badLines, notAFile, std::move(unreadable)});
+        log.pending.push_back({file, badLines, notAFile, std::move(unreadable), std::move(foreignOwner)});
+}
+
+// The user's own settings folder may be a link (settings kept with his other files), but not into a
+// folder of somebody else's: that user would choose the settings, the macro file among them, and read
+// what is stored. The link is the user's own, in his own folder, so nobody else can turn it elsewhere
+// between this look and the use. The machine-wide folder is the administrator's to place.
+// The owner's name when the folder of the root's hive is such a link (reported once).
+std::optional<std::string> foreignFolderOwner(RootKey root) {
+    if (isMachineWide(root))
+        return std::nullopt;
+    const fs::path folder = registryFolder(root);
+    struct stat link {
+    }, target{};
+    if (::lstat(folder.c_str(), &link) != 0 || !S_ISLNK(link.st_mode) ||
+        ::stat(folder.c_str(), &target) != 0 || target.st_uid == ::geteuid())
+        return std::nullopt;
+    std::string owner = userName(target.st_uid);
+    reportDamage(folder, 0, false, {}, owner);
+    return owner;
+}
+
+std::string foreignFolderReason(RootKey root, const std::string& owner) {
+    return registryFolder(root).string() + " is a link into a folder of another user (" + owner + ")";
 }
 
 // Keeps the file as it is under another name before it is replaced, by giving it that name too: no
@@ -224,6 +249,8 @@ void forget(const fs::path& file) {
 // The hive as stored, without taking the lock: a rename always leaves a whole file to read. An absent
 // or unreadable file is an empty hive.
 std::shared_ptr<const ParsedHive> storedHive(RootKey root) {
+    if (foreignFolderOwner(root))
+        return std::make_shared<const ParsedHive>();
     const fs::path file = hiveFile(root);
     struct stat st {};
     if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
@@ -283,6 +310,11 @@ bool makeFolder(const fs::path& folder, RootKey root, std::string* error) {
 // Reads the hive, lets change alter it, and stores it when change reports a change. All under the
 // folder's lock, so two processes changing one hive never lose each other's changes.
 bool modifyHive(RootKey root, const std::function<bool(RegNode&)>& change, std::string* error) {
+    if (const std::optional<std::string> owner = foreignFolderOwner(root)) {
+        if (error)
+            *error = foreignFolderReason(root, *owner);
+        return false;
+    }
     const fs::path file = hiveFile(root);
     if (!makeFolder(file.parent_path(), root, error))
         return false;
@@ -387,6 +419,11 @@ fs::path hiveFile(RootKey root) {
 }
 
 bool hiveWritable(RootKey root, std::string* reason) {
+    if (const std::optional<std::string> owner = foreignFolderOwner(root)) {
+        if (reason)
+            *reason = foreignFolderReason(root, *owner);
+        return false;
+    }
     const fs::path file = hiveFile(root);
     struct stat st {};
     if (::lstat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {

@@ -24,8 +24,9 @@
 // take: what lies beyond counts as a line that cannot be read, so a damaged file of any size costs
 // neither time nor memory. A hive file that cannot be opened (a link that loops) reads as empty.
 // Something other than a regular file in a hive's place (a pipe, a folder) is never read or replaced:
-// the hive reads as empty and writes to it fail. Each kind of damage is reported once per file
-// through takeHiveDamage().
+// the hive reads as empty and writes to it fail. So is every hive of a per-user folder that is a link
+// into a folder of another user: he would choose the settings and read what is stored. Each kind of
+// damage is reported once per file (once per folder for a folder refused) through takeHiveDamage().
 
 #include <cstdint>
 #include <filesystem>
@@ -53,12 +54,13 @@ std::filesystem::path hiveFile(RootKey root);
 // file and the system's reason).
 bool hiveWritable(RootKey root, std::string* reason = nullptr);
 
-// A hive file found damaged.
+// A hive file found damaged, or a settings folder refused.
 struct HiveDamage {
-    std::filesystem::path file;
-    int badLines = 0;       // lines that could not be read (kept in "<file>.bad" at the next write)
-    bool notAFile = false;  // something other than a regular file is in its place
-    std::string unreadable; // the system's reason when the file cannot be opened (a link that loops)
+    std::filesystem::path file; // the folder, for a folder refused
+    int badLines = 0;           // lines that could not be read (kept in "<file>.bad" at the next write)
+    bool notAFile = false;      // something other than a regular file is in its place
+    std::string unreadable;     // the system's reason when the file cannot be opened (a link that loops)
+    std::string foreignOwner;   // the folder is a link into a folder of this other user
 };
 // The damage found since the last call; each file is reported once per process.
 std::vector<HiveDamage> takeHiveDamage();

@@ -2,6 +2,7 @@
 // the main window and the message loop, and the release of everything in reverse order.
 
 #include <QApplication>
+#include <QTimer>
 
 #include "appkit/help_window.h"
 #include "appkit/qt_dialogs.h"
@@ -11,8 +12,10 @@
 #include "platform/x11/x11_init.h"
 #include "shell/command_line.h"
 #include "shell/fatal_error.h"
+#include "shell/held_notices.h"
 #include "shell/hook_library.h"
 #include "shell/main_win.h"
+#include "shell/outside_messages.h"
 #include "shell/program_icon.h"
 #include "shell/quit_signals.h"
 #include "shell/test_fault.h"
@@ -24,6 +27,7 @@
 #include "store/settings.h"
 #include "store/settings_text.h"
 
+#include <chrono>
 #include <filesystem>
 
 #include <memory>
@@ -81,20 +85,34 @@ int main(int argc, char** argv) {
         return systemError("Mutex could not be created.  Vexaro will terminate.");
     HookShare& share = *block.as<HookShare>();
 
-    // From here a quit signal waits for the window, which ends the program through its close.
+    // From here a quit signal waits for the window, which ends the program through its close. Until the
+    // window serves it, every box that comes is answered as by Escape, so the start goes on to that close
+    // (or to its end, after a box that ends it) rather than waiting for somebody who is not there.
     QuitSignals quitSignals;
+    QTimer dismissing;
+    dismissing.setInterval(std::chrono::milliseconds(10));
+    dismissing.callOnTimeout(&dismissing, dismissWindows);
+    quitSignals.setHandler([&dismissing] {
+        dismissing.start();
+        dismissWindows();
+    });
     const std::vector<std::string> args(argv + 1, argv + argc);
     TMainWin::StartOptions options;
     options.quitSignals = &quitSignals;
     options.commandLine = ParseCommandLine(args);
 
     auto config = std::make_unique<ConfigRec>(settingsDefaults());
-    if (options.commandLine.importSettings) {
-        std::error_code ec;
-        if (std::filesystem::exists(std::filesystem::path(*options.commandLine.importSettings), ec))
-            ImportSettings(*config, *options.commandLine.importSettings);
+    {
+        // What the settings have to tell (a damaged settings file) waits until the hooks are in.
+        HeldNotices notices;
+        if (options.commandLine.importSettings) {
+            std::error_code ec;
+            if (std::filesystem::exists(std::filesystem::path(*options.commandLine.importSettings), ec))
+                ImportSettings(*config, *options.commandLine.importSettings);
+        }
+        LoadSettings(*config);
+        options.notices = notices.take();
     }
-    LoadSettings(*config);
     const bool activationKeyMode = config->ProgramHotKey != 0;
     options.showAtStart = !((!config->ShowEditor && activationKeyMode) || options.commandLine.hide);
 

@@ -24,8 +24,8 @@ constexpr std::uint32_t kReloadMessage = WM_USER + 0x200;
 // How often a quit by signal looks whether the playback and the dialogs have gone.
 constexpr auto kQuitPoll = std::chrono::milliseconds(10);
 
-// Every dialog and menu on screen is answered as by Cancel (a message box by its default). A docked view
-// stays: closing it from outside would ask its question, and the window's close takes it away unasked.
+} // namespace
+
 void dismissWindows() {
     for (int i = 0; i < 16 && QApplication::activePopupWidget(); ++i)
         QApplication::activePopupWidget()->close();
@@ -33,7 +33,6 @@ void dismissWindows() {
         if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible())
             dialog->reject();
 }
-} // namespace
 
 OutsideMessages::OutsideMessages(TMainWin& main) : m_main(main) {
     m_quitTimer.setInterval(kQuitPoll);
@@ -65,6 +64,9 @@ void OutsideMessages::continueQuit() {
         player.runDepth() > 0 || m_main.m_share.PlaybackRunning)
         return;
     m_quitTimer.stop();
+    // Nobody is there to answer what the close has to tell (settings that cannot be stored): it goes to
+    // standard error, to the session's log, and the program ends.
+    const UnattendedBoxes unattended;
     m_main.terminate();
 }
 

@@ -17,6 +17,11 @@ class QuitSignals;
 class TMainWin;
 class TPauseMacro;
 
+// Every dialog and menu on screen is answered as by Cancel (a message box by the answer of Escape). A
+// docked view stays: closing it from outside would ask its question, and the window's close takes it
+// away unasked.
+void dismissWindows();
+
 class OutsideMessages {
 public:
     explicit OutsideMessages(TMainWin& main);

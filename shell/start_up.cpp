@@ -5,6 +5,7 @@
 #include "platform/window_system.h"
 #include "shell/action_bar.h"
 #include "shell/category_tree.h"
+#include "shell/held_notices.h"
 #include "shell/hook_library.h"
 #include "shell/macro_files.h"
 #include "shell/macro_operations.h"
@@ -21,39 +22,14 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <iterator>
+#include <utility>
 #include <vector>
 
 namespace vx {
 
-namespace {
-
-// The notices of a start (boxes with OK alone) are held until the program is ready: nothing in them is
-// to be answered, and while one waited on screen no hot key would play. A question comes at once: its
-// answer decides how the start goes on.
-class HeldNotices final : public MessageBoxPresenter {
-public:
-    HeldNotices() : m_previous(&messageBoxPresenter()) { installMessageBoxPresenter(this); }
-    ~HeldNotices() override { installMessageBoxPresenter(m_previous); }
-    HeldNotices(const HeldNotices&) = delete;
-    HeldNotices& operator=(const HeldNotices&) = delete;
-
-    int show(WindowHandle owner, std::string_view text, std::string_view caption,
-             std::uint32_t flags) override {
-        if ((flags & mb::ButtonMask) != mb::Ok)
-            return m_previous->show(owner, text, caption, flags);
-        m_held.push_back({std::string(text), std::string(caption), flags});
-        return IDOK;
-    }
-    std::vector<StartUp::Notice> take() { return std::move(m_held); }
-
-private:
-    MessageBoxPresenter* m_previous;
-    std::vector<StartUp::Notice> m_held;
-};
-
-} // namespace
-
-StartUp::StartUp(TMainWin& main, StartOptions options) : m_main(main), m_options(std::move(options)) {}
+StartUp::StartUp(TMainWin& main, StartOptions options)
+    : m_main(main), m_options(std::move(options)), m_notices(std::exchange(m_options.notices, {})) {}
 
 void StartUp::FormCreate() {
     TMainWin& w = m_main;
@@ -68,7 +44,9 @@ void StartUp::FormCreate() {
     {
         HeldNotices notices;
         up = bringUp();
-        m_notices = notices.take();
+        std::vector<Notice> held = notices.take();
+        m_notices.insert(m_notices.end(), std::make_move_iterator(held.begin()),
+                         std::make_move_iterator(held.end()));
     }
     if (!up) {
         showNotices(); // why the program ends
@@ -165,13 +143,22 @@ bool StartUp::bringUp() {
 
 void StartUp::showNotices() {
     for (const Notice& notice : std::exchange(m_notices, {}))
-        ShowMessageBox(0, notice.text, notice.caption, notice.flags);
+        if (!endingBySignal())
+            ShowMessageBox(0, notice.text, notice.caption, notice.flags);
+}
+
+bool StartUp::endingBySignal() const {
+    return m_main.m_messages->endingBySignal();
 }
 
 void StartUp::askAtStart() {
+    // A quit signal while one of them waited (a session that ends before anybody looked) ends the
+    // program: nobody is there for the rest, and each box would only hold up the end.
     showNotices();
-    askFileAssociation();
-    m_main.m_tray->tellWhenNoArea();
+    if (!endingBySignal())
+        askFileAssociation();
+    if (!endingBySignal())
+        m_main.m_tray->tellWhenNoArea();
 }
 
 void StartUp::ProcessParam(const CommandParam& param) {

@@ -3,6 +3,7 @@
 // (the macro file, the schedule, the hooks last), the questions asked at start and the first showing.
 
 #include "shell/command_line.h"
+#include "shell/held_notices.h"
 
 #include <cstdint>
 #include <string>
@@ -18,6 +19,9 @@ struct StartOptions {
     bool showAtStart = true;
     // The program's quit signals, served by the window once it listens; none in tests that need none.
     QuitSignals* quitSignals = nullptr;
+    // Notices held back before the window was made (those of the settings), shown first among the
+    // window's own once the program is ready.
+    std::vector<Notice> notices;
 };
 
 class StartUp {
@@ -34,16 +38,12 @@ public:
     // The current file before the command line named another: where a failed open at start falls back.
     const std::string& fileBeforeCommandLine() const { return m_fileBeforeCommandLine; }
 
-    // A message box held back while the program comes up.
-    struct Notice {
-        std::string text, caption;
-        std::uint32_t flags = 0;
-    };
-
 private:
     // Everything of FormCreate before the hooks; false when the program is to end.
     bool bringUp();
+    // The held notices, in their order, but for those after a quit signal.
     void showNotices();
+    bool endingBySignal() const;
     // Once the program is ready: the questions and notices of a start.
     void askAtStart();
     // Offers to associate the macro file types when they are not and the settings ask it.

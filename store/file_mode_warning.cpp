@@ -1,5 +1,6 @@
 #include "store/file_mode_warning.h"
 
+#include "platform/user_name.h"
 #include "store/file_access.h"
 
 #include <grp.h>
@@ -41,24 +42,39 @@ bool groupIsOwnersAlone(uid_t owner, gid_t group) {
     return primary == group && userName == found->gr_name && (!found->gr_mem || !found->gr_mem[0]);
 }
 
+// The name of the owner when it is neither the user nor root.
+std::string anotherUser(uid_t owner) {
+    return owner == ::geteuid() || owner == 0 ? std::string() : platform::userName(owner);
+}
+
 } // namespace
 
 std::optional<std::string> othersMayWriteWarning(const std::string& file, const std::string& folder,
                                                  const WriterFacts& facts, bool networkMode) {
     const mode_t foreign = foreignWriteBits(networkMode, facts.groupIsOwnersAlone);
     const std::string fix = networkMode || facts.groupIsOwnersAlone ? "chmod o-w" : "chmod go-w";
+    const bool fileTheirs = !networkMode && !facts.fileOwner.empty();
+    const bool folderTheirs = !networkMode && !facts.folderOwner.empty();
     const bool fileOpen = (facts.fileMode & foreign) != 0;
     const bool folderOpen = folderLetsOthersReplace(facts.folderMode, foreign);
-    if (!fileOpen && !folderOpen)
+    if (!fileTheirs && !folderTheirs && !fileOpen && !folderOpen)
         return std::nullopt;
     std::string text;
-    if (fileOpen)
+    if (fileTheirs)
+        text = "The macro file, \"" + file + "\", belongs to another user (" + facts.fileOwner + ").";
+    else if (fileOpen)
         text = "The macro file, \"" + file + "\", can be changed by other users.";
+    else if (folderTheirs)
+        text = "The folder of the macro file, \"" + folder + "\", belongs to another user (" +
+               facts.folderOwner + "), who can replace the file.";
     else
         text = "The folder of the macro file, \"" + folder + "\", lets other users replace the file.";
     text += kLineBreak;
     text += "Its macros start programs as you: anybody who writes into it can run anything in your name.";
     text += kLineBreak;
+    // What belongs to another user is not the user's to change: only a copy of his own is his alone.
+    if (fileTheirs || folderTheirs)
+        return text + "To keep it yours alone, open a copy of it in a folder of your own.";
     text += "To keep it yours alone, run:";
     if (fileOpen)
         text += std::string(kLineBreak) + fix + " \"" + file + "\"";
@@ -75,6 +91,8 @@ std::optional<WriterFacts> writerFactsOf(const std::string& file) {
     WriterFacts facts;
     facts.fileMode = st.st_mode & 07777;
     facts.folderMode = folder.st_mode & 07777;
+    facts.fileOwner = anotherUser(st.st_uid);
+    facts.folderOwner = anotherUser(folder.st_uid);
     // The file's group decides who may write the file, the folder's who may replace it.
     facts.groupIsOwnersAlone =
         groupIsOwnersAlone(st.st_uid, st.st_gid) &&

@@ -1,8 +1,10 @@
 #pragma once
-// Who besides its owner may change a macro file. Its macros start programs and open addresses as the
+// Who besides the user may change a macro file. Its macros start programs and open addresses as the
 // user who plays them, so a file (or a folder, where a new file can take its place) that others may
-// write lets them run their programs as that user. In network mode the file's group writes it by
-// design; outside it the group counts as others, unless it is the owner's private group (the usual
+// write, or that another user owns, lets them run their programs as that user. Root may change
+// anything anyway: a file or folder of root's is no more a risk than the system itself. In network
+// mode the file's group writes it by design, and the shared file and its folder are one member's;
+// outside it the group counts as others, unless it is the owner's private group (the usual
 // single-member group of a user), which nobody else belongs to.
 
 #include <sys/types.h>
@@ -16,10 +18,12 @@ struct WriterFacts {
     mode_t fileMode = 0;
     mode_t folderMode = 0;
     bool groupIsOwnersAlone = false; // the group is the owner's private group
+    std::string fileOwner;           // another user (not root) who owns the file; empty: the user does
+    std::string folderOwner;         // the same for the folder
 };
 
-// The warning to give, naming the file (or its folder) and the fix; nothing when only the owner (and,
-// in network mode, the group) may write. Paths in the text are as given.
+// The warning to give, naming the file (or its folder) and the fix; nothing when only the user (and,
+// in network mode, the group) may write. Paths and names in the text are as given.
 std::optional<std::string> othersMayWriteWarning(const std::string& file, const std::string& folder,
                                                  const WriterFacts& facts, bool networkMode);
 

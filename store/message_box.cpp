@@ -54,6 +54,14 @@ MessageBoxPresenter& messageBoxPresenter() {
     return gPresenter ? *gPresenter : gFallback;
 }
 
+UnattendedBoxes::UnattendedBoxes() : m_previous(gPresenter) {
+    gPresenter = &gFallback;
+}
+
+UnattendedBoxes::~UnattendedBoxes() {
+    gPresenter = m_previous;
+}
+
 namespace {
 
 // The box in front of everything: its owner first, and the window that was in front afterwards.

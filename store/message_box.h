@@ -25,6 +25,20 @@ public:
 void installMessageBoxPresenter(MessageBoxPresenter* presenter);
 MessageBoxPresenter& messageBoxPresenter();
 
+// While it lives, every box goes to standard error and is answered by its default button, as without a
+// GUI: for what is shown where nobody is there to answer (the program ending with the session). The
+// presenter before comes back after.
+class UnattendedBoxes {
+public:
+    UnattendedBoxes();
+    ~UnattendedBoxes();
+    UnattendedBoxes(const UnattendedBoxes&) = delete;
+    UnattendedBoxes& operator=(const UnattendedBoxes&) = delete;
+
+private:
+    MessageBoxPresenter* m_previous;
+};
+
 // Shows a box on top of everything: its owner is brought to the front first, and the window that was in
 // front gets the foreground back afterwards.
 int ShowMessageBox(WindowHandle owner, std::string_view text, std::string_view caption, std::uint32_t flags);

@@ -108,7 +108,8 @@ std::set<std::filesystem::path>& toldUnsaved() {
 // Tells the user that the settings could not be stored in the file, once per file: the program goes on
 // with them, and every later save there would fail alike.
 void tellUnsaved(const std::filesystem::path& file, const std::string& reason) {
-    if (!toldUnsaved().insert(file).second)
+    // A settings folder refused was told for all its files.
+    if (toldUnsaved().contains(file.parent_path()) || !toldUnsaved().insert(file).second)
         return;
     ShowMessageBox(0,
                    "The settings could not be saved:\n\r" + utf8OrCp1252ToCp1252(reason) +
@@ -121,7 +122,12 @@ void tellDamagedHives() {
     for (const platform::HiveDamage& damage : platform::takeHiveDamage()) {
         const std::string file = utf8OrCp1252ToCp1252(damage.file.string());
         std::string text;
-        if (damage.notAFile || !damage.unreadable.empty()) {
+        if (!damage.foreignOwner.empty()) {
+            toldUnsaved().insert(damage.file);
+            text = "The settings folder, \"" + file + "\", is a link into a folder of another user (" +
+                   utf8OrCp1252ToCp1252(damage.foreignOwner) + ").\n\r";
+            text += "Vexaro uses its default settings and cannot save them there.";
+        } else if (damage.notAFile || !damage.unreadable.empty()) {
             toldUnsaved().insert(damage.file);
             text = "The settings file, \"" + file + "\", " +
                    (damage.notAFile ? std::string("is not a regular file")

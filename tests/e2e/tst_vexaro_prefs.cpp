@@ -15,6 +15,8 @@
 
 #include <X11/keysym.h>
 
+#include <signal.h>
+
 #include <memory>
 
 using namespace vx;
@@ -116,6 +118,30 @@ class TestVexaroPrefs : public QObject {
         return desktop->activeDialog(QStringLiteral("Preferences"), vexaro.pid()).has_value();
     }
 
+    // The program as start() starts it, but with its settings folder on a small file system of its own
+    // (a tmpfs mounted over the user's registry folder, holding what the folder held, in a mount
+    // namespace of the program's own); nullptr when the system gives none or the program did not come up.
+    std::unique_ptr<VexaroProcess> startOnOwnFileSystem(const VexaroUser& user) {
+        const QString file = user.path(QStringLiteral("macros.vxm"));
+        if (!writeMacroFile(file, {{"Greeting", "Ctrl+Alt+Shift+G", "hello"}}))
+            return nullptr;
+        const QString script = QStringLiteral(
+            "r=$1; shift; cp -a \"$r\" \"$r.before\" && mount -t tmpfs -o size=256k tmpfs \"$r\" && "
+            "cp -a \"$r.before/.\" \"$r/\" && exec \"$@\"");
+        auto vexaro = std::make_unique<VexaroProcess>(
+            user,
+            QStringList{QStringLiteral("-m"), QStringLiteral("--propagation"), QStringLiteral("private"),
+                        QStringLiteral("/bin/sh"), QStringLiteral("-c"), script, QStringLiteral("sh"),
+                        user.path(QStringLiteral("registry")), QStringLiteral(VX_VEXARO),
+                        QStringLiteral("/F"), file},
+            QStringLiteral("unshare"));
+        if (!vexaro->waitUntilReady() || !vexaro->activeMainWindow()) {
+            qWarning("vexaro did not come up: %s", qPrintable(vexaro->output() + probe->describeWindows()));
+            return nullptr;
+        }
+        return vexaro;
+    }
+
     // "Run on Desktop Startup" switched by its mnemonic, then Apply by its own: both buttons click a
     // moment after their key, in the order of the keys.
     void switchRunOnStartupAndApply() {
@@ -206,6 +232,85 @@ private slots:
                      15000),
                  qPrintable(filesOf(user->home())));
         QCOMPARE(pdfFonts(pdf).value(0).section(u'-', 0, 0), QStringLiteral("Z003"));
+        QVERIFY(waitFor([&] { return !anyKeyDown(probe->display()); }, 5000));
+    }
+
+    // The disk fills up, or the file system of the settings becomes read-only, while the program runs:
+    // the first save that stores nothing (Preferences > OK, or the end by a session's SIGTERM) says so
+    // with the system's reason, once; a session's end goes on to the program's end all the same.
+    void settingsThatCannotBeSavedAreTold_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("reason");
+        QTest::addRow("a full disk, Preferences > OK, Terminate")
+            << QStringLiteral("full") << QStringLiteral("No space left on device");
+        QTest::addRow("a read-only file system, SIGTERM")
+            << QStringLiteral("read-only") << QStringLiteral("Read-only file system");
+    }
+    void settingsThatCannotBeSavedAreTold() {
+        QFETCH(QString, fault);
+        QFETCH(QString, reason);
+        if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("true")}) != 0)
+            QSKIP("the system gives the program no mounts of its own");
+        const auto user = desktop->newUser();
+        const auto started = startOnOwnFileSystem(*user);
+        QVERIFY(started);
+        VexaroProcess& vexaro = *started;
+        const QString registry = user->path(QStringLiteral("registry"));
+        if (fault == QLatin1String("full")) {
+            // The program's own view of its settings folder: through its root, in its mounts.
+            QFile filler(QStringLiteral("/proc/%1/root%2/filler").arg(vexaro.pid()).arg(registry));
+            QVERIFY2(filler.open(QIODevice::WriteOnly), qPrintable(filler.errorString()));
+            const QByteArray block(4096, 'x');
+            while (filler.write(block) == block.size() && filler.flush()) {
+            }
+            QVERIFY2(filler.error() != QFileDevice::NoError, qPrintable(filler.errorString()));
+        } else {
+            QCOMPARE(QProcess::execute(QStringLiteral("nsenter"),
+                                       {QStringLiteral("-t"), QString::number(vexaro.pid()),
+                                        QStringLiteral("-m"), QStringLiteral("mount"), QStringLiteral("-o"),
+                                        QStringLiteral("remount,ro"), registry}),
+                     0);
+        }
+
+        if (fault == QLatin1String("full")) {
+            QVERIFY2(openPreferences(vexaro), qPrintable(probe->describeWindows()));
+            probe->press({XK_Tab});
+            probe->press({XK_Tab});
+            probe->press({XK_Tab});
+            probe->press({XK_space}); // None (Do not hide): a setting changed
+            probe->press({XK_Return});
+            QVERIFY2(desktop->messageSays(QStringLiteral("Vexaro"), vexaro.pid(),
+                                          QStringLiteral("The settings could not be saved:")),
+                     qPrintable(probe->describeWindows() + vexaro.output()));
+            QVERIFY(desktop->messageSays(QStringLiteral("Vexaro"), vexaro.pid(), reason));
+            probe->press({XK_Return});
+            QVERIFY(desktop->dialogGone(QStringLiteral("Vexaro"), vexaro.pid()));
+            QVERIFY(desktop->dialogGone(QStringLiteral("Preferences"), vexaro.pid()));
+            // File > Terminate Vexaro: the settings cannot be stored at the end either, and the user
+            // knows it already.
+            const auto main = vexaro.mainWindow();
+            QVERIFY(main && probe->activate(main->id));
+            probe->press({XK_Alt_L, XK_f});
+            QVERIFY(waitFor([&] { return probe->openMenu(vexaro.pid()) != 0; }, 5000));
+            probe->press({XK_t});
+            QVERIFY2(vexaro.waitForExit(10000), qPrintable(probe->describeWindows()));
+        } else {
+            // Sort, By Window (Alphabetical): an order stored when the program ends.
+            const auto main = vexaro.mainWindow();
+            QVERIFY(main && probe->activate(main->id));
+            probe->press({XK_Alt_L, XK_s});
+            QVERIFY(waitFor([&] { return probe->openMenu(vexaro.pid()) != 0 && probe->keyboardGrabbed(); },
+                            5000, 10));
+            probe->press({XK_e});
+            QVERIFY(waitFor([&] { return probe->openMenu(vexaro.pid()) == 0 && !probe->keyboardGrabbed(); },
+                            5000, 10));
+            ::kill(static_cast<pid_t>(vexaro.pid()), SIGTERM);
+            QVERIFY2(vexaro.waitForExit(1000), qPrintable(probe->describeWindows()));
+            QVERIFY2(vexaro.output().contains(QStringLiteral("The settings could not be saved:")) &&
+                         vexaro.output().contains(reason),
+                     qPrintable(vexaro.output()));
+        }
+        QCOMPARE(vexaro.exitCode(), 0);
         QVERIFY(waitFor([&] { return !anyKeyDown(probe->display()); }, 5000));
     }
 

@@ -15,15 +15,18 @@
 #include <QTest>
 
 #include "platform/message_queue.h"
+#include "platform/registry.h"
 #include "platform/shared_memory.h"
 #include "store/hook_share.h"
 #include "tests/e2e/support/test_macros.h"
 #include "tests/e2e/support/vexaro_desktop.h"
+#include "tests/support/files.h"
 
 #include <X11/keysym.h>
 
 #include <climits>
 #include <memory>
+#include <signal.h>
 
 using namespace vx;
 using namespace vx::test;
@@ -315,15 +318,96 @@ private slots:
         QCOMPARE(target->waitForText(kSignatureTyped), kSignatureTyped);
     }
 
+    // Another user's files at start, as root starts the program (his folder holds the files): a macro
+    // file of his is opened with a warning that names him, and plays; a settings folder that is a
+    // link into his folder is refused with a notice, so his settings do not choose the macro file, and
+    // nothing of ours is written there.
+    void anotherUsersFilesAreToldAtStart_data() {
+        QTest::addColumn<bool>("settingsFolder"); // else his macro file given with /F
+        QTest::addColumn<QString>("told");        // %1 his folder, %2 the user's settings folder
+        QTest::addRow("his macro file")
+            << false << u"The macro file, \"%1/his.vxm\", belongs to another user (nobody)."_qs;
+        QTest::addRow("a settings folder linked into his folder")
+            << true << u"The settings folder, \"%2\", is a link into a folder of another user (nobody)."_qs;
+    }
+    void anotherUsersFilesAreToldAtStart() {
+        QFETCH(bool, settingsFolder);
+        QFETCH(QString, told);
+        if (::geteuid() != 0)
+            QSKIP("only root can give files to another user");
+        constexpr uid_t kNobody = 65534;
+        const auto user = desktop->newUser();
+        const QString his = user->path(QStringLiteral("his"));
+        QVERIFY(QDir().mkpath(his));
+        const QString hisFile = his + QStringLiteral("/his.vxm");
+        QVERIFY(writeMacroFile(hisFile, {{"His", "Ctrl+Alt+Shift+H", "his"}}));
+        const QString ownSettings = user->path(QStringLiteral("registry/user"));
+        QStringList arguments{QStringLiteral("/HIDE")};
+        if (settingsFolder) {
+            // The user keeps his own settings (not the machine's); his own folder is a link into his.
+            const QByteArray machine = qgetenv("VEXARO_MACHINE_REGISTRY_DIR");
+            qputenv("VEXARO_MACHINE_REGISTRY_DIR",
+                    QFile::encodeName(user->path(QStringLiteral("registry/machine"))));
+            auto key = platform::RegKey::open(platform::RootKey::LocalMachine, "Software\\Corvane\\Vexaro",
+                                              platform::RegKey::Access::Create);
+            QVERIFY(key);
+            key->writeInteger("All Users Same", 0);
+            QVERIFY(key->flush());
+            qputenv("VEXARO_MACHINE_REGISTRY_DIR", machine);
+            QVERIFY(QFile::rename(ownSettings + QStringLiteral("/current_user.reg"),
+                                  his + QStringLiteral("/current_user.reg")));
+            QFile hive(his + QStringLiteral("/current_user.reg"));
+            QVERIFY(hive.open(QIODevice::Append));
+            hive.write("[Software\\Corvane\\Vexaro\\Misc]\nstring\tCurrent File\t" +
+                       QFile::encodeName(hisFile) + "\n");
+            hive.close();
+            QVERIFY(QDir(ownSettings).removeRecursively());
+            QVERIFY(QFile::link(his, ownSettings));
+        } else {
+            arguments << QStringLiteral("/F") << hisFile;
+        }
+        for (const QString& path : QDir(his).entryList(QDir::Files))
+            QCOMPARE(::chown(QFile::encodeName(his + QLatin1Char('/') + path).constData(), kNobody, kNobody),
+                     0);
+        QCOMPARE(::chown(QFile::encodeName(his).constData(), kNobody, kNobody), 0);
+        QCOMPARE(::chmod(QFile::encodeName(his).constData(), 0755), 0);
+        const QStringList hisFiles = QDir(his).entryList(QDir::Files | QDir::Hidden);
+        const QByteArray hisHive = test::readWholeFile(his + QStringLiteral("/current_user.reg"));
+
+        VexaroProcess vexaro(*user, arguments);
+        QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
+        QVERIFY2(desktop->messageSays(QStringLiteral("Vexaro"), vexaro.pid(),
+                                      QString(told).replace(u"%1"_qs, his).replace(u"%2"_qs, ownSettings)),
+                 qPrintable(probe->describeWindows() + vexaro.output()));
+        // His macro plays only from his file, opened by the user.
+        const auto target = desktop->activeTarget(QStringLiteral("Letter"));
+        QVERIFY(target);
+        desktop->pressCtrlAltShift(XK_h);
+        const QString typed = settingsFolder ? QString() : QStringLiteral("his");
+        QCOMPARE(target->waitForText(typed, settingsFolder ? 500 : 3000), typed);
+
+        ::kill(static_cast<pid_t>(vexaro.pid()), SIGTERM);
+        QVERIFY(vexaro.waitForExit(5000));
+        QCOMPARE(vexaro.exitCode(), 0);
+        QCOMPARE(QDir(his).entryList(QDir::Files | QDir::Hidden), hisFiles);
+        QCOMPARE(test::readWholeFile(his + QStringLiteral("/current_user.reg")), hisHive);
+        QVERIFY(waitFor([&] { return !anyKeyDown(probe->display()); }, 5000));
+    }
+
     // Without its hook library, or with one of another version, the program tells the user in a box
-    // captioned "Error" and ends when he closes it, playing nothing.
+    // captioned "Error" and ends when he closes it, playing nothing; a session's end (SIGTERM) ends it
+    // as well, within a second, without anybody closing the box.
     void refusesAMissingOrWrongHookLibrary_data() {
         QTest::addColumn<bool>("wrongVersion");
-        QTest::addRow("missing") << false;
-        QTest::addRow("wrong version") << true;
+        QTest::addColumn<bool>("bySignal");
+        QTest::addRow("missing") << false << false;
+        QTest::addRow("wrong version") << true << false;
+        QTest::addRow("missing, SIGTERM") << false << true;
+        QTest::addRow("wrong version, SIGTERM") << true << true;
     }
     void refusesAMissingOrWrongHookLibrary() {
         QFETCH(bool, wrongVersion);
+        QFETCH(bool, bySignal);
         const auto user = desktop->newUser();
         QString program;
         if (wrongVersion) {
@@ -342,10 +426,15 @@ private slots:
         QVERIFY(target->ok() && target->activate());
         pressSignatureKey();
         QCOMPARE(target->waitForText(QString(), 300), QString());
-        QVERIFY(probe->activate(box->id));
-        probe->press({XK_Return});
-        QVERIFY(vexaro.waitForExit(10000));
-        QCOMPARE(vexaro.exitCode(), 1);
+        if (bySignal) {
+            ::kill(static_cast<pid_t>(vexaro.pid()), SIGTERM);
+            QVERIFY2(vexaro.waitForExit(1000), qPrintable(probe->describeWindows()));
+        } else {
+            QVERIFY(probe->activate(box->id));
+            probe->press({XK_Return});
+            QVERIFY(vexaro.waitForExit(10000));
+        }
+        QCOMPARE(vexaro.exitCode(), 1); // not by the signal
     }
 
     // A /F path that cannot be opened is told in one box, and every answer leads somewhere else: a

@@ -3,7 +3,8 @@
 // file's macro open in the editor (unsaved), the settings changed on the command line and in the Sort
 // menu are stored and the shared file's lock is free; with the start's question on screen, it goes
 // unanswered; under a macro that holds Shift with a lent keycode, no key stays down and every keycode
-// comes back.
+// comes back; with the notice of a damaged settings file on screen, the hot keys play and the signal
+// still ends it at once.
 
 // Qt first: Xlib's macros (Bool, Status) break Qt headers included after it.
 #include <QDirIterator>
@@ -15,9 +16,13 @@
 #include "tests/e2e/support/test_macros.h"
 #include "tests/e2e/support/vexaro_desktop.h"
 
+#include <QRandomGenerator>
+
 #include <X11/keysym.h>
 
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -56,14 +61,17 @@ class TestVexaroQuitSignals : public QObject {
     std::unique_ptr<VexaroDesktop> desktop;
     XProbe* probe = nullptr;
 
-    // Ends the program by the signal and waits for its end; the time it took is printed.
-    bool endBy(VexaroProcess& vexaro, int signal) {
+    // Ends the program by the signal and waits for its end; the time it took is printed, and kept in
+    // tookMs when asked.
+    bool endBy(VexaroProcess& vexaro, int signal, qint64* tookMs = nullptr) {
         QElapsedTimer took;
         took.start();
         ::kill(static_cast<pid_t>(vexaro.pid()), signal);
         if (!vexaro.waitForExit(15000))
             return false;
         qInfo("%s ended vexaro in %lld ms", signalName(signal), static_cast<long long>(took.elapsed()));
+        if (tookMs)
+            *tookMs = took.elapsed();
         return true;
     }
 
@@ -140,6 +148,58 @@ private slots:
         QVERIFY(stored(*user, "Ask File Association", 1));
         QVERIFY(!QFile::exists(user->path(QStringLiteral("home/.local/share/applications/vexaro.desktop"))));
         QCOMPARE(vexaro.exitCode(), 0);
+    }
+
+    // The machine-wide settings file is damaged (a start at log-in, nobody at the screen yet): its
+    // notice waits on screen while the hot keys play into another program's window, and a session's end
+    // meanwhile ends the program within a second, with the settings of its command line stored.
+    void aDamagedSettingsFileAtStart_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::addRow("4 KB of random bytes") << QStringLiteral("random");
+        QTest::addRow("a link that loops") << QStringLiteral("loop");
+        QTest::addRow("a pipe") << QStringLiteral("pipe");
+    }
+    void aDamagedSettingsFileAtStart() {
+        QFETCH(QString, damage);
+        const auto user = desktop->newUser();
+        const QString file = user->path(QStringLiteral("macros.vxm"));
+        QVERIFY(writeMacroFile(file, {{"Note", "Ctrl+Alt+Shift+N", "note"}}));
+        const QString hive = user->path(QStringLiteral("registry/machine/local_machine.reg"));
+        const QByteArray hiveName = QFile::encodeName(hive);
+        QFile::remove(hive);
+        if (damage == QLatin1String("random")) {
+            QByteArray bytes(4096, '\0');
+            QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+            QFile out(hive);
+            QVERIFY(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+        } else if (damage == QLatin1String("loop")) {
+            QCOMPARE(::symlink(hiveName.constData(), hiveName.constData()), 0);
+        } else {
+            QCOMPARE(::mkfifo(hiveName.constData(), 0644), 0);
+        }
+        const int spareBefore = emptyKeycodeCount(probe->display());
+
+        VexaroProcess vexaro(*user,
+                             {QStringLiteral("/F"), file, QStringLiteral("/HIDE"), QStringLiteral("/SM7")});
+        QVERIFY2(vexaro.waitUntilReady(10000), qPrintable(probe->describeWindows() + vexaro.output()));
+        QVERIFY2(desktop->messageSays(QStringLiteral("Vexaro"), vexaro.pid(),
+                                      QStringLiteral("The settings file, \"%1\"").arg(hive)),
+                 qPrintable(probe->describeWindows() + vexaro.output()));
+        // The user turns to his editor and plays a hot key there, the notice left waiting.
+        const auto target = desktop->activeTarget(QStringLiteral("Letter"));
+        QVERIFY(target);
+        desktop->pressCtrlAltShift(XK_n);
+        QCOMPARE(target->waitForText(QStringLiteral("note")), QStringLiteral("note"));
+        QVERIFY2(probe->findWindow(QStringLiteral("Vexaro"), vexaro.pid(), true),
+                 qPrintable(probe->describeWindows()));
+
+        qint64 took = 0;
+        QVERIFY2(endBy(vexaro, SIGTERM, &took), qPrintable(vexaro.output()));
+        QVERIFY2(took < 1000, qPrintable(QString::number(took)));
+        QCOMPARE(vexaro.exitCode(), 0); // not by the signal
+        QVERIFY(stored(*user, "Sync Minutes", 7));
+        QVERIFY(!anyKeyDown(probe->display()));
+        QVERIFY(waitFor([&] { return emptyKeycodeCount(probe->display()) == spareBefore; }, 5000));
     }
 
     void aMacroHoldingShift_data() {

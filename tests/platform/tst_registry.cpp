@@ -377,6 +377,63 @@ private slots:
         QVERIFY(takeHiveDamage().empty());
     }
 
+    // The user's settings folder may be a link (settings kept with his other files), but a link into a
+    // folder of another user is refused: that user would choose the settings (and with them the macro
+    // file) and read what is stored. Its hive reads as empty, nothing is written there, and it is
+    // reported once.
+    void aSettingsFolderLinkedIntoAnotherUsersFolderIsRefused_data() {
+        QTest::addColumn<bool>("anotherUsers");
+        QTest::addRow("a folder of another user") << true;
+        QTest::addRow("a folder of the user's own") << false;
+    }
+    void aSettingsFolderLinkedIntoAnotherUsersFolderIsRefused() {
+        QFETCH(bool, anotherUsers);
+        constexpr uid_t kNobody = 65534;
+        if (anotherUsers && geteuid() != 0)
+            QSKIP("only root can give a folder to another user");
+        const std::filesystem::path folder = registryFolder(RootKey::CurrentUser);
+        const std::filesystem::path target = folder.parent_path() / "elsewhere";
+        const QByteArray hive = "; Vexaro registry hive HKEY_CURRENT_USER\n"
+                                "[Software\\Corvane\\Vexaro\\Misc]\n"
+                                "string\tCurrent File\t/home/other/his.vxm\n";
+        writeFile(target / "current_user.reg", hive);
+        if (anotherUsers) {
+            QCOMPARE(chown(target.c_str(), kNobody, kNobody), 0);
+            QCOMPARE(chown((target / "current_user.reg").c_str(), kNobody, kNobody), 0);
+            QCOMPARE(chmod(target.c_str(), 0777), 0); // even one he lets everybody write
+        }
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_symlink(target, folder);
+
+        const std::optional<RegKey> misc =
+            RegKey::open(RootKey::CurrentUser, "Software\\Corvane\\Vexaro\\Misc", RegKey::Access::Read);
+        QCOMPARE(misc.has_value(), !anotherUsers);
+        std::string reason;
+        QCOMPARE(hiveWritable(RootKey::CurrentUser, &reason), !anotherUsers);
+        std::string error;
+        std::optional<RegKey> written = RegKey::open(RootKey::CurrentUser, "Software\\Corvane\\Vexaro\\Misc",
+                                                     RegKey::Access::CreateOnFlush, &error);
+        QVERIFY(written);
+        written->writeString("Current File", "/home/me/mine.vxm");
+        QCOMPARE(written->flush(&error), !anotherUsers);
+        const std::vector<HiveDamage> damage = takeHiveDamage();
+        if (!anotherUsers) {
+            QVERIFY(damage.empty());
+            QVERIFY(fileText(target / "current_user.reg").contains("/home/me/mine.vxm"));
+            return;
+        }
+        const std::string says = folder.string() + " is a link into a folder of another user (nobody)";
+        QCOMPARE(reason, says);
+        QCOMPARE(error, says);
+        QCOMPARE(damage.size(), std::size_t(1));
+        QCOMPARE(damage[0].file, folder);
+        QCOMPARE(damage[0].foreignOwner, std::string("nobody"));
+        QCOMPARE(fileText(target / "current_user.reg"), hive);
+        QCOMPARE(std::distance(std::filesystem::directory_iterator(target), {}), 1); // nothing left there
+        QVERIFY(!RegKey::exists(RootKey::CurrentUser, "Software"));
+        QVERIFY(takeHiveDamage().empty());
+    }
+
     void formatRoundTripsAWholeHive() {
         RegNode root;
         ensureKey(root, {"K"}).setValue(RegValue{"a\\b", ValueType::String, "x\\ty", 0, {}});

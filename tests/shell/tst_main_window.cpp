@@ -1,6 +1,7 @@
 // The main window's services on the simulated desktop with offscreen Qt: the pause box, the on-top
 // message, the outside senders' messages and the reload. The hook library is a stand-in.
 
+#include "appkit/qt_dialogs.h"
 #include "editor/on_top_message.h"
 #include "editor/pause_macro.h"
 #include "platform/sim/sim_desktop.h"
@@ -19,6 +20,7 @@
 #include "tests/support/temp_registry.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
@@ -466,6 +468,54 @@ private slots:
         QVERIFY(share->KeyboardHook != 0);
         QCOMPARE(lockBoxes(), 0);
         QTRY_VERIFY(lockBoxes() > 0);
+    }
+
+    // A session that ends while the first notice of a start waits (nobody has looked yet) ends the
+    // program at once: that box goes, and neither the notices after it nor the start's question come.
+    void aQuitSignalWhileANoticeAtStartWaitsShowsNothingMore() {
+        window.reset();
+        config.AskFileAssociation = true; // the question would follow the notices
+        QuitSignals quitSignals;
+        TMainWin::StartOptions options;
+        options.quitSignals = &quitSignals;
+        options.notices = {{"The first notice.", "Vexaro", mb::Ok}, {"The second notice.", "Vexaro", mb::Ok}};
+        // Boxes and dialogs as the program shows them, each modal in a loop of its own.
+        QtMessageBoxPresenter realBoxes;
+        installMessageBoxPresenter(&realBoxes);
+        struct ShownDialogs : QObject {
+            QStringList titles;
+            bool eventFilter(QObject* watched, QEvent* event) override {
+                if (event->type() == QEvent::Show && qobject_cast<QDialog*>(watched)) {
+                    auto* dialog = static_cast<QDialog*>(watched);
+                    const auto* label = dialog->findChild<QLabel*>(u"qt_msgbox_label"_qs);
+                    // The box keeps its lines whole with no-break spaces.
+                    titles << dialog->windowTitle() + u": "_qs +
+                                  (label ? label->text().replace(QChar(0xA0), u' ') : QString());
+                    if (titles.size() == 1)
+                        ::raise(SIGTERM);
+                }
+                return false;
+            }
+        } shown;
+        qApp->installEventFilter(&shown);
+        // A box that nothing dismisses would hold the test for good: it is closed, and counts.
+        QTimer leftWaiting;
+        leftWaiting.setInterval(2000);
+        leftWaiting.callOnTimeout(&leftWaiting, [&shown] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                shown.titles << u"left waiting: "_qs + box->windowTitle();
+                box->close();
+            }
+        });
+        leftWaiting.start();
+        const int removalsBefore = hooks.removals;
+        window = std::make_unique<TMainWin>(config, *share, hooks, options);
+        QVERIFY(window->created());
+        QTRY_COMPARE(hooks.removals, removalsBefore + 2);
+        qApp->removeEventFilter(&shown);
+        installMessageBoxPresenter(boxes.get());
+        QVERIFY2(shown.titles == QStringList{u"Vexaro: The first notice."_qs},
+                 qPrintable(shown.titles.join(u" | "_qs)));
     }
 
     // A quit signal ends the program as Terminate does, whatever is on screen or playing: nobody is there

@@ -401,46 +401,71 @@ private slots:
         QCOMPARE(readAll(env->path(QStringLiteral("previous.vxm"))), named("previous"));
     }
 
-    // Who else may change the file: a file or a folder others may write is told once, naming the file
-    // and the fix; the group writes a shared file in network mode by design, and a private group is
-    // the owner alone. The file opens all the same.
+    // Who else may change the file: a file or a folder others may write, or that another user (not
+    // root) owns, is told once, naming the file or its folder and the fix; the group writes a shared
+    // file in network mode by design (and one member owns it), and a private group is the owner alone.
+    // The file opens all the same.
     void othersWhoMayWriteTheFileAreToldOnce_data() {
         QTest::addColumn<int>("fileMode");
         QTest::addColumn<int>("folderMode");
         QTest::addColumn<bool>("networkMode");
         QTest::addColumn<bool>("privateGroup");
-        QTest::addColumn<QString>("fix"); // the command the warning gives; empty: no warning
-        QTest::addRow("0644") << 0644 << 0755 << false << false << QString();
-        QTest::addRow("0600 in a private folder") << 0600 << 0700 << false << false << QString();
-        QTest::addRow("0664 in network mode") << 0664 << 0775 << true << false << QString();
-        QTest::addRow("0664 of a private group") << 0664 << 0755 << false << true << QString();
-        QTest::addRow("0664 of a shared group alone")
-            << 0664 << 0755 << false << false << u"chmod go-w \"%1\""_qs;
-        QTest::addRow("0666 alone") << 0666 << 0755 << false << false << u"chmod go-w \"%1\""_qs;
-        QTest::addRow("0666 in network mode") << 0666 << 0775 << true << false << u"chmod o-w \"%1\""_qs;
-        QTest::addRow("folder 0777") << 0644 << 0777 << false << false << u"chmod go-w \"%2\""_qs;
-        QTest::addRow("folder 1777: nobody can replace the file")
-            << 0644 << 01777 << false << false << QString();
+        QTest::addColumn<QString>("fileOwner");   // another user's name; empty: the user's own
+        QTest::addColumn<QString>("folderOwner"); // the same for the folder
+        QTest::addColumn<QString>("names");       // what the warning names: %1 the file, %2 the folder
+        QTest::addColumn<QString>("fix");         // the warning's last line; empty: no warning
+        const QString copy = u"To keep it yours alone, open a copy of it in a folder of your own."_qs;
+        const auto row = [](const char* tag, int fileMode, int folderMode, bool networkMode,
+                            bool privateGroup, const QString& fileOwner, const QString& folderOwner,
+                            const QString& names, const QString& fix) {
+            QTest::addRow("%s", tag) << fileMode << folderMode << networkMode << privateGroup << fileOwner
+                                     << folderOwner << names << fix;
+        };
+        row("0644", 0644, 0755, false, false, {}, {}, {}, {});
+        row("0600 in a private folder", 0600, 0700, false, false, {}, {}, {}, {});
+        row("0664 in network mode", 0664, 0775, true, false, {}, {}, {}, {});
+        row("0664 of a private group", 0664, 0755, false, true, {}, {}, {}, {});
+        row("0664 of a shared group alone", 0664, 0755, false, false, {}, {}, u"%1"_qs,
+            u"chmod go-w \"%1\""_qs);
+        row("0666 alone", 0666, 0755, false, false, {}, {}, u"%1"_qs, u"chmod go-w \"%1\""_qs);
+        row("0666 in network mode", 0666, 0775, true, false, {}, {}, u"%1"_qs, u"chmod o-w \"%1\""_qs);
+        row("folder 0777", 0644, 0777, false, false, {}, {}, u"%2"_qs, u"chmod go-w \"%2\""_qs);
+        row("folder 1777: nobody can replace the file", 0644, 01777, false, false, {}, {}, {}, {});
+        row("0644 of another user in his folder", 0644, 0755, false, false, u"bob"_qs, u"bob"_qs, u"%1"_qs,
+            copy);
+        row("0666 of another user", 0666, 0755, false, false, u"bob"_qs, {}, u"%1"_qs, copy);
+        row("the user's 0600 in another user's folder", 0600, 0755, false, false, {}, u"bob"_qs, u"%2"_qs,
+            copy);
+        row("another user's shared file in network mode", 0664, 0775, true, false, u"bob"_qs, u"bob"_qs, {},
+            {});
     }
     void othersWhoMayWriteTheFileAreToldOnce() {
         QFETCH(int, fileMode);
         QFETCH(int, folderMode);
         QFETCH(bool, networkMode);
         QFETCH(bool, privateGroup);
+        QFETCH(QString, fileOwner);
+        QFETCH(QString, folderOwner);
+        QFETCH(QString, names);
         QFETCH(QString, fix);
         const std::string file = "/home/ann/key.vxm", folder = "/home/ann";
-        const WriterFacts facts{mode_t(fileMode), mode_t(folderMode), privateGroup};
+        const WriterFacts facts{mode_t(fileMode), mode_t(folderMode), privateGroup, fileOwner.toStdString(),
+                                folderOwner.toStdString()};
         const std::optional<std::string> warning = othersMayWriteWarning(file, folder, facts, networkMode);
         QCOMPARE(warning.has_value(), !fix.isEmpty());
         if (warning) {
+            const auto paths = [&](QString text) {
+                return text.replace(u"%1"_qs, QString::fromStdString(file))
+                    .replace(u"%2"_qs, QString::fromStdString(folder));
+            };
             const QString text = QString::fromStdString(*warning);
-            QVERIFY2(
-                text.contains(u"\""_qs + QString::fromStdString(fileMode & 022 ? file : folder) + u"\""_qs),
-                qPrintable(text));
-            QVERIFY2(text.endsWith(kLB + QString(fix)
-                                             .replace(u"%1"_qs, QString::fromStdString(file))
-                                             .replace(u"%2"_qs, QString::fromStdString(folder))),
+            const QString owner = names == QLatin1String("%1") ? fileOwner : folderOwner;
+            const QString headline = text.section(kLB, 0, 0);
+            QVERIFY2(headline.contains(u"\""_qs + paths(names) + u"\""_qs), qPrintable(text));
+            QVERIFY2(owner.isEmpty() ? !headline.contains(u"another user"_qs)
+                                     : headline.contains(u"belongs to another user ("_qs + owner + u")"_qs),
                      qPrintable(text));
+            QVERIFY2(text.endsWith(kLB + paths(fix)), qPrintable(text));
         }
     }
 
@@ -465,6 +490,61 @@ private slots:
         QVERIFY(::stat(name.toLocal8Bit().constData(), &st) == 0);
         QCOMPARE(int(st.st_mode & 07777), 0600);
         QCOMPARE(env->boxes.shown().size(), std::size_t(1));
+    }
+
+    // Through the open, on files of real owners: another user's file in his folder is told at its
+    // first open, naming him; root's file opened by another user is not (root may change anything).
+    void aFileOfAnotherUserIsToldAtItsFirstOpen_data() {
+        QTest::addColumn<bool>("rootsFile"); // else a file of nobody's, opened by root
+        QTest::addColumn<QString>("told");   // %1 the file; empty: no warning
+        QTest::addRow("another user's 0644 file in his folder")
+            << false << u"The macro file, \"%1\", belongs to another user (nobody)."_qs;
+        QTest::addRow("root's 0644 file, opened by another user") << true << QString();
+    }
+    void aFileOfAnotherUserIsToldAtItsFirstOpen() {
+        QFETCH(bool, rootsFile);
+        QFETCH(QString, told);
+        if (::geteuid() != 0)
+            QSKIP("only root can give a file to another user");
+        const struct passwd* nobody = ::getpwnam("nobody");
+        QVERIFY(nobody);
+        QVERIFY(::chmod(env->dir.path().toLocal8Bit().constData(), 0755) == 0);
+        const QString folder = env->path(QStringLiteral("his"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString name = folder + QStringLiteral("/his.vxm");
+        QVERIFY(writeAll(name, named("his")));
+        QVERIFY(::chmod(name.toLocal8Bit().constData(), 0644) == 0);
+        if (!rootsFile)
+            for (const QString& path : {folder, name})
+                QVERIFY(::chown(path.toLocal8Bit().constData(), nobody->pw_uid, nobody->pw_gid) == 0);
+        const auto open = [&] {
+            const bool loaded =
+                env->file.OpenMacroFile(name.toStdString(), false, false, {}) == OpenResult::Loaded &&
+                env->file.OpenMacroFile(name.toStdString(), false, false, {}) == OpenResult::Loaded &&
+                env->config->Nickname[0] == "his";
+            if (!loaded)
+                return 1;
+            // The warnings of who may change the file, among what else an open tells (a folder the user
+            // cannot write).
+            std::vector<ShownBox> warnings;
+            for (const ShownBox& box : env->boxes.shown())
+                if (box.text.find("belongs to another user") != std::string::npos ||
+                    box.text.find("other users") != std::string::npos)
+                    warnings.push_back(box);
+            if (told.isEmpty())
+                return warnings.empty() ? 0 : 2;
+            if (warnings.size() != 1 ||
+                !QString::fromStdString(warnings[0].text).startsWith(QString(told).arg(name) + kLB) ||
+                warnings[0].flags != (mb::Ok | mb::IconWarning)) {
+                qWarning("told: %s", warnings.empty() ? "nothing" : warnings[0].text.c_str());
+                return 3;
+            }
+            return 0;
+        };
+        const int code = rootsFile ? runUnprivileged(open) : open();
+        if (code == kCannotDropRights)
+            QSKIP("running as root without the right to become another user");
+        QCOMPARE(code, 0);
     }
 
     // Files the user may read but not change: one of another user that is marked read-only (its flag

@@ -6,6 +6,7 @@
 #include "platform/registry.h"
 #include "store/settings.h"
 #include "tests/support/files.h"
+#include "tests/support/own_mounts.h"
 #include "tests/support/scripted_message_boxes.h"
 #include "tests/support/temp_registry.h"
 #include "tests/support/unprivileged.h"
@@ -16,6 +17,8 @@
 #include <QTest>
 
 #include <sys/stat.h>
+
+#include <cstring>
 
 #include <functional>
 #include <map>
@@ -642,6 +645,120 @@ private slots:
                 QCOMPARE(storedInteger(RootKey::CurrentUser, "Misc", "Show Date"),
                          std::optional<std::int32_t>(1));
         }
+    }
+
+    // A settings folder that is a link into another user's folder: his hive does not choose the macro
+    // file nor any other setting, ours is not saved there, and the user is told once.
+    void aSettingsFolderLinkedIntoAnotherUsersFolderIsRefused() {
+        if (geteuid() != 0)
+            QSKIP("only root can give a folder to another user");
+        constexpr uid_t kNobody = 65534;
+        setInteger(RootKey::LocalMachine, "", "All Users Same", 0); // the user's own settings
+        const QString folder =
+            QString::fromStdString(platform::registryFolder(RootKey::CurrentUser).string());
+        const QString his = files->path() + QStringLiteral("/his");
+        const QByteArray hive = "; Vexaro registry hive HKEY_CURRENT_USER\n"
+                                "[Software\\Corvane\\Vexaro\\Misc]\n"
+                                "string\tCurrent File\t/home/his/his.vxm\n"
+                                "integer\tSort Method\t5\n";
+        QVERIFY(QDir().mkpath(his));
+        writeText(his + QStringLiteral("/current_user.reg"), hive);
+        for (const QString& path : {his, his + QStringLiteral("/current_user.reg")})
+            QCOMPARE(chown(QFile::encodeName(path).constData(), kNobody, kNobody), 0);
+        QCOMPARE(chmod(QFile::encodeName(his).constData(), 0777), 0);
+        QDir(folder).removeRecursively();
+        QVERIFY(QFile::link(his, folder));
+
+        ConfigRec config;
+        LoadSettings(config, sources);
+        QCOMPARE(config.CurrentFile, dataFolder + "key.vxm");
+        QCOMPARE(config.SortMethod, std::uint16_t(1));
+        QCOMPARE(boxes->shown().size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(boxes->shown()[0].text),
+                 u"The settings folder, \"%1\", is a link into a folder of another user (nobody).\n\rVexaro "
+                 u"uses its default settings and cannot save them there."_qs.arg(folder));
+        config.SortMethod = 3;
+        QVERIFY(!SaveSettings(config));
+        QVERIFY(!SaveMiscSettings(config));
+        QCOMPARE(boxes->shown().size(), std::size_t(1));
+        QCOMPARE(test::readWholeFile(his + QStringLiteral("/current_user.reg")), hive);
+        QCOMPARE(QDir(his).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 1);
+    }
+
+    // Settings that cannot be stored (the disk is full, the file system read-only, the folder not the
+    // user's to write) are told once, with the system's reason, and the file stays as it was; the
+    // program goes on with them.
+    void settingsThatCannotBeSavedAreToldOnce_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("reason"); // errno
+        QTest::addRow("a full disk") << u"full"_qs << ENOSPC;
+        QTest::addRow("a read-only file system") << u"read-only"_qs << EROFS;
+        QTest::addRow("a folder the user may not write") << u"folder"_qs << EACCES;
+    }
+    void settingsThatCannotBeSavedAreToldOnce() {
+        QFETCH(QString, fault);
+        QFETCH(int, reason);
+        const std::string root = registry->path().toStdString();
+        const QString machineHive =
+            QString::fromStdString(platform::hiveFile(RootKey::LocalMachine).string());
+        const bool unprivileged = fault == QLatin1String("folder");
+        if (unprivileged) {
+            ConfigRec first;
+            LoadSettings(first, sources);
+            SaveSettings(first);
+            for (const QString& dir : {files->path(), registry->path()})
+                QCOMPARE(chmod(QFile::encodeName(dir).constData(), 0755), 0);
+            for (const RootKey hive : {RootKey::LocalMachine, RootKey::CurrentUser}) {
+                QVERIFY(QDir().mkpath(QString::fromStdString(platform::registryFolder(hive).string())));
+                QCOMPARE(chmod(platform::registryFolder(hive).c_str(), 0555), 0);
+            }
+        }
+        const SettingsSources src = sources;
+        const auto body = [&]() -> int {
+            if (!unprivileged) {
+                if (!test::mountSmallFileSystem(root, 256 << 10))
+                    return 10;
+                ConfigRec first;
+                LoadSettings(first, src);
+                SaveSettings(first);
+                if (!(fault == QLatin1String("full") ? test::fillUp(root) : test::remountReadOnly(root)))
+                    return 11;
+            }
+            const QByteArray before = test::readWholeFile(machineHive);
+            ConfigRec config;
+            LoadSettings(config, src);
+            boxes->clear();
+            config.SortMethod = 4;
+            config.WindowWidth = 640;
+            SaveSettings(config); // Preferences > OK
+            if (boxes->shown().size() != 1)
+                return 20 + static_cast<int>(boxes->shown().size());
+            const std::string& text = boxes->shown()[0].text;
+            if (!text.starts_with("The settings could not be saved:\n\r") ||
+                text.find(root) == std::string::npos ||
+                text.find(std::strerror(reason)) == std::string::npos ||
+                boxes->shown()[0].caption != "Vexaro") {
+                std::fprintf(stderr, "told: %s\n", text.c_str());
+                return 30;
+            }
+            if (SaveMiscSettings(config)) // as the next open of a macro file does
+                return 31;
+            SaveSettings(config); // and the program's end
+            if (boxes->shown().size() != 1)
+                return 40 + static_cast<int>(boxes->shown().size());
+            if (config.SortMethod != 4 || test::readWholeFile(machineHive) != before)
+                return 50;
+            return 0;
+        };
+        const int result = unprivileged ? test::runUnprivileged(body) : test::runWithOwnMounts(body);
+        if (unprivileged)
+            for (const RootKey hive : {RootKey::LocalMachine, RootKey::CurrentUser})
+                QCOMPARE(chmod(platform::registryFolder(hive).c_str(), 0755), 0);
+        if (result == test::kCannotDropRights && unprivileged)
+            QSKIP("running as root without the right to become another user");
+        if (result == test::kNoOwnMounts && !unprivileged)
+            QSKIP("the system gives the test no mounts of its own");
+        QCOMPARE(result, 0);
     }
 
     void existingSettingsAreNeverMigratedAgain() {
