@@ -41,6 +41,8 @@ public:
     // Stores an integer setting under "Software\Corvane\Vexaro\<subkey>" for the user and for the
     // machine, whichever the program reads; false when it could not be stored.
     bool setSetting(const char* subkey, const char* name, int value) const;
+    // Whether some hive of the user stores the integer setting with that value (as the program saved it).
+    bool storesInteger(const QByteArray& name, qint64 value) const;
     // Puts a folder first on PATH, so a program of the test's own is found before the system's.
     void prependPath(const QString& folder);
 
