@@ -94,7 +94,7 @@ public:
         if (!m_display)
             return;
         if (serverGone()) {
-            // Nothing is left to release, and any request now would end the process in Xlib.
+            // Nothing is left to release, and every request would only fail.
             m_pool.forget();
             return;
         }

@@ -16,8 +16,19 @@ namespace vx::platform::x11 {
 // Throws std::runtime_error with a clear message when there is no X display.
 Display* guiDisplay();
 
-// Opens a further connection (the caller owns it); nullptr when there is no X display.
+// Opens a further connection (the caller owns it); nullptr when there is no X display. A broken
+// connection ends nothing by itself (see handleConnectionLoss).
 Display* openDisplay();
+
+// Lets a broken connection (the X server went away, or cut this client off) end nothing by itself:
+// Xlib's process-wide handler, which ends the process from whichever thread met the broken connection,
+// is replaced by one that returns; the connection's calls fail from then on, connectionBroken tells
+// it, and the program's ConnectionLoss learns of it (connection_loss.h), as of its socket's hang-up.
+// openDisplay does this for every connection it opens; the toolkit's, opened elsewhere, is handed here
+// (once the toolkit has installed its own process-wide handler, which this replaces).
+void handleConnectionLoss(Display* display);
+// Whether Xlib found the connection (one openDisplay opened) broken.
+bool connectionBroken(Display* display);
 
 // Collects the X errors of the requests one connection makes from the trap's construction on (told
 // apart by their serial numbers, so constructing a trap costs no round trip to the server).
