@@ -8,6 +8,7 @@
 #include "platform/instance_lock.h"
 #include "platform/keyboard_repair.h"
 #include "platform/shared_memory.h"
+#include "platform/x11/connection_loss_watch.h"
 #include "platform/x11/x11_init.h"
 #include "shell/command_line.h"
 #include "shell/fatal_error.h"
@@ -24,6 +25,7 @@
 #include "store/settings.h"
 #include "store/settings_text.h"
 
+#include <cstdio>
 #include <filesystem>
 
 #include <memory>
@@ -48,6 +50,9 @@ int main(int argc, char** argv) {
     crashSetup.parameters.assign(argv + 1, argv + argc);
     InitFatalError(crashSetup);
     TVexaroApplication app(argc, argv);
+    // From here a broken connection to the X server (every logout ends the server) ends the program on
+    // this thread, in order, whichever thread meets it first.
+    platform::x11::ConnectionLossWatch connectionLoss;
     QApplication::setApplicationName(QStringLiteral("Vexaro"));
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(programIcon());
@@ -80,6 +85,18 @@ int main(int argc, char** argv) {
     if (!mutex)
         return systemError("Mutex could not be created.  Vexaro will terminate.");
     HookShare& share = *block.as<HookShare>();
+    // Once the window is up it stores the settings and removes the hooks; a macro's keys and lent
+    // keycodes are given back where a server is still there; what this block releases after the loop
+    // goes too.
+    TMainWin* upWindow = nullptr;
+    connectionLoss.setHandler([&] {
+        if (upWindow)
+            upWindow->connectionLost();
+        platform::repairKeyboard(true);
+        mutex = {};
+        block = {};
+        std::fputs("Vexaro ends: its connection to the X server broke.\n", stderr);
+    });
 
     // From here a quit signal waits for the window, which ends the program through its close.
     QuitSignals quitSignals;
@@ -112,9 +129,11 @@ int main(int argc, char** argv) {
     {
         TMainWin window(*config, share, hooks, options);
         if (window.created()) {
+            upWindow = &window;
             window.showAtStart();
             scheduleTestFault();
             result = QApplication::exec();
+            upWindow = nullptr;
         }
     }
     return result;

@@ -1,0 +1,94 @@
+// Qt first: Xlib's macros (Bool, Status) break Qt headers included after it.
+#include <QGuiApplication>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QtGui/qguiapplication_platform.h>
+
+#include "platform/x11/connection_loss_watch.h"
+
+#include "platform/x11/connection_loss.h"
+#include "platform/x11/x11_display.h"
+
+#include <X11/Xlib.h>
+#include <xcb/xcb.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace vx::platform::x11 {
+namespace {
+
+ConnectionLossWatch* gWatch = nullptr;
+QtMessageHandler gPreviousMessageHandler = nullptr;
+
+} // namespace
+
+ConnectionLossWatch::ConnectionLossWatch() {
+    gWatch = this;
+    ConnectionLoss& loss = *vexaroConnectionLoss();
+    // Replaces the process-wide handler the toolkit installed as it started.
+    handleConnectionLoss(nullptr);
+    if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
+        m_toolkit = x11->connection();
+        if (m_toolkit)
+            loss.watch(xcb_get_file_descriptor(m_toolkit));
+        if (Display* display = x11->display())
+            XSetIOErrorExitHandler(display, toolkitConnectionLost, this);
+    }
+    m_notifier = std::make_unique<QSocketNotifier>(loss.descriptor(), QSocketNotifier::Read);
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] { end(); });
+    gPreviousMessageHandler = qInstallMessageHandler(onMessage);
+}
+
+ConnectionLossWatch::~ConnectionLossWatch() {
+    qInstallMessageHandler(gPreviousMessageHandler);
+    gWatch = nullptr;
+}
+
+void ConnectionLossWatch::setHandler(std::function<void()> handler) {
+    m_handler = std::move(handler);
+}
+
+bool ConnectionLossWatch::toolkitConnectionBroken() const {
+    return m_toolkit && xcb_connection_has_error(m_toolkit) != 0;
+}
+
+void ConnectionLossWatch::end() {
+    // The handler may run an event loop of its own, in which the loss is seen again: it goes on here.
+    if (!m_ending) {
+        m_ending = true;
+        if (m_handler)
+            m_handler();
+    }
+    std::fflush(nullptr);
+    _exit(kExitStatus);
+}
+
+void ConnectionLossWatch::toolkitConnectionLost(Display*, void* watch) {
+    vexaroConnectionLoss()->note();
+    // The toolkit's Xlib connection shares its socket with the toolkit's own, whose reader may have met
+    // the break first: Xlib then cannot take the socket for the request under way and hands its caller
+    // no room for it, which that caller writes into all the same. So this handler never returns. The
+    // toolkit makes its Xlib calls (cursors) on the GUI thread: the program ends from here; any other
+    // thread waits here for that end.
+    auto* self = static_cast<ConnectionLossWatch*>(watch);
+    if (QThread::currentThread() == self->thread())
+        self->end();
+    for (;;)
+        pause();
+}
+
+void ConnectionLossWatch::onMessage(QtMsgType type, const QMessageLogContext& context,
+                                    const QString& message) {
+    if (gPreviousMessageHandler)
+        gPreviousMessageHandler(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+    // The toolkit warns that its connection broke and ends the process with exit() straight after: this
+    // is the last moment the program has on the GUI thread.
+    if (gWatch && QThread::currentThread() == gWatch->thread() && gWatch->toolkitConnectionBroken())
+        gWatch->end();
+}
+
+} // namespace vx::platform::x11
