@@ -16,6 +16,7 @@
 #include "shell/main_win.h"
 #include "shell/program_icon.h"
 #include "shell/quit_signals.h"
+#include "shell/running_instance.h"
 #include "shell/test_fault.h"
 #include "shell/vexaro_application.h"
 #include "store/config_rec.h"
@@ -64,10 +65,14 @@ int main(int argc, char** argv) {
     installHelpPresenter(&help);
 
     // The single-instance lock comes first: only its holder may replace what a crashed run left behind,
-    // and a second instance leaves the running one untouched, without a word.
+    // and a second instance leaves the running one untouched, without a word, when it answers.
     platform::InstanceLock instance(kInstanceMarkerName);
-    if (instance.state() == platform::InstanceLock::State::HeldElsewhere)
-        return 0;
+    if (instance.state() == platform::InstanceLock::State::HeldElsewhere) {
+        if (runningInstanceAnswers())
+            return 0;
+        ShowMessageBox(0, unansweringInstanceText(instance.holder()), "Vexaro", mb::Ok | mb::IconWarning);
+        return 1;
+    }
     if (!instance.held())
         return systemError("Memory Mapped File could not be created.  Vexaro will terminate.");
     SetFatalErrorInstanceLock(instance.fd());
