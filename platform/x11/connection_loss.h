@@ -1,10 +1,11 @@
 #pragma once
 // The news that a connection to the X server broke (the server went away, as every logout ends it, or
 // it cut one of this process's clients off), shared by the program and the hook library inside it.
-// Xlib tells it on whichever thread met the broken connection, through the handler every connection
-// of the X backend gets (x11_display.h); a connection's socket tells it the moment the server closes
-// it, even while nobody reads. The GUI thread watches both through one descriptor and ends the program
-// in order (ConnectionLossWatch).
+// Xlib tells it on whichever thread met the broken connection, through the handler the X backend
+// installs (x11_display.h); a connection's socket tells it the moment the server closes it, even while
+// nobody reads. The GUI thread watches both through one descriptor and ends the program in order
+// (ConnectionLossWatch); where Xlib itself meets the break on the GUI thread, the end is run there and
+// then, and any other thread that meets it waits for that end.
 //
 // The program exports one instance under the C name below; the hook library looks it up at run time
 // (it is absent in a process that did not link the X backend). Header-only, so both modules use the
@@ -16,6 +17,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <csetjmp>
 #include <cstdint>
@@ -64,6 +66,42 @@ public:
                    : nullptr;
     }
 
+    // The program's end in order, for the thread that sets it (the GUI thread); it does not return.
+    // nullptr: none any more.
+    void setEnd(void (*end)(void*), void* context) {
+        m_end.store(nullptr, std::memory_order_release);
+        m_endContext = context;
+        m_endThread = pthread_self();
+        m_end.store(end, std::memory_order_release);
+    }
+    // For Xlib's handler of a broken connection, which must not return to Xlib: the library then goes
+    // on with the request under way and hands its caller no room for it, which the caller writes into
+    // all the same. On the thread that ends the program, the end runs here; any other thread waits here
+    // for it (a note tells the program's thread). Returns only where no end is set (another program).
+    void endHere() {
+        const auto end = m_end.load(std::memory_order_acquire);
+        if (!end)
+            return;
+        note();
+        if (pthread_equal(m_endThread, pthread_self()))
+            end(m_endContext);
+        for (auto& slot : m_waiting) {
+            pthread_t none{};
+            if (slot.compare_exchange_strong(none, pthread_self()))
+                break;
+        }
+        for (;;)
+            ::pause();
+    }
+    // Whether the thread waits in endHere: it never comes back, and nobody is to wait for it.
+    bool waitsForEnd(pthread_t thread) const {
+        for (const auto& slot : m_waiting)
+            if (const pthread_t waiting = slot.load();
+                waiting != pthread_t{} && pthread_equal(waiting, thread))
+                return true;
+        return false;
+    }
+
 private:
     void watch(int fd, std::uint32_t events) {
         epoll_event event{};
@@ -78,6 +116,10 @@ private:
     std::mutex m_openMutex;
     std::atomic<std::jmp_buf*> m_opening{nullptr};
     std::atomic<pthread_t> m_openingThread{};
+    std::atomic<void (*)(void*)> m_end{nullptr};
+    void* m_endContext = nullptr;
+    pthread_t m_endThread{};
+    std::array<std::atomic<pthread_t>, 8> m_waiting{}; // the program has few threads that use X
 };
 static_assert(std::is_trivially_destructible_v<ConnectionLoss>, "it must outlive the exit handlers");
 

@@ -9,7 +9,6 @@
 #include "platform/x11/connection_loss.h"
 #include "platform/x11/x11_display.h"
 
-#include <X11/Xlib.h>
 #include <xcb/xcb.h>
 
 #include <unistd.h>
@@ -29,12 +28,11 @@ ConnectionLossWatch::ConnectionLossWatch() {
     ConnectionLoss& loss = *vexaroConnectionLoss();
     // Replaces the process-wide handler the toolkit installed as it started.
     handleConnectionLoss(nullptr);
+    loss.setEnd([](void* watch) { static_cast<ConnectionLossWatch*>(watch)->end(); }, this);
     if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
         m_toolkit = x11->connection();
         if (m_toolkit)
             loss.watch(xcb_get_file_descriptor(m_toolkit));
-        if (Display* display = x11->display())
-            XSetIOErrorExitHandler(display, toolkitConnectionLost, this);
     }
     m_notifier = std::make_unique<QSocketNotifier>(loss.descriptor(), QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] { end(); });
@@ -42,6 +40,7 @@ ConnectionLossWatch::ConnectionLossWatch() {
 }
 
 ConnectionLossWatch::~ConnectionLossWatch() {
+    vexaroConnectionLoss()->setEnd(nullptr, nullptr);
     qInstallMessageHandler(gPreviousMessageHandler);
     gWatch = nullptr;
 }
@@ -63,20 +62,6 @@ void ConnectionLossWatch::end() {
     }
     std::fflush(nullptr);
     _exit(kExitStatus);
-}
-
-void ConnectionLossWatch::toolkitConnectionLost(Display*, void* watch) {
-    vexaroConnectionLoss()->note();
-    // The toolkit's Xlib connection shares its socket with the toolkit's own, whose reader may have met
-    // the break first: Xlib then cannot take the socket for the request under way and hands its caller
-    // no room for it, which that caller writes into all the same. So this handler never returns. The
-    // toolkit makes its Xlib calls (cursors) on the GUI thread: the program ends from here; any other
-    // thread waits here for that end.
-    auto* self = static_cast<ConnectionLossWatch*>(watch);
-    if (QThread::currentThread() == self->thread())
-        self->end();
-    for (;;)
-        pause();
 }
 
 void ConnectionLossWatch::onMessage(QtMsgType type, const QMessageLogContext& context,

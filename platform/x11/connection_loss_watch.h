@@ -5,11 +5,12 @@
 // broken one: the exit handlers then ran under threads that still worked, two threads ran them at once,
 // and nothing was stored.
 //
-// The GUI thread learns of the loss from the program's ConnectionLoss (Xlib's handlers, every
-// connection's socket, the toolkit's among them) as soon as its event loop looks; should the toolkit
+// The GUI thread learns of the loss from the program's ConnectionLoss (every connection's socket, the
+// toolkit's among them, and Xlib's handler on other threads) as soon as its event loop looks. Where
+// Xlib meets the break on the GUI thread, its handler runs the end there and then; should the toolkit
 // meet its broken connection first, in the midst of the loop's work, its warning of it, the last thing
-// it does before it ends the process, is where the loss is learnt instead. Either way the handler runs
-// there and then on the GUI thread, and the process ends without returning into the toolkit.
+// it does before it ends the process, is where the end runs instead. Either way the handler runs on the
+// GUI thread, and the process ends without returning into the toolkit or Xlib.
 
 #include <QObject>
 
@@ -17,7 +18,6 @@
 #include <memory>
 
 class QSocketNotifier;
-struct _XDisplay;
 struct xcb_connection_t;
 
 namespace vx::platform::x11 {
@@ -43,7 +43,6 @@ private:
     // Whether the toolkit's own connection has broken.
     bool toolkitConnectionBroken() const;
     [[noreturn]] void end();
-    [[noreturn]] static void toolkitConnectionLost(_XDisplay* display, void* watch);
     static void onMessage(QtMsgType type, const QMessageLogContext& context, const QString& message);
 
     std::function<void()> m_handler;

@@ -62,15 +62,25 @@ ConnectionLoss* connectionLoss() {
     return loss;
 }
 
+void markBroken(Display* display) {
+    const std::lock_guard lock(gErrorMutex);
+    gErrors[display].broken = true;
+}
+
 // Xlib's process-wide handler of a broken connection, its default and the toolkit's alike, ends the
 // process from whichever thread met it: the hook's in the middle of the GUI thread's work, or both at
-// once. Ours returns, and the connection's own handler below tells the GUI thread, which ends the
-// program in order. A connection still being made has no handler of ours yet: its thread goes back
-// to where it began to make it.
-int keepGoing(Display*) {
-    if (ConnectionLoss* loss = connectionLoss())
+// once. Ours never goes back to Xlib either (see ConnectionLoss::endHere): on the GUI thread the
+// program ends in order there and then, another thread waits for that end. A connection still being
+// made goes back to where its making began. Only a process without the program's end goes on, its
+// calls on the connection failing from then on.
+int onBrokenConnection(Display* display) {
+    ConnectionLoss* loss = connectionLoss();
+    if (loss)
         if (std::jmp_buf* jump = loss->openingHere())
             std::longjmp(*jump, 1);
+    markBroken(display);
+    if (loss)
+        loss->endHere();
     return 0;
 }
 
@@ -79,7 +89,7 @@ Display* makeConnection(ConnectionLoss* loss) {
     if (!loss)
         return XOpenDisplay(nullptr);
     const std::lock_guard lock(loss->openMutex());
-    XSetIOErrorHandler(keepGoing);
+    XSetIOErrorHandler(onBrokenConnection);
     Display* volatile display = nullptr;
     std::jmp_buf broken;
     // Only Xlib's frames lie between here and the handler that comes back: nothing to unwind. What
@@ -94,13 +104,9 @@ Display* makeConnection(ConnectionLoss* loss) {
     return display;
 }
 
-// Xlib calls this once the handler above returns; Xlib's default here ends the process too. From now
-// on every call on the connection fails at once.
+// Xlib calls this once the handler above has returned; Xlib's default here ends the process.
 void connectionLost(Display* display, void*) {
-    {
-        const std::lock_guard lock(gErrorMutex);
-        gErrors[display].broken = true;
-    }
+    markBroken(display);
     if (ConnectionLoss* loss = connectionLoss())
         loss->note();
 }
@@ -147,7 +153,7 @@ bool prepareDisplay(const char* program) {
 }
 
 void handleConnectionLoss(Display* display) {
-    XSetIOErrorHandler(keepGoing);
+    XSetIOErrorHandler(onBrokenConnection);
     if (!display)
         return;
     XSetIOErrorExitHandler(display, connectionLost, nullptr);
@@ -159,6 +165,16 @@ bool connectionBroken(Display* display) {
     const std::lock_guard lock(gErrorMutex);
     const auto it = gErrors.find(display);
     return it != gErrors.end() && it->second.broken;
+}
+
+bool waitsForProgramEnd(pthread_t thread) {
+    const ConnectionLoss* loss = connectionLoss();
+    return loss && loss->waitsForEnd(thread);
+}
+
+void closeDisplay(Display* display) {
+    if (display && !connectionBroken(display))
+        XCloseDisplay(display);
 }
 
 Display* openDisplay() {
