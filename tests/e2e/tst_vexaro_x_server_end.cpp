@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 using namespace vx;
 using namespace vx::test;
@@ -181,7 +182,7 @@ private slots:
                 if (ms > kPromptMs)
                     failures << trialName + u": ended after %1 ms"_qs.arg(ms);
                 if (vexaro.crashed())
-                    failures << trialName + u": ended by a signal"_qs;
+                    failures << trialName + u": ended by signal %1"_qs.arg(vexaro.endingSignal());
                 if (!user->storesInteger("Sync Minutes", 7))
                     failures << trialName + u": the settings were not stored (exit status %1: %2)"_qs
                                                 .arg(vexaro.exitCode())
@@ -230,10 +231,11 @@ private slots:
         // "\xA7" (section sign) has no key in the US map: it is typed through a lent keycode.
         QVERIFY(writeMacroFile(file, {{"Held", "Ctrl+Alt+Shift+H", "<SHFD>v\xA7<DELAY:20.00><SHFU>"}}));
         const int spareBefore = emptyKeycodeCount(probe.display());
-        VexaroProcess vexaro(*user, {u"/F"_qs, file, u"/SM7"_qs}, program);
+        VexaroProcess vexaro(*user, {u"/F"_qs, file, u"/HIDE"_qs, u"/SM7"_qs}, program);
         QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
-        const auto main = vexaro.activeMainWindow();
-        QVERIFY(main);
+        // Hidden, without a notification area: minimised, its window still the toolkit's.
+        std::optional<ClientWindow> main;
+        QVERIFY(waitFor([&] { return (main = vexaro.mainWindow()).has_value(); }, 10000));
         const unsigned long window = whose == u"main"_qs       ? main->id
                                      : whose == u"messages"_qs ? vexaro.share().MainWnd
                                                                : vexaro.share().HookWnd;
@@ -253,7 +255,7 @@ private slots:
         const qint64 ms = timer.elapsed();
         qInfo("vexaro ended %lld ms after its connection was cut", static_cast<long long>(ms));
         QVERIFY2(ms <= kPromptMs, qPrintable(QString::number(ms)));
-        QVERIFY(!vexaro.crashed());
+        QCOMPARE(vexaro.endingSignal(), 0);
         QVERIFY(user->storesInteger("Sync Minutes", 7));
         QVERIFY(waitFor([&] { return !anyKeyDown(probe.display()); }, 2000));
         QVERIFY(waitFor([&] { return emptyKeycodeCount(probe.display()) == spareBefore; }, 2000));
@@ -262,6 +264,8 @@ private slots:
 
         VexaroProcess next(*user, {u"/F"_qs, file, u"/HIDE"_qs}, program);
         QVERIFY2(next.waitUntilReady(10000), qPrintable(next.output()));
+        sendSignal(next.pid(), SIGTERM);
+        QVERIFY(next.waitForExit(10000));
     }
 };
 

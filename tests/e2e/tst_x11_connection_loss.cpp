@@ -166,6 +166,41 @@ private slots:
         }));
     }
 
+    // With the program's end set (vexaro's GUI thread sets it): the thread that set it runs the end where
+    // Xlib meets the break, and never goes back to Xlib; another thread waits there for that end.
+    void brokenUnderTheProgramsEnd_data() {
+        QTest::addColumn<bool>("onEndingThread");
+        QTest::addRow("on the thread that ends the program") << true;
+        QTest::addRow("on another thread") << false;
+    }
+    void brokenUnderTheProgramsEnd() {
+        QFETCH(bool, onEndingThread);
+        const QString server = session->display();
+        QVERIFY(inChild([&server, onEndingThread] {
+            Relay relay(server, false);
+            setenv("DISPLAY", relay.display().c_str(), 1);
+            platform::x11::ConnectionLoss& loss = *vexaroConnectionLoss();
+            Display* display = platform::x11::openDisplay();
+            if (!check(display != nullptr, "a connection"))
+                return false;
+            XSync(display, False);
+            loss.setEnd([](void*) { _exit(0); }, nullptr); // the end: the child's success
+            relay.cut();
+            if (onEndingThread) {
+                XSync(display, False);
+                return check(false, "the end ran where Xlib met the break");
+            }
+            std::thread other([display] { XSync(display, False); });
+            const pthread_t otherThread = other.native_handle();
+            other.detach();
+            const bool waits =
+                test::waitFor([&] { return platform::x11::waitsForProgramEnd(otherThread); }, 5000);
+            check(waits, "the other thread waits for the program's end");
+            check(loss.lost(), "the loss is known");
+            _exit(waits && loss.lost() ? 0 : 1);
+        }));
+    }
+
     // Found by a call on the connection, or, while nobody reads it, by its socket's hang-up.
     void brokenLater_data() {
         QTest::addColumn<bool>("called");

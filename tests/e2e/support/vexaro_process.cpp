@@ -202,6 +202,11 @@ bool VexaroProcess::crashed() const {
     return !running() && m_process->exitStatus() == QProcess::CrashExit;
 }
 
+int VexaroProcess::endingSignal() const {
+    // QProcess gives the signal as the code of a process a signal ended.
+    return crashed() ? m_process->exitCode() : 0;
+}
+
 void VexaroProcess::killHard() {
     m_process->kill();
     m_process->waitForFinished(10000);

@@ -81,6 +81,8 @@ public:
     int exitCode() const;
     // True when a signal ended it (a crash, or killHard).
     bool crashed() const;
+    // The signal that ended it; 0 while it runs or when it ended by itself.
+    int endingSignal() const;
     // Ends it at once, as a crash or `kill -9` does, and waits for its end.
     void killHard();
     // Everything it wrote to standard output and error so far.
