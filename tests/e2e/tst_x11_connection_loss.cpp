@@ -39,9 +39,10 @@ bool writeAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-// One client's connection, relayed from a loopback port to the test's server until the test cuts it: the
-// client then finds its connection closed, as when the server goes away. With `setupOnly` the cut comes
-// as soon as the server has answered the connection's setup, while Xlib is still making the connection.
+// The next connection the process makes, relayed from a loopback port to the test's server until the
+// test cuts it: the process then finds its connection closed, as when the server goes away. With
+// `setupOnly` the cut comes as soon as the server has answered the connection's setup, while Xlib is
+// still making the connection.
 class Relay {
 public:
     Relay(const QString& serverDisplay, bool setupOnly) : m_setupOnly(setupOnly) {
@@ -58,6 +59,8 @@ public:
         m_server = "/tmp/.X11-unix/X" + serverDisplay.mid(1).toStdString();
         if (::pipe(m_cut) == 0)
             m_thread = std::thread([this] { run(); });
+        // The process's connections from now on go through the relay.
+        setenv("DISPLAY", ("127.0.0.1:" + std::to_string(m_number)).c_str(), 1);
     }
     ~Relay() {
         cut();
@@ -66,8 +69,6 @@ public:
         for (const int fd : {m_listener, m_cut[0], m_cut[1]})
             ::close(fd);
     }
-    // The display name Xlib reaches the relay by.
-    std::string display() const { return "127.0.0.1:" + std::to_string(m_number); }
     void cut() { [[maybe_unused]] const auto n = ::write(m_cut[1], "x", 1); }
 
 private:
@@ -159,10 +160,8 @@ private slots:
         const QString server = session->display();
         QVERIFY(inChild([&server] {
             Relay relay(server, true);
-            setenv("DISPLAY", relay.display().c_str(), 1);
-            platform::x11::ConnectionLoss& loss = *vexaroConnectionLoss();
             return check(platform::x11::openDisplay() == nullptr, "no connection") &&
-                   check(loss.lost(), "the loss is known");
+                   check(vexaroConnectionLoss()->lost(), "the loss is known");
         }));
     }
 
@@ -178,7 +177,6 @@ private slots:
         const QString server = session->display();
         QVERIFY(inChild([&server, onEndingThread] {
             Relay relay(server, false);
-            setenv("DISPLAY", relay.display().c_str(), 1);
             platform::x11::ConnectionLoss& loss = *vexaroConnectionLoss();
             Display* display = platform::x11::openDisplay();
             if (!check(display != nullptr, "a connection"))
@@ -212,7 +210,6 @@ private slots:
         const QString server = session->display();
         QVERIFY(inChild([&server, called] {
             Relay relay(server, false);
-            setenv("DISPLAY", relay.display().c_str(), 1);
             platform::x11::ConnectionLoss& loss = *vexaroConnectionLoss();
             Display* display = platform::x11::openDisplay();
             if (!check(display != nullptr, "a connection") || !check(!loss.lost(), "nothing lost yet"))
