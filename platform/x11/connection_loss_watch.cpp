@@ -54,7 +54,8 @@ bool ConnectionLossWatch::toolkitConnectionBroken() const {
 }
 
 void ConnectionLossWatch::end() {
-    // The handler may run an event loop of its own, in which the loss is seen again: it goes on here.
+    // A loss met again while the handler runs (in an event loop of its own, or on a connection it uses)
+    // ends the process at once: nothing goes back into the toolkit or Xlib.
     if (!m_ending) {
         m_ending = true;
         if (m_handler)
