@@ -35,21 +35,25 @@ struct Hooks {
         return lastHandle;
     }
 
-    // Called with the mutex held.
-    void update() {
-        if (keyboard == 0 && mouse == 0) {
-            watcher.reset();
-            return;
-        }
+    // Called with the mutex held. A watcher no hook needs any more is handed back, to be ended once the
+    // mutex is free: its thread is joined without it, so nothing the thread may run then (Xlib's
+    // handlers, the process's exit) can wait for it while the caller waits for the thread.
+    [[nodiscard]] std::unique_ptr<vx::inputtap::X11Watcher> update() {
+        if (keyboard == 0 && mouse == 0)
+            return std::move(watcher);
         if (!watcher)
             watcher = std::make_unique<vx::inputtap::X11Watcher>();
         watcher->setHooks(keyboard != 0, mouse != 0);
+        return nullptr;
     }
 
     // The thread ends with the process (the library is never unloaded before, see the link options).
     ~Hooks() {
-        const std::lock_guard lock(mutex);
-        watcher.reset();
+        std::unique_ptr<vx::inputtap::X11Watcher> ending;
+        {
+            const std::lock_guard lock(mutex);
+            ending = std::move(watcher);
+        }
     }
 };
 
@@ -61,9 +65,10 @@ Hooks& hooks() {
 std::uint32_t install(std::uint32_t Hooks::*which) noexcept {
     try {
         Hooks& h = hooks();
+        std::unique_ptr<vx::inputtap::X11Watcher> ending;
         const std::lock_guard lock(h.mutex);
         h.*which = h.nextHandle();
-        h.update();
+        ending = h.update(); // none: a hook is installed, so the watcher stays
         return h.*which;
     } catch (...) {
         return 0;
@@ -90,14 +95,17 @@ VX_EXPORT void KeyUnHook(std::uint32_t hook) {
         return;
     try {
         Hooks& h = hooks();
-        const std::lock_guard lock(h.mutex);
-        if (hook == h.keyboard)
-            h.keyboard = 0;
-        else if (hook == h.mouse)
-            h.mouse = 0;
-        else
-            return;
-        h.update();
+        std::unique_ptr<vx::inputtap::X11Watcher> ending;
+        {
+            const std::lock_guard lock(h.mutex);
+            if (hook == h.keyboard)
+                h.keyboard = 0;
+            else if (hook == h.mouse)
+                h.mouse = 0;
+            else
+                return;
+            ending = h.update();
+        }
     } catch (...) {
         // Removing a hook never fails the caller.
     }

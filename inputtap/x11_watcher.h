@@ -3,6 +3,7 @@
 // shared block asks for, watches every key and button through XInput2 raw events and the lock keys
 // through XKB, and posts what it sees to the windows named in the block.
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -26,10 +27,18 @@ private:
     struct Loop;
     void run();
     void wake();
+    // Waits until the thread has finished; false when it never will (it met a broken connection and
+    // waits for the program's end).
+    bool finishes();
+    // Waits with the lock held until `done`, the time limit, or the thread waiting for the program's end;
+    // true when done.
+    template <typename Done>
+    bool waitForThread(std::unique_lock<std::mutex>& lock, std::chrono::steady_clock::duration limit,
+                       Done done);
 
     std::mutex m_mutex;
     std::condition_variable m_applied;
-    bool m_keyboard = false, m_mouse = false, m_stop = false;
+    bool m_keyboard = false, m_mouse = false, m_stop = false, m_finished = false;
     std::uint64_t m_requested = 0, m_done = 0;
     int m_wakeFd = -1;
     std::thread m_thread;

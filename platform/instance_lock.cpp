@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <utility>
 
 namespace vx::platform {
@@ -74,11 +76,37 @@ InstanceLock::InstanceLock(std::string_view name) {
         return;
     }
     m_state = State::Held;
-    // The holder's process id, for a person looking at the file; nothing reads it.
+    // The holder's process id, for a start that finds the lock held (and a person looking at the file).
     const std::string pid = std::to_string(getpid()) + "\n";
     if (ftruncate(m_fd, 0) == 0 && ::write(m_fd, pid.data(), pid.size()) < 0) {
         // Only informative: the lock is held either way.
     }
+}
+
+LockHolder InstanceLock::holder() const {
+    LockHolder holder;
+    const int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return holder;
+    char text[32];
+    const ssize_t n = ::read(fd, text, sizeof text);
+    ::close(fd);
+    if (n <= 0)
+        return holder;
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(text, text + n, pid);
+    if (error != std::errc() || pid <= 0 || end == text + n || *end != '\n')
+        return holder;
+    holder.pid = pid;
+    const std::string proc = "/proc/" + std::to_string(pid);
+    char program[4096];
+    if (const ssize_t length = ::readlink((proc + "/exe").c_str(), program, sizeof program); length > 0) {
+        holder.program.assign(program, static_cast<std::size_t>(length));
+    } else {
+        std::ifstream comm(proc + "/comm"); // its name alone, where its program file cannot be read
+        std::getline(comm, holder.program);
+    }
+    return holder;
 }
 
 InstanceLock::InstanceLock(InstanceLock&& other) noexcept {

@@ -10,6 +10,8 @@
 //
 // The lock is taken before anything else at start: see shared_memory.h for the order.
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 
@@ -18,6 +20,12 @@ namespace vx::platform {
 // The user's runtime folder as described above, without a trailing "/"; empty with error set when no
 // private folder can be had.
 std::string runtimeDir(std::string* error = nullptr);
+
+// The process that holds a lock, as its holder tells it.
+struct LockHolder {
+    pid_t pid = 0;       // 0: not known (the holder has not written it yet)
+    std::string program; // the file it runs, else its name; empty when it cannot be seen
+};
 
 class InstanceLock {
 public:
@@ -38,6 +46,9 @@ public:
     const std::string& path() const { return m_path; }
     // The lock's descriptor while held (-1 otherwise): closing it releases the lock.
     int fd() const { return m_fd; }
+    // Who holds the lock when another process does (HeldElsewhere): the holder writes its process id
+    // into the file once it has the lock.
+    LockHolder holder() const;
 
 private:
     void release();

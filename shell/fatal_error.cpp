@@ -19,10 +19,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <new>
 #include <typeinfo>
 
 extern char** environ;
@@ -31,6 +34,20 @@ namespace vx {
 namespace {
 
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+
+// An object whose destructor never runs (its holder's is trivial, so no exit handler is registered for
+// it): what a crash hand-off reads must outlive the exit handlers, since a program may fail while they
+// run, or after them.
+template <typename T>
+class Immortal {
+public:
+    Immortal() { std::construct_at(reinterpret_cast<T*>(m_storage)); }
+    T& operator*() { return *std::launder(reinterpret_cast<T*>(m_storage)); }
+    T* operator->() { return &**this; }
+
+private:
+    alignas(T) std::byte m_storage[sizeof(T)];
+};
 
 // Everything the hand-off reads, made at start.
 struct Prepared {
@@ -44,7 +61,8 @@ struct Prepared {
     std::string registryKey{kProductRegistryKey};
     int lockFd = -1;
 };
-Prepared gPrepared;
+Immortal<Prepared> gPreparedStorage;
+Prepared& gPrepared = *gPreparedStorage;
 
 // 0 while nothing failed; the thread id of the thread that is handing off.
 std::atomic<long> gHandingOff{0};
@@ -486,16 +504,16 @@ void ReportFatalError(std::exception_ptr error, std::string_view callerTitle,
     long expected = 0;
     if (gPrepared.ready && gHandingOff.compare_exchange_strong(expected, threadId())) {
         WriteErrorReport(error);
-        static std::string title;
-        title = callerTitle;
-        static std::vector<std::string> extra;
-        extra = trimmed(extraArguments).empty() ? std::vector<std::string>() : words(extraArguments);
-        static std::vector<const char*> extraPointers;
-        extraPointers.clear();
-        for (const std::string& word : extra)
-            extraPointers.push_back(word.c_str());
-        extraPointers.push_back(nullptr);
-        handOff(time(nullptr), false, title.c_str(), extraPointers.data());
+        static Immortal<std::string> title;
+        *title = callerTitle;
+        static Immortal<std::vector<std::string>> extra;
+        *extra = trimmed(extraArguments).empty() ? std::vector<std::string>() : words(extraArguments);
+        static Immortal<std::vector<const char*>> extraPointers;
+        extraPointers->clear();
+        for (const std::string& word : *extra)
+            extraPointers->push_back(word.c_str());
+        extraPointers->push_back(nullptr);
+        handOff(time(nullptr), false, title->c_str(), extraPointers->data());
     }
     _exit(kFatalExitStatus);
 }

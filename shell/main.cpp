@@ -9,6 +9,7 @@
 #include "platform/instance_lock.h"
 #include "platform/keyboard_repair.h"
 #include "platform/shared_memory.h"
+#include "platform/x11/connection_loss_watch.h"
 #include "platform/x11/x11_init.h"
 #include "shell/command_line.h"
 #include "shell/fatal_error.h"
@@ -18,6 +19,7 @@
 #include "shell/outside_messages.h"
 #include "shell/program_icon.h"
 #include "shell/quit_signals.h"
+#include "shell/running_instance.h"
 #include "shell/test_fault.h"
 #include "shell/vexaro_application.h"
 #include "store/config_rec.h"
@@ -28,6 +30,7 @@
 #include "store/settings_text.h"
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 
 #include <memory>
@@ -52,6 +55,9 @@ int main(int argc, char** argv) {
     crashSetup.parameters.assign(argv + 1, argv + argc);
     InitFatalError(crashSetup);
     TVexaroApplication app(argc, argv);
+    // From here a broken connection to the X server (every logout ends the server) ends the program on
+    // this thread, in order, whichever thread meets it first.
+    platform::x11::ConnectionLossWatch connectionLoss;
     QApplication::setApplicationName(QStringLiteral("Vexaro"));
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(programIcon());
@@ -63,10 +69,14 @@ int main(int argc, char** argv) {
     installHelpPresenter(&help);
 
     // The single-instance lock comes first: only its holder may replace what a crashed run left behind,
-    // and a second instance leaves the running one untouched, without a word.
+    // and a second instance leaves the running one untouched, without a word, when it answers.
     platform::InstanceLock instance(kInstanceMarkerName);
-    if (instance.state() == platform::InstanceLock::State::HeldElsewhere)
-        return 0;
+    if (instance.state() == platform::InstanceLock::State::HeldElsewhere) {
+        if (runningInstanceAnswers())
+            return 0;
+        ShowMessageBox(0, unansweringInstanceText(instance.holder()), "Vexaro", mb::Ok | mb::IconWarning);
+        return 1;
+    }
     if (!instance.held())
         return systemError("Memory Mapped File could not be created.  Vexaro will terminate.");
     SetFatalErrorInstanceLock(instance.fd());
@@ -84,6 +94,18 @@ int main(int argc, char** argv) {
     if (!mutex)
         return systemError("Mutex could not be created.  Vexaro will terminate.");
     HookShare& share = *block.as<HookShare>();
+    // Once the window is up it stores the settings and removes the hooks; a macro's keys and lent
+    // keycodes are given back where a server is still there; what this block releases after the loop
+    // goes too.
+    TMainWin* upWindow = nullptr;
+    connectionLoss.setHandler([&] {
+        if (upWindow)
+            upWindow->connectionLost();
+        platform::repairKeyboard(true);
+        mutex = {};
+        block = {};
+        std::fputs("Vexaro ends: its connection to the X server broke.\n", stderr);
+    });
 
     // From here a quit signal waits for the window, which ends the program through its close. Until the
     // window serves it, every box that comes is answered as by Escape, so the start goes on to that close
@@ -130,9 +152,11 @@ int main(int argc, char** argv) {
     {
         TMainWin window(*config, share, hooks, options);
         if (window.created()) {
+            upWindow = &window;
             window.showAtStart();
             scheduleTestFault();
             result = QApplication::exec();
+            upWindow = nullptr;
         }
     }
     return result;

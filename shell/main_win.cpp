@@ -605,6 +605,12 @@ void TMainWin::FormClose() {
     m_tray->TaskIcon1.setActive(false);
     m_hooks.KeyUnHook(m_share.KeyboardHook);
     m_hooks.KeyUnHook(m_share.MouseHook);
+    m_formClosed = true;
+}
+
+void TMainWin::connectionLost() {
+    if (!m_formClosed)
+        FormClose();
 }
 
 OpenResult TMainWin::openCurrentFile(const std::string& name, bool skipReadOnlyTest, bool atStartup) {

@@ -106,6 +106,9 @@ public:
     void AppDeactivate();
     // An exception that reached the event loop: the hooks and timers stop, then the crash hand-off.
     [[noreturn]] void appEventsException(std::exception_ptr error);
+    // The connection to the X server broke (a logout ended the server): nothing can be shown and nobody
+    // answers, so the window's close runs at once, under whatever plays or waits; the program ends next.
+    void connectionLost();
     // Whether the window may hide: only where it is found again, by the notification-area icon or the
     // activation key. Elsewhere "hiding" minimises it and it keeps its task-bar button.
     bool canHide() const;
@@ -238,6 +241,7 @@ private:
     bool m_mainHidden = false;
     bool m_skipTaskbar = false;
     bool m_closing = false;
+    bool m_formClosed = false; // FormClose has stored the settings and removed the hooks
     ScreenSize m_screen;
     std::string m_loadedFile; // the macro file the index was last loaded from
 };

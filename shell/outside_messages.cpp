@@ -7,6 +7,7 @@
 #include "platform/window_system.h"
 #include "shell/main_win.h"
 #include "shell/quit_signals.h"
+#include "shell/running_instance.h"
 #include "store/hot_keys.h"
 #include "store/message_box.h"
 #include "store/settings.h"
@@ -110,6 +111,10 @@ void OutsideMessages::onMessage(std::uint32_t message, WParam wParam, LParam lPa
         break;
     case WM_USER + 30:
         player.LastReportedKey = lParam;
+        break;
+    case kAreYouThereMessage:
+        // A start that found the single-instance lock held asks: this instance answers, and stays.
+        platform::messageQueue().postMessage(static_cast<WindowHandle>(wParam), kHereMessage, 0, 0);
         break;
     case kReloadMessage:
         if (player.runDepth() > 0 || m_main.m_share.PlaybackRunning) {

@@ -66,7 +66,7 @@ public:
         int event = 0, error = 0, major = 0, minor = 0;
         if (!XTestQueryExtension(m_display, &event, &error, &major, &minor)) {
             qWarning("Vexaro cannot type: the X server has no XTEST extension.");
-            XCloseDisplay(m_display);
+            x11::closeDisplay(m_display);
             m_display = nullptr;
             return;
         }
@@ -94,7 +94,7 @@ public:
         if (!m_display)
             return;
         if (serverGone()) {
-            // Nothing is left to release, and any request now would end the process in Xlib.
+            // Nothing is left to release, and every request would only fail.
             m_pool.forget();
             return;
         }
@@ -104,7 +104,7 @@ public:
         journalReleases();
         // The pool's own destructor finds nothing left to restore; the connection closes last.
         m_pool.forget();
-        XCloseDisplay(m_display);
+        x11::closeDisplay(m_display);
     }
 
     X11KeyInjector(const X11KeyInjector&) = delete;

@@ -128,7 +128,10 @@ KeyboardRepair repairFile(int fd) {
         ErrorTrap trap(display);
         undo(display, record, result);
     }
-    XCloseDisplay(display);
+    const bool broken = connectionBroken(display);
+    closeDisplay(display);
+    if (broken)
+        return {}; // kept as well: the connection broke before the server had handled the repair
     const KeyboardJournalRecord empty = emptyRecord();
     if (pwrite(fd, &empty, kRecordSize, 0) != static_cast<ssize_t>(kRecordSize)) {
         // The next repair finds the same entries and finds them already undone.

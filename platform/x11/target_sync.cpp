@@ -29,6 +29,8 @@ bool readWindowProperty(Display* display, Window window, Atom property, Atom typ
 } // namespace
 
 TargetSync::TargetSync(Display* display, KeyboardJournal& journal) : m_display(display), m_journal(journal) {
+    if (!display)
+        return;
     XSetWindowAttributes attributes{};
     attributes.event_mask = PropertyChangeMask;
     m_clock = XCreateWindow(display, DefaultRootWindow(display), -1, -1, 1, 1, 0, 0, InputOnly,

@@ -1,5 +1,10 @@
 #include "platform/x11/x11_display.h"
 
+#include "platform/x11/connection_loss.h"
+
+#include <dlfcn.h>
+
+#include <csetjmp>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -15,7 +20,8 @@ struct ErrorRecord {
 
 struct ConnectionErrors {
     std::vector<ErrorRecord> errors;
-    int traps = 0; // live traps: the record is cleared when the last one goes
+    int traps = 0;       // live traps: the record is cleared when the last one goes
+    bool broken = false; // Xlib found the connection broken: every call on it fails from then on
 };
 
 std::mutex gErrorMutex;
@@ -44,6 +50,65 @@ void installHandler() {
         const XErrorHandler xlibDefault = XSetErrorHandler(recordError); // ...and so learns which it is
         gPrevious = previous == xlibDefault ? nullptr : previous;
     });
+}
+
+// The program's record, whichever module this copy of the code is in; none in a process without it.
+ConnectionLoss* connectionLoss() {
+    using Lookup = ConnectionLoss* (*)();
+    static ConnectionLoss* const loss = [] {
+        const auto lookup = reinterpret_cast<Lookup>(dlsym(RTLD_DEFAULT, kConnectionLossSymbol));
+        return lookup ? lookup() : nullptr;
+    }();
+    return loss;
+}
+
+void markBroken(Display* display) {
+    const std::lock_guard lock(gErrorMutex);
+    gErrors[display].broken = true;
+}
+
+// Xlib's process-wide handler of a broken connection, its default and the toolkit's alike, ends the
+// process from whichever thread met it: the hook's in the middle of the GUI thread's work, or both at
+// once. Ours never goes back to Xlib either (see ConnectionLoss::endHere): on the GUI thread the
+// program ends in order there and then, another thread waits for that end. A connection still being
+// made goes back to where its making began. Only a process without the program's end goes on, its
+// calls on the connection failing from then on.
+int onBrokenConnection(Display* display) {
+    ConnectionLoss* loss = connectionLoss();
+    if (loss)
+        if (std::jmp_buf* jump = loss->openingHere())
+            std::longjmp(*jump, 1);
+    markBroken(display);
+    if (loss)
+        loss->endHere();
+    return 0;
+}
+
+// XOpenDisplay; nullptr when there is no server, and when the connection broke while it was made.
+Display* makeConnection(ConnectionLoss* loss) {
+    if (!loss)
+        return XOpenDisplay(nullptr);
+    const std::lock_guard lock(loss->openMutex());
+    XSetIOErrorHandler(onBrokenConnection);
+    Display* volatile display = nullptr;
+    std::jmp_buf broken;
+    // Only Xlib's frames lie between here and the handler that comes back: nothing to unwind. What
+    // Xlib had made of the connection is left unused.
+    if (setjmp(broken) == 0) {
+        loss->setOpening(&broken);
+        display = XOpenDisplay(nullptr);
+    } else {
+        loss->note();
+    }
+    loss->setOpening(nullptr);
+    return display;
+}
+
+// Xlib calls this once the handler above has returned; Xlib's default here ends the process.
+void connectionLost(Display* display, void*) {
+    markBroken(display);
+    if (ConnectionLoss* loss = connectionLoss())
+        loss->note();
 }
 
 void track(Display* display) {
@@ -87,12 +152,39 @@ bool prepareDisplay(const char* program) {
     return false;
 }
 
+void handleConnectionLoss(Display* display) {
+    XSetIOErrorHandler(onBrokenConnection);
+    if (!display)
+        return;
+    XSetIOErrorExitHandler(display, connectionLost, nullptr);
+    if (ConnectionLoss* loss = connectionLoss())
+        loss->watch(ConnectionNumber(display));
+}
+
+bool connectionBroken(Display* display) {
+    const std::lock_guard lock(gErrorMutex);
+    const auto it = gErrors.find(display);
+    return it != gErrors.end() && it->second.broken;
+}
+
+bool waitsForProgramEnd(pthread_t thread) {
+    const ConnectionLoss* loss = connectionLoss();
+    return loss && loss->waitsForEnd(thread);
+}
+
+void closeDisplay(Display* display) {
+    if (display && !connectionBroken(display))
+        XCloseDisplay(display);
+}
+
 Display* openDisplay() {
     initXlibThreads();
     installHandler();
-    Display* display = XOpenDisplay(nullptr);
-    if (display)
+    Display* display = makeConnection(connectionLoss());
+    if (display) {
         track(display);
+        handleConnectionLoss(display);
+    }
     return display;
 }
 

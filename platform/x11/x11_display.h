@@ -7,6 +7,8 @@
 
 #include <X11/Xlib.h>
 
+#include <pthread.h>
+
 #include <string>
 #include <vector>
 
@@ -16,8 +18,26 @@ namespace vx::platform::x11 {
 // Throws std::runtime_error with a clear message when there is no X display.
 Display* guiDisplay();
 
-// Opens a further connection (the caller owns it); nullptr when there is no X display.
+// Opens a further connection (the caller owns it); nullptr when there is no X display. A broken
+// connection ends nothing by itself (see handleConnectionLoss).
 Display* openDisplay();
+
+// Lets a broken connection (the X server went away, or cut this client off) end nothing by itself:
+// Xlib's process-wide handler, which ends the process from whichever thread met the broken connection,
+// is replaced by the program's (connection_loss.h: it ends the program in order on the GUI thread,
+// and holds any other thread until then); the program's ConnectionLoss also watches the connection's
+// socket for its hang-up. In a process without the program's end the connection's calls fail from
+// then on, and connectionBroken tells it. openDisplay does this for every connection it opens; after
+// the toolkit has installed its own process-wide handler, handing nullptr here replaces that.
+void handleConnectionLoss(Display* display);
+// Whether Xlib found the connection (one openDisplay opened) broken.
+bool connectionBroken(Display* display);
+// Whether the thread met a broken connection and waits, in Xlib's handler, for the program's end: it
+// never comes back (see handleConnectionLoss), so nobody is to wait for it.
+bool waitsForProgramEnd(pthread_t thread);
+// Closes a connection openDisplay opened. One that broke is left as it is: Xlib's extensions, closing
+// it, read what a break in the midst of their own setup left half made (and its server is gone).
+void closeDisplay(Display* display);
 
 // Collects the X errors of the requests one connection makes from the trap's construction on (told
 // apart by their serial numbers, so constructing a trap costs no round trip to the server).

@@ -24,6 +24,8 @@
 
 #include <X11/keysym.h>
 
+#include <signal.h>
+
 #include <climits>
 #include <memory>
 #include <signal.h>
@@ -287,6 +289,37 @@ private slots:
         QVERIFY(target->ok() && target->activate());
         pressSignatureKey();
         QCOMPARE(target->waitForText(QStringLiteral("first")), QStringLiteral("first"));
+    }
+
+    // A start that finds the running instance not answering (stopped here, as a hung one would be) says
+    // so, naming that process, rather than ending without a word; the first goes on once it answers.
+    void secondStartBesideAnInstanceThatDoesNotAnswer() {
+        const auto user = desktop->newUser();
+        VexaroProcess first(*user, {QStringLiteral("/F"), signatureFile(*user), QStringLiteral("/HIDE")});
+        QVERIFY2(first.waitUntilReady(), qPrintable(first.output()));
+        struct Stopped {
+            qint64 pid;
+            ~Stopped() { ::kill(static_cast<pid_t>(pid), SIGCONT); }
+        } stopped{first.pid()};
+        QCOMPARE(::kill(static_cast<pid_t>(first.pid()), SIGSTOP), 0);
+
+        VexaroProcess second(*user, {QStringLiteral("/F"), user->path(QStringLiteral("macros.vxm"))});
+        QVERIFY2(
+            desktop->messageSays(QStringLiteral("Vexaro"), second.pid(),
+                                 QStringLiteral("Vexaro is already running as process %1 (%2), but it does "
+                                                "not answer:")
+                                     .arg(first.pid())
+                                     .arg(QStringLiteral(VX_VEXARO))),
+            qPrintable(probe->describeWindows() + second.output()));
+        probe->press({XK_Return});
+        QVERIFY(second.waitForExit(10000));
+        QCOMPARE(second.exitCode(), 1);
+
+        QCOMPARE(::kill(static_cast<pid_t>(first.pid()), SIGCONT), 0);
+        const auto target = desktop->newTarget(QStringLiteral("Letter"));
+        QVERIFY(target->ok() && target->activate());
+        pressSignatureKey();
+        QCOMPARE(target->waitForText(kSignatureTyped), kSignatureTyped);
     }
 
     // A program killed outright leaves its shared block behind with a window that has gone: posting to it

@@ -7,7 +7,6 @@
 // still ends it at once.
 
 // Qt first: Xlib's macros (Bool, Status) break Qt headers included after it.
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
@@ -30,19 +29,6 @@ using namespace vx;
 using namespace vx::test;
 
 namespace {
-
-// Whether some hive of the user stores the integer setting with that value.
-bool stored(const VexaroUser& user, const QByteArray& name, qint64 value) {
-    QDirIterator it(user.path(QStringLiteral("registry")), {QStringLiteral("*.reg")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile hive(it.next());
-        if (hive.open(QIODevice::ReadOnly) &&
-            hive.readAll().contains("integer\t" + name + '\t' + QByteArray::number(value) + '\n'))
-            return true;
-    }
-    return false;
-}
 
 std::uint16_t lockState(const QString& macroFile) {
     LockRec record;
@@ -121,12 +107,12 @@ private slots:
         probe->press({XK_Control_L, XK_End});
         probe->press({XK_x});
         QVERIFY(waitFor([&] { return lockState(file) == kLockInUse; }, 5000));
-        QVERIFY(!stored(*user, "Sort Method", 7));
-        QVERIFY(!stored(*user, "Sync Minutes", 7));
+        QVERIFY(!user->storesInteger("Sort Method", 7));
+        QVERIFY(!user->storesInteger("Sync Minutes", 7));
 
         QVERIFY2(endBy(vexaro, signal), qPrintable(vexaro.output()));
-        QVERIFY(stored(*user, "Sort Method", 7));
-        QVERIFY(stored(*user, "Sync Minutes", 7));
+        QVERIFY(user->storesInteger("Sort Method", 7));
+        QVERIFY(user->storesInteger("Sync Minutes", 7));
         QCOMPARE(lockState(file), kLockFree);
         QVERIFY(!anyKeyDown(probe->display()));
         QCOMPARE(vexaro.exitCode(), 0); // not by the signal
@@ -145,7 +131,7 @@ private slots:
         QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
 
         QVERIFY2(endBy(vexaro, SIGTERM), qPrintable(vexaro.output()));
-        QVERIFY(stored(*user, "Ask File Association", 1));
+        QVERIFY(user->storesInteger("Ask File Association", 1));
         QVERIFY(!QFile::exists(user->path(QStringLiteral("home/.local/share/applications/vexaro.desktop"))));
         QCOMPARE(vexaro.exitCode(), 0);
     }
@@ -197,7 +183,7 @@ private slots:
         QVERIFY2(endBy(vexaro, SIGTERM, &took), qPrintable(vexaro.output()));
         QVERIFY2(took < 1000, qPrintable(QString::number(took)));
         QCOMPARE(vexaro.exitCode(), 0); // not by the signal
-        QVERIFY(stored(*user, "Sync Minutes", 7));
+        QVERIFY(user->storesInteger("Sync Minutes", 7));
         QVERIFY(!anyKeyDown(probe->display()));
         QVERIFY(waitFor([&] { return emptyKeycodeCount(probe->display()) == spareBefore; }, 5000));
     }

@@ -5,6 +5,8 @@
 #include "platform/instance_lock.h"
 #include "platform/shared_memory.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -190,15 +192,42 @@ private slots:
         block.as<unsigned char>()[0] = 42;
 
         const std::string marker = markerName;
-        QCOMPARE(inChild([&marker] {
+        // The refused start learns who holds the lock: its parent here, running this test's program.
+        const std::string program = QCoreApplication::applicationFilePath().toStdString();
+        QCOMPARE(inChild([&marker, &program] {
                      InstanceLock second(marker);
-                     return second.state() == InstanceLock::State::HeldElsewhere ? 0 : 1;
+                     const LockHolder holder = second.holder();
+                     return second.state() == InstanceLock::State::HeldElsewhere && holder.pid == getppid() &&
+                                    holder.program == program
+                                ? 0
+                                : 1;
                  }),
                  0);
         QVERIFY(block.isCurrent());
         QCOMPARE(int(block.as<unsigned char>()[0]), 42);
         // Also within one process: the lock belongs to the open file, not to the process.
         QCOMPARE(InstanceLock(markerName).state(), InstanceLock::State::HeldElsewhere);
+    }
+
+    // A holder that has not written its process id yet, or a file that names none, is not named.
+    void holderNotKnown_data() {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addRow("empty") << QByteArray();
+        QTest::addRow("half written") << QByteArray("12");
+        QTest::addRow("not a number") << QByteArray("x\n");
+        QTest::addRow("not a process id") << QByteArray("-4\n");
+    }
+    void holderNotKnown() {
+        QFETCH(QByteArray, contents);
+        InstanceLock first(markerName);
+        QVERIFY2(first.held(), first.error().c_str());
+        QFile file(QString::fromStdString(first.path()));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(contents);
+        file.close();
+        const LockHolder holder = InstanceLock(markerName).holder();
+        QCOMPARE(holder.pid, 0);
+        QVERIFY(holder.program.empty());
     }
 
     void killedOwnerIsReplacedByTheNextLockHolder() {

@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <execinfo.h>
 #include <stdexcept>
 
@@ -60,6 +61,32 @@ QStringList readReport(const QString& path) {
 struct OwnError {
     int code = 0;
 };
+
+// The three roads to the hand-off: a fatal signal, an exception handed over, std::terminate.
+void failBy(int road) {
+    if (road == 0) {
+        crashWithWildWrite();
+    } else if (road == 1) {
+        try {
+            throwOutOfRange();
+        } catch (...) {
+            ReportFatalError(std::current_exception(), "Vexaro", " ");
+        }
+    } else {
+        throwThroughNoexcept();
+    }
+}
+
+// Made before, and so gone after, every other object of static storage: what it does at exit happens
+// once the exit handlers have freed what the others held (a program that fails while it ends).
+struct LastToGo {
+    int road = -1;
+    ~LastToGo() {
+        if (road >= 0)
+            failBy(road);
+    }
+};
+__attribute__((init_priority(101))) LastToGo gLastToGo;
 
 } // namespace
 
@@ -410,40 +437,41 @@ private slots:
 
     // The roads end to end, in a child: the report names the failing function, the reporter gets the
     // title, the registry key and the report, and the child ends truthfully.
+    // Also once the program has begun to end (exit() called, its exit handlers run): the hand-off
+    // reads only what outlives them.
     void crashes_data() {
         QTest::addColumn<int>("road");
+        QTest::addColumn<bool>("whileEnding");
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("function");
-        QTest::addRow("fatal signal") << 0 << "SIGSEGV"
-                                      << "Segmentation fault: invalid memory reference at address "
-                                         "0x0000000000000010 (address not mapped)"
-                                      << "crashWithWildWrite";
-        QTest::addRow("exception handed over") << 1 << "std::out_of_range"
+        for (const bool whileEnding : {false, true}) {
+            const char* when = whileEnding ? ", after the exit handlers" : "";
+            QTest::addRow("fatal signal%s", when)
+                << 0 << whileEnding << "SIGSEGV"
+                << "Segmentation fault: invalid memory reference at address "
+                   "0x0000000000000010 (address not mapped)"
+                << "crashWithWildWrite";
+            QTest::addRow("exception handed over%s", when) << 1 << whileEnding << "std::out_of_range"
+                                                           << "index 12 of 3"
+                                                           << "throwOutOfRange";
+            QTest::addRow("terminate%s", when) << 2 << whileEnding << "std::out_of_range"
                                                << "index 12 of 3"
                                                << "throwOutOfRange";
-        QTest::addRow("terminate") << 2 << "std::out_of_range"
-                                   << "index 12 of 3"
-                                   << "throwOutOfRange";
+        }
     }
     void crashes() {
         QFETCH(int, road);
+        QFETCH(bool, whileEnding);
         QFETCH(QString, kind);
         QFETCH(QString, message);
         QFETCH(QString, function);
         const int status = crashInChild(
-            [road] {
-                if (road == 0) {
-                    crashWithWildWrite();
-                } else if (road == 1) {
-                    try {
-                        throwOutOfRange();
-                    } catch (...) {
-                        ReportFatalError(std::current_exception(), "Vexaro", " ");
-                    }
-                } else {
-                    throwThroughNoexcept();
-                }
+            [road, whileEnding] {
+                if (!whileEnding)
+                    failBy(road);
+                gLastToGo.road = road;
+                std::exit(0);
             },
             {u"/HIDE"_qs});
         if (road == 0) {

@@ -5,6 +5,7 @@
 #include "platform/registry.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -80,6 +81,18 @@ bool VexaroUser::setSetting(const char* subkey, const char* name, int value) con
             qunsetenv(vars[i]);
     }
     return stored;
+}
+
+bool VexaroUser::storesInteger(const QByteArray& name, qint64 value) const {
+    QDirIterator it(path(QStringLiteral("registry")), {QStringLiteral("*.reg")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile hive(it.next());
+        if (hive.open(QIODevice::ReadOnly) &&
+            hive.readAll().contains("integer\t" + name + '\t' + QByteArray::number(value) + '\n'))
+            return true;
+    }
+    return false;
 }
 
 QString VexaroUser::home() const {
@@ -187,6 +200,11 @@ int VexaroProcess::exitCode() const {
 
 bool VexaroProcess::crashed() const {
     return !running() && m_process->exitStatus() == QProcess::CrashExit;
+}
+
+int VexaroProcess::endingSignal() const {
+    // QProcess gives the signal as the code of a process a signal ended.
+    return crashed() ? m_process->exitCode() : 0;
 }
 
 void VexaroProcess::killHard() {

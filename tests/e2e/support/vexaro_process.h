@@ -41,6 +41,8 @@ public:
     // Stores an integer setting under "Software\Corvane\Vexaro\<subkey>" for the user and for the
     // machine, whichever the program reads; false when it could not be stored.
     bool setSetting(const char* subkey, const char* name, int value) const;
+    // Whether some hive of the user stores the integer setting with that value (as the program saved it).
+    bool storesInteger(const QByteArray& name, qint64 value) const;
     // Puts a folder first on PATH, so a program of the test's own is found before the system's.
     void prependPath(const QString& folder);
 
@@ -79,6 +81,8 @@ public:
     int exitCode() const;
     // True when a signal ended it (a crash, or killHard).
     bool crashed() const;
+    // The signal that ended it; 0 while it runs or when it ended by itself.
+    int endingSignal() const;
     // Ends it at once, as a crash or `kill -9` does, and waits for its end.
     void killHard();
     // Everything it wrote to standard output and error so far.

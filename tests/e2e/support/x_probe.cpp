@@ -42,6 +42,10 @@ QString titleOf(Display* display, Window window) {
     return {};
 }
 
+int keepGoing(Display*) {
+    return 0;
+}
+
 } // namespace
 
 bool activateWindow(Display* display, unsigned long window) {
@@ -92,7 +96,14 @@ bool activateWindow(Display* display, unsigned long window) {
     return active;
 }
 
-XProbe::XProbe() : m_display(XOpenDisplay(nullptr)) {}
+XProbe::XProbe() : m_display(XOpenDisplay(nullptr)) {
+    // A test may end the X server under the probe: its calls then fail, and the test goes on to see what
+    // the programs did, where Xlib's handlers would end the test at once.
+    XSetIOErrorHandler(keepGoing);
+    if (m_display)
+        XSetIOErrorExitHandler(
+            m_display, [](Display*, void*) {}, nullptr);
+}
 
 XProbe::~XProbe() {
     if (m_display)

@@ -11,6 +11,7 @@
 #include <X11/Xlib.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 namespace {
@@ -53,8 +54,8 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs, int pollMs) 
     }
 }
 
-XSession::XSession(bool withWindowManager, QSize screen) {
-    m_ok = startServer(screen) && (!withWindowManager || startWindowManager());
+XSession::XSession(bool withWindowManager, QSize screen, int displayNumber) {
+    m_ok = startServer(screen, displayNumber) && (!withWindowManager || startWindowManager());
 }
 
 XSession::~XSession() {
@@ -114,7 +115,25 @@ XSession::Panel::~Panel() {
     }
 }
 
-bool XSession::startServer(QSize screen) {
+bool XSession::endServer(int signal) {
+    if (!m_server)
+        return false;
+    if (m_server->state() != QProcess::NotRunning)
+        ::kill(static_cast<pid_t>(m_server->processId()), signal);
+    const bool ended = m_server->waitForFinished(10000) || m_server->state() == QProcess::NotRunning;
+    // The window manager ends with its connection; one that lingers is not the test's to keep.
+    if (m_windowManager && !m_windowManager->waitForFinished(2000)) {
+        m_windowManager->kill();
+        m_windowManager->waitForFinished(2000);
+    }
+    return ended;
+}
+
+qint64 XSession::serverPid() const {
+    return m_server ? m_server->processId() : 0;
+}
+
+bool XSession::startServer(QSize screen, int displayNumber) {
     int fds[2];
     if (pipe(fds) != 0) {
         m_error = QStringLiteral("pipe failed");
@@ -125,10 +144,17 @@ bool XSession::startServer(QSize screen) {
     const int writeFd = fds[1];
     // Xvfb writes the display number it chose to -displayfd; the child keeps that descriptor open.
     m_server->setChildProcessModifier([writeFd] { fcntl(writeFd, F_SETFD, 0); });
-    m_server->start(QStringLiteral("Xvfb"),
-                    {QStringLiteral("-displayfd"), QString::number(writeFd), QStringLiteral("-screen"),
-                     QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
-                     QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    QStringList arguments = {QStringLiteral("-displayfd"),
+                             QString::number(writeFd),
+                             QStringLiteral("-screen"),
+                             QStringLiteral("0"),
+                             QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
+                             QStringLiteral("-nolisten"),
+                             QStringLiteral("tcp")};
+    // On a number of its own, Xvfb still tells it through the descriptor once it is ready.
+    if (displayNumber >= 0)
+        arguments.prepend(QStringLiteral(":%1").arg(displayNumber));
+    m_server->start(QStringLiteral("Xvfb"), arguments);
     close(writeFd);
     if (!m_server->waitForStarted(5000)) {
         close(fds[0]);

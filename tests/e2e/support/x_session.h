@@ -16,9 +16,9 @@ namespace vx::test {
 
 class XSession {
 public:
-    // Starts Xvfb (a screen of that size, 24 bits deep) and, unless withoutWindowManager, openbox with a
-    // minimal configuration.
-    explicit XSession(bool withWindowManager = true, QSize screen = {1024, 768});
+    // Starts Xvfb (a screen of that size, 24 bits deep) on a free display it chooses, or on the display
+    // number given, and, unless withoutWindowManager, openbox with a minimal configuration.
+    explicit XSession(bool withWindowManager = true, QSize screen = {1024, 768}, int displayNumber = -1);
 
     // A panel with a task bar and a notification area (tint2 at the bottom of the screen) while it lives:
     // the desktop then has a system tray. Check ok().
@@ -46,9 +46,13 @@ public:
     bool startWindowManager();
     // A temporary folder that lives as long as the session.
     QString tempPath() const { return m_temp.path(); }
+    // Ends the X server by the signal, as a logout ends it (every client's connection breaks), and its
+    // window manager with it; true once the server has ended (or had ended already).
+    bool endServer(int signal);
+    qint64 serverPid() const;
 
 private:
-    bool startServer(QSize screen);
+    bool startServer(QSize screen, int displayNumber);
 
     QTemporaryDir m_temp;
     std::unique_ptr<QProcess> m_server;
