@@ -80,9 +80,10 @@ private:
     gid_t m_gid = 0;
 };
 
-// A new, uniquely named file in the folder of a target path (created with O_EXCL, mode 0600, flocked),
-// that either replaces the target on commit() or is removed when destroyed uncommitted. Its name is
-// "." + the target's name + "." + 16 hexadecimal digits + ".tmp".
+// A new, uniquely named file in the folder of a target path (platform::createReplacement: O_EXCL, mode
+// 0600, flocked), that either replaces the target on commit() or is removed when destroyed uncommitted.
+// The commit renames it over the target's name itself: a caller that means the file a link there leads
+// to passes resolvedPath(target).
 class ReplacementFile {
 public:
     // On commit the file gets the permissions and, where allowed, the owner of `like` when given; else

@@ -1,5 +1,6 @@
 #include "store/lock_file.h"
 
+#include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "store/file_access.h"
 #include "store/message_box.h"
@@ -34,18 +35,11 @@ std::string systemReason(int code) {
     return std::error_code(code, std::generic_category()).message();
 }
 
-constexpr std::string_view kNotARegularFile = "The lock file is not a regular file.";
+constexpr std::string_view kLockFileNoun = "The lock file";
 
 // What is in the lock file's place when it cannot be used as a lock file at all.
 std::optional<std::string> refusedKind(const std::string& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0)
-        return std::nullopt;
-    if (S_ISLNK(st.st_mode))
-        return std::string("The lock file is a symbolic link, which Vexaro does not follow.");
-    if (!S_ISREG(st.st_mode))
-        return std::string(kNotARegularFile);
-    return std::nullopt;
+    return platform::refusedKind(path, kLockFileNoun);
 }
 
 // Faults told to the user, by lock file: each is told once until an access of that file succeeds.
@@ -229,7 +223,7 @@ bool LockFile::access(bool forWriting, const std::function<bool(LockRec&)>& deci
             if (::fstat(fd.get(), &opened) != 0)
                 throw LockFailure{true, systemReason(errno)};
             if (!S_ISREG(opened.st_mode))
-                throw LockFailure{!forWriting, std::string(kNotARegularFile), true};
+                throw LockFailure{!forWriting, std::string(kLockFileNoun) + " is not a regular file.", true};
             lockRecord(fd.get(), writable, m_lockWait);
             if ((::lstat(m_path.c_str(), &named) != 0 || !sameFile(opened, named)) && attempt < 5)
                 continue;

@@ -139,7 +139,8 @@ bool MacroFile::changeFile(const FileOp& op, bool copyOriginal, const std::funct
         const std::optional<LockedFile> file = checkedOpen(op, m_config.CurrentFile, header);
         if (!file)
             return false;
-        ReplacementFile copy(file->path(), &*file);
+        // A link to the macro file stays a link: the new copy takes the place of the file it leads to.
+        ReplacementFile copy(resolvedPath(file->path()), &*file);
         if (copyOriginal)
             copy.copyFrom(*file);
         Change ctx{*file, header, copy};
