@@ -103,7 +103,7 @@ private:
     void ChooseWindowClick();
     void SetScheduleClick();
     std::optional<std::string> chooseTextFile(bool save);
-    void textFileError(const std::string& name, std::string_view failed, const QFileDevice& file);
+    void textFileError(const std::string& name, std::string_view failed, const std::string& reason);
     void editMenuShow();
     // The box the Edit menu acts on: the text box when it has the focus, else the nickname box when it
     // has; nullptr otherwise.

@@ -1,5 +1,6 @@
 #include "store/macro_file.h"
 
+#include "platform/atomic_file.h"
 #include "platform/text_codec.h"
 #include "store/macro_file_internal.h"
 #include "store/message_box.h"
@@ -171,29 +172,28 @@ bool MacroFile::changeRecords(const FileOp& op, std::span<const int> records,
 }
 
 bool MacroFile::CreateMacroFile(const std::string& name) {
-    try {
-        const std::filesystem::path folder = std::filesystem::path(name).parent_path();
-        if (!folder.empty()) {
-            std::error_code ec;
-            std::filesystem::create_directories(folder, ec);
-            if (ec)
-                throw std::system_error(ec);
-        }
-        ReplacementFile file(name);
+    std::string reason;
+    const std::filesystem::path folder = std::filesystem::path(name).parent_path();
+    std::error_code ec;
+    if (!folder.empty())
+        std::filesystem::create_directories(folder, ec);
+    if (ec) {
+        reason = ec.message();
+    } else {
         MacroFileHeader header = emptyMacroFileHeader();
-        file.writeAt(0, bytesOf(header));
-        header.FileSize = static_cast<std::uint32_t>(file.size());
-        file.writeAt(0, bytesOf(header));
-        file.commit();
-        return true;
-    } catch (const std::system_error& error) {
-        std::string text = "The following error occurred while attempting to create the file, \"" +
-                           detail::shownName(name) + "\":";
-        text += kLineBreak;
-        text += error.code().message();
-        showError(text);
-        return false;
+        header.FileSize = static_cast<std::uint32_t>(sizeof header);
+        const auto bytes = bytesOf(header);
+        // A name the user chose, maybe in a folder others write: never through a link standing there.
+        if (platform::writeUserFile(name, {reinterpret_cast<const char*>(bytes.data()), bytes.size()},
+                                    platform::newFileMode(), &reason))
+            return true;
     }
+    std::string text = "The following error occurred while attempting to create the file, \"" +
+                       detail::shownName(name) + "\":";
+    text += kLineBreak;
+    text += detail::shownName(reason);
+    showError(text);
+    return false;
 }
 
 bool MacroFile::ReadMacro(int record, MacroRecord& macro) {

@@ -15,6 +15,7 @@
 #include "tests/editor/dialog_driver.h"
 #include "tests/support/fake_hook_library.h"
 #include "tests/support/files.h"
+#include "tests/support/pdf_printer.h"
 #include "tests/support/scripted_file_dialogs.h"
 #include "tests/support/scripted_message_boxes.h"
 #include "tests/support/temp_registry.h"
@@ -58,20 +59,6 @@ MacroRecord macro(std::string_view nickname, std::string_view key, std::string_v
     r.setText(text);
     return r;
 }
-
-class PdfPrinter final : public PrintDialogPresenter {
-public:
-    explicit PdfPrinter(QString path) : m_path(std::move(path)) { installPrintDialogPresenter(this); }
-    ~PdfPrinter() override { installPrintDialogPresenter(nullptr); }
-    bool setUp(QPrinter& printer, QWidget*) override {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(m_path);
-        return true;
-    }
-
-private:
-    QString m_path;
-};
 
 int pdfPages(const QByteArray& pdf) {
     static const QRegularExpression page(QStringLiteral("/Type\\s*/Page[^s]"));
