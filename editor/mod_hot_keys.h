@@ -77,6 +77,7 @@ public:
     QList<QMenu*> menus() const override;
     DockedView captionKind() const override { return DockedView::Editor; }
     QString captionNickname() const override;
+    void macroFileReplaced() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -238,6 +238,7 @@ private:
     bool m_closing = false;
     ScreenSize m_screen;
     std::string m_loadedFile; // the macro file the index was last loaded from
+    bool m_replacedReloadPending = false;
 };
 
 } // namespace vx

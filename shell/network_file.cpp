@@ -5,7 +5,6 @@
 #include "store/message_box.h"
 
 #include <sys/random.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -24,19 +23,6 @@ double instanceJitter() {
 }
 
 } // namespace
-
-FileStamp fileStampOf(const std::string& path) {
-    struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0)
-        return {};
-    FileStamp stamp;
-    stamp.device = st.st_dev;
-    stamp.inode = st.st_ino;
-    stamp.size = static_cast<std::uint64_t>(st.st_size);
-    stamp.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
-    stamp.valid = true;
-    return stamp;
-}
 
 NetworkFile::NetworkFile(ConfigRec& config, NetworkFileHost& host, QObject* parent)
     : QObject(parent), m_config(config), m_host(host), m_jitter(instanceJitter()) {

@@ -42,6 +42,16 @@ struct stat statOf(int fd) {
     return st;
 }
 
+FileStamp stampOf(const struct stat& st) {
+    FileStamp stamp;
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.size = static_cast<std::uint64_t>(st.st_size);
+    stamp.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    stamp.valid = true;
+    return stamp;
+}
+
 void lockWhole(int fd, FileAccess access) {
     struct flock lock {};
     lock.l_type = access == FileAccess::ExclusiveWrite ? F_WRLCK : F_RDLCK;
@@ -77,6 +87,20 @@ std::function<int(int)>& folderSync() {
 }
 
 } // namespace
+
+FileStamp fileStampOf(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+        return {};
+    return stampOf(st);
+}
+
+FileStamp fileStampOf(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return {};
+    return stampOf(st);
+}
 
 void throwErrno(int code) {
     throw std::system_error(code ? code : errno, std::generic_category());
@@ -205,6 +229,8 @@ void ReplacementFile::prepareToPlace() {
     // Only now may others read it: the copy is complete.
     if (::fchmod(m_fd.get(), m_mode) != 0 || ::fsync(m_fd.get()) != 0)
         throwErrno();
+    // What stands at the target once it is renamed there: the rename changes neither inode nor time.
+    m_placed = fileStampOf(m_fd.get());
 }
 
 void ReplacementFile::placed(const std::string& target) {

@@ -88,8 +88,8 @@ constexpr FileOp kActiveOp{FileAccess::ExclusiveWrite,
                            {},
                            "Cannot continue modifying the specified macro.",
                            "change the activation status"};
-constexpr FileOp kPurgeOp{
-    FileAccess::ExclusiveWrite, {}, {}, {}, "Cannot continue purging the file.", "purge the file"};
+constexpr FileOp kPurgeOp{FileAccess::ExclusiveWrite, {},   {}, {}, "Cannot continue purging the file.",
+                          "purge the file",           false};
 
 std::span<std::uint8_t> bytesOf(MacroRecord& record) {
     return {reinterpret_cast<std::uint8_t*>(&record), sizeof record};
@@ -140,6 +140,11 @@ bool MacroFile::changeFile(const FileOp& op, bool copyOriginal, const std::funct
         const std::optional<LockedFile> file = checkedOpen(op, m_config.CurrentFile, header);
         if (!file)
             return false;
+        // Another file at the path would get our records by the slots of the file we loaded, over its own.
+        if (op.byLoadedIndex && m_loaded.valid && file->stamp() != m_loaded) {
+            fileReplaced();
+            return false;
+        }
         // A link to the macro file stays a link: the new copy takes the place of the file it leads to.
         ReplacementFile copy(resolvedPath(file->path()), &*file);
         if (copyOriginal)
@@ -149,11 +154,22 @@ bool MacroFile::changeFile(const FileOp& op, bool copyOriginal, const std::funct
         header.FileSize = static_cast<std::uint32_t>(copy.size());
         copy.writeAt(0, bytesOf(header));
         copy.commit();
+        m_loaded = copy.placedStamp();
         return true;
     } catch (const std::system_error& error) {
         showError(detail::ioErrorMessage(op.action, error));
         return false;
     }
+}
+
+void MacroFile::fileReplaced() {
+    std::string text = "The macro file, \"" + detail::shownName(m_config.CurrentFile) +
+                       "\", was replaced since it was opened.";
+    text += kLineBreak;
+    text += "The change was not saved; the file will be read again.";
+    showError(text);
+    if (m_replacedHandler)
+        m_replacedHandler();
 }
 
 bool MacroFile::changeRecords(const FileOp& op, std::span<const int> records,

@@ -572,6 +572,41 @@ private slots:
         QCOMPARE(fileBytes(), damaged);
     }
 
+    // Another user renames his own file over the open macro file while a change waits in the editor:
+    // Ctrl+S writes nothing into his file and says why; the file is read again and the editor keeps the
+    // change, which the next save adds to his file as a new macro, his own macros untouched.
+    void aFileReplacedUnderTheEditorIsToldAndNeverWrittenBySlot() {
+        startWithTwo();
+        open(0);
+        typeText(memo(), u"Dear all, "_qs);
+        const QString his = temp->filePath(u"his.vxm"_qs);
+        const std::vector<MacroRecord> hisMacros{macro("First", "Ctrl+Alt+Shift+F", "one"),
+                                                 macro("Second", "Ctrl+Alt+Shift+G", "two"),
+                                                 macro("Third", "Ctrl+Alt+Shift+H", "three")};
+        QVERIFY(WriteNewMacroFile(his.toStdString(), hisMacros));
+        const QByteArray hisBytes = readWholeFile(his);
+        QCOMPARE(::rename(QFile::encodeName(his).constData(), QFile::encodeName(path).constData()), 0);
+
+        save();
+        QCOMPARE(fileBytes(), hisBytes);
+        QCOMPARE(boxes->shown().size(), std::size_t(1));
+        QCOMPARE(boxes->shown()[0].text, "The macro file, \"" + path.toStdString() +
+                                             "\", was replaced since it was opened.\n\r"
+                                             "The change was not saved; the file will be read again.");
+        QTRY_COMPARE(share->MacroCount, 3);
+        QCOMPARE(list()->model()->rowCount(), 3);
+        QVERIFY(editor());
+        QVERIFY(editor()->modified());
+        QVERIFY(!editor()->existingMacro());
+        QCOMPARE(memo()->toPlainText(), u"Dear all, Best regards,\nAnn\u2401"_qs);
+
+        save();
+        QCOMPARE(share->MacroCount, 4);
+        QCOMPARE(fileBytes().left(18 + 3 * int(sizeof(MacroRecord))).mid(18), hisBytes.mid(18));
+        QCOMPARE(text(record(4)), QByteArray("Dear all, Best regards,\r\nAnn\x01"));
+        QCOMPARE(boxes->shown().size(), std::size_t(1));
+    }
+
     void scopeNeedsAWindowChosenThroughItsDialog() {
         startWithTwo();
         open(0);
