@@ -1,7 +1,10 @@
 // Files in folders other users write, in the real vexaro under a private Xvfb with openbox, driven from
 // the keyboard as a user drives it, with another program's window on the desktop: an export through
 // File > Export HotKeys... onto a name where another member of a group folder planted a link to the
-// user's private notes is refused, and the notes stay as they were byte for byte.
+// user's private notes is refused, and the notes stay as they were byte for byte; another user's file
+// renamed over the open macro file while the editor holds a change is never written by slot (Ctrl+S
+// says why, the file is read again, and the next Ctrl+S adds the macro to it), alone and in network
+// mode.
 
 // Qt first: Xlib's macros (Bool, Status) break Qt headers included after it.
 #include <QDir>
@@ -16,6 +19,9 @@
 #include <X11/keysym.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <memory>
 
@@ -127,6 +133,79 @@ private slots:
         QVERIFY(waitFor([&] { return !anyKeyDown(probe->display()); }, 5000));
         QCOMPARE(emptyKeycodeCount(probe->display()), spareKeycodes);
         QVERIFY(vexaro.running());
+    }
+
+    void aFileRenamedOverTheOpenFileIsToldAndNeverWrittenBySlot_data() {
+        QTest::addColumn<bool>("networkMode");
+        QTest::addRow("one user") << false;
+        QTest::addRow("network mode") << true;
+    }
+    void aFileRenamedOverTheOpenFileIsToldAndNeverWrittenBySlot() {
+        QFETCH(bool, networkMode);
+        const auto user = desktop->newUser();
+        const QString file = user->path(QStringLiteral("team.vxm"));
+        QVERIFY(writeMacroFile(file, {{"Signature", "Ctrl+Alt+Shift+S", "Best regards"},
+                                      {"Greeting", "Ctrl+Alt+Shift+G", "Hello"}}));
+        const QString his = user->path(QStringLiteral("his.vxm"));
+        QVERIFY(writeMacroFile(his, {{"First", "Ctrl+Alt+Shift+F", "one"},
+                                     {"Second", "Ctrl+Alt+Shift+D", "two"},
+                                     {"Third", "Ctrl+Alt+Shift+H", "three"}}));
+        const QByteArray hisBytes = readWholeFile(his);
+
+        const auto target = desktop->activeTarget(QStringLiteral("Notes"));
+        QVERIFY(target);
+        const int spareKeycodes = emptyKeycodeCount(probe->display());
+        QStringList arguments{QStringLiteral("/F"), file, QStringLiteral("/A0")};
+        if (networkMode)
+            arguments << QStringLiteral("/N");
+        VexaroProcess vexaro(*user, arguments);
+        QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
+        const auto main = mainInFront(vexaro);
+        QVERIFY2(main, qPrintable(probe->describeWindows()));
+
+        // The editor on the first macro, a change typed at the end of its text.
+        probe->press({XK_space});
+        probe->press({XK_Return});
+        QVERIFY2(waitFor([&] { return vexaro.share().KeyboardHook == 0; }, 10000), "the editor did not open");
+        const QString editorTitle = QStringLiteral("Vexaro - HotKey Editor - Signature");
+        QVERIFY(waitFor([&] { return probe->findWindow(editorTitle).has_value(); }, 10000));
+        probe->press({XK_Alt_L, XK_Right});
+        probe->press({XK_Control_L, XK_End});
+        for (unsigned long key : {XK_space, XK_a, XK_n, XK_n})
+            probe->press({key});
+
+        // His file takes the open file's name; Ctrl+S.
+        QCOMPARE(::rename(QFile::encodeName(his).constData(), QFile::encodeName(file).constData()), 0);
+        probe->press({XK_Control_L, XK_s});
+        QVERIFY2(desktop->messageSays(QStringLiteral("Vexaro"), vexaro.pid(),
+                                      QStringLiteral("was replaced since it was opened.")),
+                 qPrintable(probe->describeWindows() + vexaro.output()));
+        QCOMPARE(readWholeFile(file), hisBytes);
+        probe->press({XK_Return});
+        QVERIFY(desktop->dialogGone(QStringLiteral("Vexaro"), vexaro.pid()));
+        QVERIFY2(waitFor([&] { return vexaro.share().MacroCount == 3; }, 10000),
+                 "the file was not read again");
+        QCOMPARE(readWholeFile(file), hisBytes);
+
+        // The editor kept the change: Ctrl+S adds it to his file as a new macro, his own untouched.
+        QVERIFY(probe->findWindow(editorTitle).has_value());
+        QVERIFY(waitFor([&] { return probe->holdsKeyboard(main->id); }, 5000));
+        probe->press({XK_Control_L, XK_s});
+        QVERIFY2(waitFor([&] { return readWholeFile(file).size() == 18 + 4 * 5207; }, 10000),
+                 qPrintable(probe->describeWindows()));
+        QVERIFY2(storedText(file, 4) == "Best regards ann",
+                 qPrintable(QString::fromLatin1(storedText(file, 4)) + probe->describeWindows()));
+        QCOMPARE(readWholeFile(file).mid(18, 3 * 5207), hisBytes.mid(18));
+
+        // Back to the list: the hook is back, nothing typed into the other window, no key down, the
+        // keymap as before.
+        probe->press({XK_Alt_L, XK_v});
+        probe->press({XK_e});
+        QVERIFY2(waitFor([&] { return vexaro.share().KeyboardHook != 0; }, 10000),
+                 "the hook did not come back");
+        QCOMPARE(target->text(), QString());
+        QVERIFY(waitFor([&] { return !anyKeyDown(probe->display()); }, 5000));
+        QCOMPARE(emptyKeycodeCount(probe->display()), spareKeycodes);
     }
 };
 
