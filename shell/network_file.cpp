@@ -57,7 +57,7 @@ NetworkFile::Binding NetworkFile::followCurrentFile(const std::string& macroFile
 
 void NetworkFile::restoreBinding(const Binding& binding) {
     m_loading = false;
-    m_lock = LockFile(binding.lockPath, m_host.mainWindow());
+    m_lock = LockFile(binding.lockPath, m_host.mainWindow(), binding.macroFile);
     m_known = binding.knownCounter;
     m_knownValid = binding.knownValid;
     m_fileStamp = binding.stamp;
@@ -68,7 +68,7 @@ void NetworkFile::restoreBinding(const Binding& binding) {
 
 void NetworkFile::bind(const std::string& macroFile, bool readCounter) {
     m_macroFile = macroFile;
-    m_lock = LockFile(LockFileName(macroFile), m_host.mainWindow());
+    m_lock = LockFile(LockFileName(macroFile), m_host.mainWindow(), macroFile);
     m_bound = true;
     m_knownValid = false;
     m_seenLockTime = false;

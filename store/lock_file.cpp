@@ -204,8 +204,7 @@ bool LockFile::access(bool forWriting, const std::function<bool(LockRec&)>& deci
             bool writable = true;
             // Never through a link, and never blocking on a pipe: in a folder other users write, a
             // link planted in the lock file's place would have us write our record into a file of
-            // theirs (or of the victim's choosing). 0666 and the umask: the other users of a shared
-            // folder must be able to take the lock.
+            // theirs (or of the victim's choosing).
             constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
             UniqueFd fd(::open(m_path.c_str(), O_RDWR | O_CREAT | kFlags, 0666));
             if (!fd && !forWriting && (errno == EACCES || errno == EROFS || errno == EPERM)) {
@@ -224,6 +223,8 @@ bool LockFile::access(bool forWriting, const std::function<bool(LockRec&)>& deci
                 throw LockFailure{true, systemReason(errno)};
             if (!S_ISREG(opened.st_mode))
                 throw LockFailure{!forWriting, std::string(kLockFileNoun) + " is not a regular file.", true};
+            if (writable)
+                shareLikeGuarded(fd.get(), opened);
             lockRecord(fd.get(), writable, m_lockWait);
             if ((::lstat(m_path.c_str(), &named) != 0 || !sameFile(opened, named)) && attempt < 5)
                 continue;
@@ -274,6 +275,19 @@ bool LockFile::access(bool forWriting, const std::function<bool(LockRec&)>& deci
             report(action, failure.reason);
         return false;
     }
+}
+
+void LockFile::shareLikeGuarded(int fd, const struct stat& lock) const {
+    struct stat guarded {};
+    if (m_guarded.empty() || lock.st_uid != ::geteuid() || ::stat(m_guarded.c_str(), &guarded) != 0)
+        return;
+    // Best effort: only a member of the group may give the file to it, and the bits are what matter.
+    if (lock.st_gid != guarded.st_gid && ::fchown(fd, static_cast<uid_t>(-1), guarded.st_gid) != 0)
+        errno = 0;
+    const mode_t mode = lock.st_mode & 07777;
+    const mode_t shared = mode | (guarded.st_mode & 0066);
+    if (shared != mode && ::fchmod(fd, shared) != 0)
+        errno = 0;
 }
 
 void LockFile::report(std::string_view action, std::string_view reason) {
