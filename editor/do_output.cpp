@@ -99,7 +99,7 @@ bool TDoOutput::writeListing(const std::string& path, const ListingFields& field
         if (!m_read(m_slots[i], macros[i]))
             return false;
     std::string error;
-    if (platform::writeFileAtomically(path, macroListing(macros, fields), 0644, &error))
+    if (platform::writeUserFile(path, macroListing(macros, fields), 0644, &error))
         return true;
     ShowMessageBox(static_cast<WindowHandle>(winId()),
                    "The following error occurred while saving the file, \"" + path + "\":\r\n" + error,

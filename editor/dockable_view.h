@@ -33,6 +33,9 @@ public:
     // The main window has read the macro file anew (another user's change, another file): what the view
     // lists of it may stand for other slots now.
     virtual void macroFileShown() {}
+    // Another file was found at the macro file's path, in place of the one read (it is read next): the
+    // slots the view holds stand for that file's macros, not the ones it shows.
+    virtual void macroFileReplaced() {}
 };
 
 } // namespace vx

@@ -388,6 +388,16 @@ bool TModHotKeys::SaveMacro() {
     return true;
 }
 
+void TModHotKeys::macroFileReplaced() {
+    // The slot the macro was read from holds another file's macro now: what the editor shows is kept,
+    // and saving it adds it to that file as a new macro rather than writing over one of its own.
+    if (!m_existingMacro)
+        return;
+    m_existingMacro = false;
+    m_slot = -1;
+    SetModified(true);
+}
+
 bool TModHotKeys::CloseQuery() {
     if (!m_modified)
         return true;

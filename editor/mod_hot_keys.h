@@ -78,6 +78,7 @@ public:
     QList<QMenu*> menus() const override;
     DockedView captionKind() const override { return DockedView::Editor; }
     QString captionNickname() const override;
+    void macroFileReplaced() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -104,7 +105,7 @@ private:
     void ChooseWindowClick();
     void SetScheduleClick();
     std::optional<std::string> chooseTextFile(bool save);
-    void textFileError(const std::string& name, std::string_view failed, const QFileDevice& file);
+    void textFileError(const std::string& name, std::string_view failed, const std::string& reason);
     void editMenuShow();
     // The box the Edit menu acts on: the text box when it has the focus, else the nickname box when it
     // has; nullptr otherwise.

@@ -4,6 +4,8 @@
 #include "editor/macro_text.h"
 #include "editor/mod_hot_keys.h"
 #include "editor/print_dialog.h"
+#include "editor/print_to_file.h"
+#include "platform/atomic_file.h"
 #include "platform/sound.h"
 #include "platform/text_codec.h"
 #include "store/file_dialog.h"
@@ -15,7 +17,6 @@
 #include <QFile>
 #include <QMenu>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QStyle>
 #include <QToolBar>
@@ -235,7 +236,8 @@ void TModHotKeys::PrintHotKey() {
     if (!text.isEmpty())
         macro.lines = text.split(u'\n');
     macro.font = m_host.config().PrintListFont;
-    if (!printMacro(printer, macro))
+    if (printThroughFile(printer, m_host.mainWindow(), [&] { return printMacro(printer, macro); }) ==
+        PrintResult::NotPrinted)
         ShowMessageBox(m_host.mainWindow(), "The printer could not be started.", "Print Status",
                        mb::Ok | mb::IconError);
 }
@@ -253,10 +255,10 @@ std::optional<std::string> TModHotKeys::chooseTextFile(bool save) {
     return ShowFileDialog(m_host.mainWindow(), request);
 }
 
-void TModHotKeys::textFileError(const std::string& name, std::string_view failed, const QFileDevice& file) {
+void TModHotKeys::textFileError(const std::string& name, std::string_view failed, const std::string& reason) {
     ShowMessageBox(m_host.mainWindow(),
                    "The file " + utf8OrCp1252ToCp1252(name) + " could not be " + std::string(failed) +
-                       ":\r\n" + toCp1252(file.errorString()),
+                       ":\r\n" + utf8OrCp1252ToCp1252(reason),
                    "Error", mb::Ok | mb::IconError);
 }
 
@@ -266,7 +268,7 @@ void TModHotKeys::importTextFile() {
         return;
     QFile file(QString::fromStdString(*name));
     if (!file.open(QIODevice::ReadOnly)) {
-        textFileError(*name, "read", file);
+        textFileError(*name, "read", file.errorString().toStdString());
         return;
     }
     // A macro holds 5000 characters: a huge file is read only as far as its last line break within a
@@ -286,10 +288,12 @@ void TModHotKeys::exportTextFile() {
     if (!name)
         return;
     // A text file of this desktop (UTF-8, LF line ends); the import reads it back as it was.
-    QSaveFile file(QString::fromStdString(*name));
     const QByteArray bytes = textFileOfStored(storedMacroText(m_ui->NewFormat->toPlainText()));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        textFileError(*name, "written", file);
+    std::string error;
+    if (!platform::writeUserFile(*name,
+                                 std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                                 platform::newFileMode(), &error))
+        textFileError(*name, "written", error);
 }
 
 } // namespace vx

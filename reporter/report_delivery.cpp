@@ -287,7 +287,7 @@ bool TfrmFatalError::SendViaSaveFile() {
     }
     BuildReport();
     std::string error;
-    if (!platform::writeFileAtomically(fileName, reportText(m_reportLines), 0644, &error)) {
+    if (!platform::writeUserFile(fileName, reportText(m_reportLines), 0644, &error)) {
         showBox(this, "The report could not be saved as " + fileName + ":\r\n" + error, "Error",
                 mb::Ok | mb::IconError);
         return false;

@@ -4,6 +4,7 @@
 #include "editor/font_dialog.h"
 #include "editor/macro_print.h"
 #include "editor/print_dialog.h"
+#include "editor/print_to_file.h"
 #include "editor/wait_cursor.h"
 #include "platform/text_codec.h"
 #include "shell/list_print.h"
@@ -81,7 +82,8 @@ void ListOutput::MenuPrintClick() {
         list.rows.push_back(listPrintRow(record, m_main.share().Scope[slot]));
     }
     QString error;
-    if (!printMacroList(printer(), list, &error))
+    if (printThroughFile(printer(), m_main.mainWindow(),
+                         [&] { return printMacroList(printer(), list, &error); }) == PrintResult::NotPrinted)
         ShowMessageBox(m_main.mainWindow(),
                        "Vexaro is unable to print at this time.  The following error was reported:\r\n" +
                            error.toStdString() +

@@ -59,6 +59,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace vx {
 
@@ -72,6 +73,18 @@ TMainWin::TMainWin(ConfigRec& config, HookShare& share, const HookLibrary& hooks
     buildClientArea();
     m_geometry = new SavedGeometry(this);
     m_file.setWriteGuard([this] { return m_network.writeAllowed(); });
+    // Whatever found the file replaced holds slots of the old index: it gives up first, and the file is
+    // read again once control is back in the event loop.
+    m_file.setReplacedHandler([this] {
+        if (std::exchange(m_replacedReloadPending, true))
+            return;
+        QTimer::singleShot(0, this, [this] {
+            m_replacedReloadPending = false;
+            if (DockableView* view = m_views->current())
+                view->macroFileReplaced();
+            reloadSharedFile();
+        });
+    });
     m_scheduler.DoCaption = [this] {
         DoCaption();
     };

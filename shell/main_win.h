@@ -244,6 +244,7 @@ private:
     bool m_formClosed = false; // FormClose has stored the settings and removed the hooks
     ScreenSize m_screen;
     std::string m_loadedFile; // the macro file the index was last loaded from
+    bool m_replacedReloadPending = false;
 };
 
 } // namespace vx

@@ -5,7 +5,6 @@
 #include "store/message_box.h"
 
 #include <sys/random.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -24,19 +23,6 @@ double instanceJitter() {
 }
 
 } // namespace
-
-FileStamp fileStampOf(const std::string& path) {
-    struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0)
-        return {};
-    FileStamp stamp;
-    stamp.device = st.st_dev;
-    stamp.inode = st.st_ino;
-    stamp.size = static_cast<std::uint64_t>(st.st_size);
-    stamp.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
-    stamp.valid = true;
-    return stamp;
-}
 
 NetworkFile::NetworkFile(ConfigRec& config, NetworkFileHost& host, QObject* parent)
     : QObject(parent), m_config(config), m_host(host), m_jitter(instanceJitter()) {
@@ -71,7 +57,7 @@ NetworkFile::Binding NetworkFile::followCurrentFile(const std::string& macroFile
 
 void NetworkFile::restoreBinding(const Binding& binding) {
     m_loading = false;
-    m_lock = LockFile(binding.lockPath, m_host.mainWindow());
+    m_lock = LockFile(binding.lockPath, m_host.mainWindow(), binding.macroFile);
     m_known = binding.knownCounter;
     m_knownValid = binding.knownValid;
     m_fileStamp = binding.stamp;
@@ -82,7 +68,7 @@ void NetworkFile::restoreBinding(const Binding& binding) {
 
 void NetworkFile::bind(const std::string& macroFile, bool readCounter) {
     m_macroFile = macroFile;
-    m_lock = LockFile(LockFileName(macroFile), m_host.mainWindow());
+    m_lock = LockFile(LockFileName(macroFile), m_host.mainWindow(), macroFile);
     m_bound = true;
     m_knownValid = false;
     m_seenLockTime = false;

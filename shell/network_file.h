@@ -12,6 +12,7 @@
 
 #include "platform/win_types.h"
 #include "store/config_rec.h"
+#include "store/file_access.h"
 #include "store/lock_file.h"
 
 #include <QObject>
@@ -34,15 +35,6 @@ public:
     // hot keys, buttons, schedule. False when it could not be opened.
     virtual bool reloadSharedFile() = 0;
 };
-
-// What a macro file looked like on disk: a writer replaces the file, so a new one has a new inode.
-struct FileStamp {
-    std::uint64_t device = 0, inode = 0, size = 0;
-    std::int64_t modifiedNs = 0;
-    bool valid = false;
-    friend bool operator==(const FileStamp&, const FileStamp&) = default;
-};
-FileStamp fileStampOf(const std::string& path);
 
 class NetworkFile : public QObject {
     Q_OBJECT

@@ -1,9 +1,10 @@
 #include "store/file_access.h"
 
+#include "platform/atomic_file.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,9 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <random>
 #include <vector>
 
 namespace vx {
@@ -41,6 +40,16 @@ struct stat statOf(int fd) {
     if (::fstat(fd, &st) != 0)
         throwErrno();
     return st;
+}
+
+FileStamp stampOf(const struct stat& st) {
+    FileStamp stamp;
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.size = static_cast<std::uint64_t>(st.st_size);
+    stamp.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    stamp.valid = true;
+    return stamp;
 }
 
 void lockWhole(int fd, FileAccess access) {
@@ -68,53 +77,6 @@ void writeFully(int fd, std::uint64_t offset, std::span<const std::uint8_t> byte
     }
 }
 
-// 64 fresh random bits from the kernel: no generator state that a forked process could share.
-std::uint64_t freshRandom() {
-    std::uint64_t value = 0;
-    if (::getrandom(&value, sizeof value, 0) != static_cast<ssize_t>(sizeof value))
-        value =
-            static_cast<std::uint64_t>(::getpid()) << 32 ^ static_cast<std::uint64_t>(std::random_device{}());
-    return value;
-}
-
-constexpr std::size_t kCopySuffixDigits = 16;
-constexpr std::string_view kCopyExtension = ".tmp";
-
-// A name nobody uses yet, opened with O_EXCL so two writers can never share one (and a link planted
-// under that name by another user of the folder is never followed), readable by its writer alone, and
-// flocked before anything is written to it.
-UniqueFd createUnique(const std::string& folder, const std::string& base, std::string& pathOut) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[kCopySuffixDigits + 1];
-        std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(freshRandom()));
-        std::string candidate = folder + "/." + base + "." + suffix + std::string(kCopyExtension);
-        UniqueFd fd(::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (fd) {
-            if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-                const int code = errno;
-                ::unlink(candidate.c_str());
-                throwErrno(code);
-            }
-            pathOut = std::move(candidate);
-            return fd;
-        }
-        if (errno != EEXIST)
-            throwErrno();
-    }
-    throwErrno(EEXIST);
-}
-
-// The umask, read without changing it (umask() can only be read by setting it).
-mode_t processUmask() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("Umask:", 0) == 0)
-            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
-    }
-    return 022;
-}
-
 int realFolderSync(int fd) {
     return ::fsync(fd);
 }
@@ -124,17 +86,21 @@ std::function<int(int)>& folderSync() {
     return sync;
 }
 
-// "." + base + "." + 16 lower-case hexadecimal digits + ".tmp"
-bool isCopyName(std::string_view name, std::string_view prefix) {
-    if (name.size() != prefix.size() + kCopySuffixDigits + kCopyExtension.size() ||
-        !name.starts_with(prefix) || !name.ends_with(kCopyExtension))
-        return false;
-    const std::string_view digits = name.substr(prefix.size(), kCopySuffixDigits);
-    return std::all_of(digits.begin(), digits.end(),
-                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+} // namespace
+
+FileStamp fileStampOf(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+        return {};
+    return stampOf(st);
 }
 
-} // namespace
+FileStamp fileStampOf(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return {};
+    return stampOf(st);
+}
 
 void throwErrno(int code) {
     throw std::system_error(code ? code : errno, std::generic_category());
@@ -206,10 +172,11 @@ void LockedFile::readAt(std::uint64_t offset, std::span<std::uint8_t> bytes) con
         throwErrno(EIO);
 }
 
-ReplacementFile::ReplacementFile(const std::string& target, const LockedFile* like)
-    : m_target(resolvedPath(target)) {
-    m_fd = createUnique(folderOf(m_target), baseNameOf(m_target), m_path);
-    m_mode = like ? (like->mode() & 07777) : (0666 & ~processUmask());
+ReplacementFile::ReplacementFile(const std::string& target, const LockedFile* like) : m_target(target) {
+    m_fd = UniqueFd(platform::createReplacement(m_target, m_path));
+    if (!m_fd)
+        throwErrno();
+    m_mode = like ? (like->mode() & 07777) : platform::newFileMode();
     // Best effort: only the superuser may give a file away; the mode is what matters.
     if (like && ::fchown(m_fd.get(), like->owner(), like->group()) != 0)
         errno = 0;
@@ -262,6 +229,8 @@ void ReplacementFile::prepareToPlace() {
     // Only now may others read it: the copy is complete.
     if (::fchmod(m_fd.get(), m_mode) != 0 || ::fsync(m_fd.get()) != 0)
         throwErrno();
+    // What stands at the target once it is renamed there: the rename changes neither inode nor time.
+    m_placed = fileStampOf(m_fd.get());
 }
 
 void ReplacementFile::placed(const std::string& target) {
@@ -358,7 +327,7 @@ void syncFolderOf(const std::string& path) {
 int removeStaleCopies(const std::string& path, std::chrono::seconds emptyAge) {
     const std::string target = resolvedPath(path);
     const std::string folder = folderOf(target);
-    const std::string prefix = "." + baseNameOf(target) + ".";
+    const std::string base = baseNameOf(target);
     const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
     if (!dir)
         return 0;
@@ -366,7 +335,7 @@ int removeStaleCopies(const std::string& path, std::chrono::seconds emptyAge) {
     int removed = 0;
     while (const dirent* entry = ::readdir(dir.get())) {
         const std::string_view name = entry->d_name;
-        if (!isCopyName(name, prefix))
+        if (!platform::isReplacementName(name, base))
             continue;
         const std::string copy = folder + "/" + std::string(name);
         UniqueFd fd(::open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));

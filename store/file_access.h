@@ -48,6 +48,19 @@ private:
     int m_fd = -1;
 };
 
+// What a file looked like on disk: which file it is (device, inode) and its size and time of change. Every
+// writer of a macro file replaces it, so another file, or the same one written over in place, differs.
+struct FileStamp {
+    std::uint64_t device = 0, inode = 0, size = 0;
+    std::int64_t modifiedNs = 0;
+    bool valid = false;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+// The stamp of the file at the path (a link followed); not valid when nothing is there.
+FileStamp fileStampOf(const std::string& path);
+// The stamp of an open file.
+FileStamp fileStampOf(int fd);
+
 enum class FileAccess {
     SharedRead,     // others may read too; fails while a writer owns the file
     ExclusiveWrite, // nobody else may have the file open through these classes
@@ -66,6 +79,7 @@ public:
     mode_t mode() const { return m_mode; }
     uid_t owner() const { return m_uid; }
     gid_t group() const { return m_gid; }
+    FileStamp stamp() const { return fileStampOf(fd()); }
     // Reads exactly bytes.size() bytes at the offset; a file that ends before is an EIO error.
     void readAt(std::uint64_t offset, std::span<std::uint8_t> bytes) const;
     // Reads up to bytes.size() bytes at the offset and returns how many were read.
@@ -80,9 +94,10 @@ private:
     gid_t m_gid = 0;
 };
 
-// A new, uniquely named file in the folder of a target path (created with O_EXCL, mode 0600, flocked),
-// that either replaces the target on commit() or is removed when destroyed uncommitted. Its name is
-// "." + the target's name + "." + 16 hexadecimal digits + ".tmp".
+// A new, uniquely named file in the folder of a target path (platform::createReplacement: O_EXCL, mode
+// 0600, flocked), that either replaces the target on commit() or is removed when destroyed uncommitted.
+// The commit renames it over the target's name itself: a caller that means the file a link there leads
+// to passes resolvedPath(target).
 class ReplacementFile {
 public:
     // On commit the file gets the permissions and, where allowed, the owner of `like` when given; else
@@ -101,6 +116,8 @@ public:
     // and flushes the folder. Once the rename succeeded the change is done: a failure to flush the
     // folder afterwards is logged, not thrown.
     void commit();
+    // After a commit: the stamp of the file that now stands at the target.
+    const FileStamp& placedStamp() const { return m_placed; }
     // As commit(), under another name in the same folder and never replacing an existing file: false
     // (and nothing changed) when a file of that name exists.
     bool commitIfAbsent(const std::string& target);
@@ -113,6 +130,7 @@ private:
     UniqueFd m_fd;
     mode_t m_mode = 0600;
     bool m_done = false;
+    FileStamp m_placed;
 };
 
 // The path of a file that exists: symbolic links resolved, so a replacement lands beside the real

@@ -1,5 +1,6 @@
 #include "store/lock_file.h"
 
+#include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "store/file_access.h"
 #include "store/message_box.h"
@@ -34,18 +35,11 @@ std::string systemReason(int code) {
     return std::error_code(code, std::generic_category()).message();
 }
 
-constexpr std::string_view kNotARegularFile = "The lock file is not a regular file.";
+constexpr std::string_view kLockFileNoun = "The lock file";
 
 // What is in the lock file's place when it cannot be used as a lock file at all.
 std::optional<std::string> refusedKind(const std::string& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0)
-        return std::nullopt;
-    if (S_ISLNK(st.st_mode))
-        return std::string("The lock file is a symbolic link, which Vexaro does not follow.");
-    if (!S_ISREG(st.st_mode))
-        return std::string(kNotARegularFile);
-    return std::nullopt;
+    return platform::refusedKind(path, kLockFileNoun);
 }
 
 // Faults told to the user, by lock file: each is told once until an access of that file succeeds.
@@ -210,8 +204,7 @@ bool LockFile::access(bool forWriting, const std::function<bool(LockRec&)>& deci
             bool writable = true;
             // Never through a link, and never blocking on a pipe: in a folder other users write, a
             // link planted in the lock file's place would have us write our record into a file of
-            // theirs (or of the victim's choosing). 0666 and the umask: the other users of a shared
-            // folder must be able to take the lock.
+            // theirs (or of the victim's choosing).
             constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
             UniqueFd fd(::open(m_path.c_str(), O_RDWR | O_CREAT | kFlags, 0666));
             if (!fd && !forWriting && (errno == EACCES || errno == EROFS || errno == EPERM)) {
@@ -229,7 +222,9 @@ bool LockFile::access(bool forWriting, const std::function<bool(LockRec&)>& deci
             if (::fstat(fd.get(), &opened) != 0)
                 throw LockFailure{true, systemReason(errno)};
             if (!S_ISREG(opened.st_mode))
-                throw LockFailure{!forWriting, std::string(kNotARegularFile), true};
+                throw LockFailure{!forWriting, std::string(kLockFileNoun) + " is not a regular file.", true};
+            if (writable)
+                shareLikeGuarded(fd.get(), opened);
             lockRecord(fd.get(), writable, m_lockWait);
             if ((::lstat(m_path.c_str(), &named) != 0 || !sameFile(opened, named)) && attempt < 5)
                 continue;
@@ -280,6 +275,19 @@ bool LockFile::access(bool forWriting, const std::function<bool(LockRec&)>& deci
             report(action, failure.reason);
         return false;
     }
+}
+
+void LockFile::shareLikeGuarded(int fd, const struct stat& lock) const {
+    struct stat guarded {};
+    if (m_guarded.empty() || lock.st_uid != ::geteuid() || ::stat(m_guarded.c_str(), &guarded) != 0)
+        return;
+    // Best effort: only a member of the group may give the file to it, and the bits are what matter.
+    if (lock.st_gid != guarded.st_gid && ::fchown(fd, static_cast<uid_t>(-1), guarded.st_gid) != 0)
+        errno = 0;
+    const mode_t mode = lock.st_mode & 07777;
+    const mode_t shared = mode | (guarded.st_mode & 0066);
+    if (shared != mode && ::fchmod(fd, shared) != 0)
+        errno = 0;
 }
 
 void LockFile::report(std::string_view action, std::string_view reason) {

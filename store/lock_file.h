@@ -23,6 +23,8 @@
 #include <string>
 #include <string_view>
 
+struct stat;
+
 namespace vx {
 
 struct LockRec {
@@ -51,15 +53,18 @@ std::string LockFileName(std::string_view macroFile);
 class LockFile {
 public:
     LockFile() = default;
-    explicit LockFile(std::string path, WindowHandle owner = 0) : m_path(std::move(path)), m_owner(owner) {}
+    // `guarded`: the macro file the lock file guards, whose users must all be able to take the lock.
+    explicit LockFile(std::string path, WindowHandle owner = 0, std::string guarded = {})
+        : m_path(std::move(path)), m_guarded(std::move(guarded)), m_owner(owner) {}
 
     const std::string& path() const { return m_path; }
     void setOwner(WindowHandle owner) { m_owner = owner; }
     // How long an access waits for another instance's access to end before it gives up.
     void setLockWait(std::chrono::milliseconds wait) { m_lockWait = wait; }
 
-    // Reads the record. A missing or empty file is created as newLockRec(), group-writable as the
-    // umask allows, so the other users of a shared folder can write it too.
+    // Reads the record. A missing or empty file is created as newLockRec(). Whoever may read or change
+    // the guarded macro file may read or change its lock file: the maker gives it the macro file's group
+    // and read and write bits, whatever his umask, and so mends a lock file of his that lacks them.
     bool ReadLockFile(LockRec& record);
     // Writes the record as the whole file.
     bool WriteLockFile(const LockRec& record);
@@ -72,8 +77,11 @@ public:
 private:
     bool access(bool forWriting, const std::function<bool(LockRec&)>& decide);
     void report(std::string_view action, std::string_view reason);
+    // Gives the open lock file, when it is ours, the group and the bits of the guarded file.
+    void shareLikeGuarded(int fd, const struct stat& lock) const;
 
     std::string m_path;
+    std::string m_guarded;
     WindowHandle m_owner = 0;
     std::chrono::milliseconds m_lockWait{3000};
 };

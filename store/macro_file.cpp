@@ -1,5 +1,6 @@
 #include "store/macro_file.h"
 
+#include "platform/atomic_file.h"
 #include "platform/text_codec.h"
 #include "store/macro_file_internal.h"
 #include "store/message_box.h"
@@ -87,8 +88,8 @@ constexpr FileOp kActiveOp{FileAccess::ExclusiveWrite,
                            {},
                            "Cannot continue modifying the specified macro.",
                            "change the activation status"};
-constexpr FileOp kPurgeOp{
-    FileAccess::ExclusiveWrite, {}, {}, {}, "Cannot continue purging the file.", "purge the file"};
+constexpr FileOp kPurgeOp{FileAccess::ExclusiveWrite, {},   {}, {}, "Cannot continue purging the file.",
+                          "purge the file",           false};
 
 std::span<std::uint8_t> bytesOf(MacroRecord& record) {
     return {reinterpret_cast<std::uint8_t*>(&record), sizeof record};
@@ -139,7 +140,13 @@ bool MacroFile::changeFile(const FileOp& op, bool copyOriginal, const std::funct
         const std::optional<LockedFile> file = checkedOpen(op, m_config.CurrentFile, header);
         if (!file)
             return false;
-        ReplacementFile copy(file->path(), &*file);
+        // Another file at the path would get our records by the slots of the file we loaded, over its own.
+        if (op.byLoadedIndex && m_loaded.valid && file->stamp() != m_loaded) {
+            fileReplaced();
+            return false;
+        }
+        // A link to the macro file stays a link: the new copy takes the place of the file it leads to.
+        ReplacementFile copy(resolvedPath(file->path()), &*file);
         if (copyOriginal)
             copy.copyFrom(*file);
         Change ctx{*file, header, copy};
@@ -147,11 +154,22 @@ bool MacroFile::changeFile(const FileOp& op, bool copyOriginal, const std::funct
         header.FileSize = static_cast<std::uint32_t>(copy.size());
         copy.writeAt(0, bytesOf(header));
         copy.commit();
+        m_loaded = copy.placedStamp();
         return true;
     } catch (const std::system_error& error) {
         showError(detail::ioErrorMessage(op.action, error));
         return false;
     }
+}
+
+void MacroFile::fileReplaced() {
+    std::string text = "The macro file, \"" + detail::shownName(m_config.CurrentFile) +
+                       "\", was replaced since it was opened.";
+    text += kLineBreak;
+    text += "The change was not saved; the file will be read again.";
+    showError(text);
+    if (m_replacedHandler)
+        m_replacedHandler();
 }
 
 bool MacroFile::changeRecords(const FileOp& op, std::span<const int> records,
@@ -170,29 +188,28 @@ bool MacroFile::changeRecords(const FileOp& op, std::span<const int> records,
 }
 
 bool MacroFile::CreateMacroFile(const std::string& name) {
-    try {
-        const std::filesystem::path folder = std::filesystem::path(name).parent_path();
-        if (!folder.empty()) {
-            std::error_code ec;
-            std::filesystem::create_directories(folder, ec);
-            if (ec)
-                throw std::system_error(ec);
-        }
-        ReplacementFile file(name);
+    std::string reason;
+    const std::filesystem::path folder = std::filesystem::path(name).parent_path();
+    std::error_code ec;
+    if (!folder.empty())
+        std::filesystem::create_directories(folder, ec);
+    if (ec) {
+        reason = ec.message();
+    } else {
         MacroFileHeader header = emptyMacroFileHeader();
-        file.writeAt(0, bytesOf(header));
-        header.FileSize = static_cast<std::uint32_t>(file.size());
-        file.writeAt(0, bytesOf(header));
-        file.commit();
-        return true;
-    } catch (const std::system_error& error) {
-        std::string text = "The following error occurred while attempting to create the file, \"" +
-                           detail::shownName(name) + "\":";
-        text += kLineBreak;
-        text += error.code().message();
-        showError(text);
-        return false;
+        header.FileSize = static_cast<std::uint32_t>(sizeof header);
+        const auto bytes = bytesOf(header);
+        // A name the user chose, maybe in a folder others write: never through a link standing there.
+        if (platform::writeUserFile(name, {reinterpret_cast<const char*>(bytes.data()), bytes.size()},
+                                    platform::newFileMode(), &reason))
+            return true;
     }
+    std::string text = "The following error occurred while attempting to create the file, \"" +
+                       detail::shownName(name) + "\":";
+    text += kLineBreak;
+    text += detail::shownName(reason);
+    showError(text);
+    return false;
 }
 
 bool MacroFile::ReadMacro(int record, MacroRecord& macro) {

@@ -47,6 +47,10 @@ public:
     // Network mode uses it so that an instance whose lock was taken over writes nothing.
     void setWriteGuard(std::function<bool()> guard) { m_writeGuard = std::move(guard); }
     WindowHandle owner() const { return m_owner; }
+    // Called when a change finds another file at the current file's path than the one whose index is
+    // loaded (renamed over it, or written over in place by another program): nothing was written and the
+    // user was told. The caller reads the file again, once the work it has in progress is given up.
+    void setReplacedHandler(std::function<void()> handler) { m_replacedHandler = std::move(handler); }
 
     // Opens a file and makes it current, asking the user what to do with a missing, invalid, older,
     // read-only or unrecognised file. A name that is not a full path is ignored for the default file,
@@ -152,11 +156,17 @@ private:
     void applyIndex(MacroIndex& index);
     // Warns, once per file in a run, when others than its owner may change the file just opened.
     void warnOthersMayWrite(const std::string& name);
+    // Tells the user that the current file is no longer the one loaded, and hands over to the handler.
+    void fileReplaced();
 
     HookShare& m_share;
     ConfigRec& m_config;
     WindowHandle m_owner = 0;
     std::function<bool()> m_writeGuard;
+    std::function<void()> m_replacedHandler;
+    // The file whose index is loaded, as it was then or as this object's last change left it: every
+    // change goes by slot, so it is made only to that very file.
+    FileStamp m_loaded;
     std::string m_defaultFile;
     std::vector<CategoryRec> m_categories;
     MacroFileError m_error;

@@ -25,6 +25,9 @@ struct FileOp {
     std::string_view corrupted;
     // What was being attempted: "save the macro".
     std::string_view action;
+    // The change goes by the slots or the categories of the loaded index, so it is made only to the
+    // very file that was loaded; a change worked out from the file alone (a purge) is made to any.
+    bool byLoadedIndex = true;
 };
 
 // A path as the message boxes show it (they take Windows-1252).

@@ -50,9 +50,11 @@ void MacroFile::applyIndex(MacroIndex& index) {
 bool MacroFile::LoadMacroIndex(const std::string& name) {
     MacroIndex index;
     bool loaded = false;
+    FileStamp stamp;
     try {
         MacroFileHeader header;
         if (const std::optional<LockedFile> file = checkedOpen(kIndexOp, name, header)) {
+            stamp = file->stamp();
             std::vector<std::uint8_t> bytes(recordOffset(header.CategoryCount, header.MacroCount + 1ULL));
             file->readAt(0, bytes);
             const int code = parseMacroIndex(bytes, file->size(), index);
@@ -69,6 +71,7 @@ bool MacroFile::LoadMacroIndex(const std::string& name) {
         return false;
     applyIndex(index);
     m_config.CurrentFile = name;
+    m_loaded = stamp;
     // A file read anew is a change the hook hears of even where its hot keys are the same: it tries
     // again the combinations another program held.
     NotifyHookLibrary(m_share);

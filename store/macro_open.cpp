@@ -7,6 +7,7 @@
 #include "store/settings.h"
 #include "store/text_format.h"
 
+#include "platform/atomic_file.h"
 #include "platform/text_codec.h"
 
 #include <sys/stat.h>
@@ -260,12 +261,23 @@ private:
                 return;
         }
         if (backup.backup) {
-            try {
-                copyFileReplacing(m_name, *backup.backup);
-            } catch (const std::system_error& error) {
-                // Without the backup the user asked for, the older file must not be converted away.
-                ShowMessageBox(m_file.owner(), detail::ioErrorMessage("convert the file", error), kProduct,
-                               mb::Ok | mb::IconError);
+            // Without the backup the user asked for, the older file must not be converted away.
+            std::optional<std::string> failure;
+            // A name the user chose, maybe in a folder others write: a link there is never followed.
+            const std::string shown = "The backup file, \"" + detail::shownName(*backup.backup) + "\",";
+            if (std::optional<std::string> refusal = platform::refusedKind(*backup.backup, shown)) {
+                failure = "The following error occurred while attempting to convert the file:";
+                *failure += kLineBreak;
+                *failure += *refusal;
+            } else {
+                try {
+                    copyFileReplacing(m_name, *backup.backup);
+                } catch (const std::system_error& error) {
+                    failure = detail::ioErrorMessage("convert the file", error);
+                }
+            }
+            if (failure) {
+                ShowMessageBox(m_file.owner(), *failure, kProduct, mb::Ok | mb::IconError);
                 if (!cancelled)
                     failed();
                 return;

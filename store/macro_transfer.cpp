@@ -1,5 +1,6 @@
 #include "store/macro_transfer.h"
 
+#include "platform/atomic_file.h"
 #include "store/macro_file_format.h"
 #include "store/old_macro_format.h"
 
@@ -140,24 +141,16 @@ bool sameFile(const std::string& a, const std::string& b) {
 }
 
 bool writeExportFile(const std::string& path, std::span<const MacroRecord> records, std::string& error) {
-    try {
-        const std::string target = resolvedPath(path);
-        // Copies of this target that writers killed mid-export left behind: nothing else removes them.
-        removeStaleCopies(target);
-        ReplacementFile file(target);
-        MacroFileHeader header = emptyMacroFileHeader();
-        file.writeAt(0, std::span(reinterpret_cast<const std::uint8_t*>(&header), sizeof header));
-        for (const MacroRecord& record : records)
-            file.append(std::span(reinterpret_cast<const std::uint8_t*>(&record), sizeof record));
-        header.MacroCount = static_cast<std::uint32_t>(records.size());
-        header.FileSize = static_cast<std::uint32_t>(file.size());
-        file.writeAt(0, std::span(reinterpret_cast<const std::uint8_t*>(&header), sizeof header));
-        file.commit();
-        return true;
-    } catch (const std::system_error& e) {
-        error = e.code().message();
+    MacroFileHeader header = emptyMacroFileHeader();
+    header.MacroCount = static_cast<std::uint32_t>(records.size());
+    header.FileSize = static_cast<std::uint32_t>(sizeof header + records.size_bytes());
+    std::string bytes(reinterpret_cast<const char*>(&header), sizeof header);
+    bytes.append(reinterpret_cast<const char*>(records.data()), records.size_bytes());
+    if (!platform::writeUserFile(path, bytes, platform::newFileMode(), &error))
         return false;
-    }
+    // Copies of this target that writers killed mid-export left behind: nothing else removes them.
+    removeStaleCopies(path);
+    return true;
 }
 
 } // namespace vx

@@ -61,9 +61,10 @@ private:
 // does not exist.
 bool sameFile(const std::string& a, const std::string& b);
 
-// Writes a new macro file holding the records in order and no categories, in place of any file at the
-// path (the file a link there leads to): written beside it and renamed over it, so a failure leaves what
-// was there. False with the reason in error.
+// Writes a new macro file holding the records in order and no categories, in place of a file at the
+// path: written beside it and renamed over it, so a failure leaves what was there. A link or anything
+// else but a regular file at the path is refused (platform::writeUserFile). False with the reason in
+// error.
 bool writeExportFile(const std::string& path, std::span<const MacroRecord> records, std::string& error);
 
 } // namespace vx

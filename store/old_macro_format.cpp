@@ -216,7 +216,7 @@ bool MacroFile::ConvertOldMacroFile(std::string& name) {
         }
 
         const std::string target = convertedFileName(name);
-        ReplacementFile work(target);
+        ReplacementFile work(resolvedPath(target));
         MacroFileHeader header = emptyMacroFileHeader();
         work.writeAt(0, {reinterpret_cast<const std::uint8_t*>(&header), sizeof header});
         OldMacroRecord record;

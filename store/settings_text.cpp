@@ -294,7 +294,7 @@ bool ExportSettings(ConfigRec& config, const std::string& file) {
                              registryKeyText(RootKey::LocalMachine, kSettingsKey, true) +
                              registryKeyText(RootKey::CurrentUser, kGuideKey, true);
     std::string error;
-    if (platform::writeFileAtomically(file, text, 0644, &error))
+    if (platform::writeUserFile(file, text, 0644, &error))
         return true;
     ShowMessageBox(0,
                    "Could not complete the export due to the following error:" + std::string(kBreak) + error,

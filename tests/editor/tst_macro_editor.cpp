@@ -15,6 +15,7 @@
 #include "tests/editor/dialog_driver.h"
 #include "tests/support/fake_hook_library.h"
 #include "tests/support/files.h"
+#include "tests/support/pdf_printer.h"
 #include "tests/support/scripted_file_dialogs.h"
 #include "tests/support/scripted_message_boxes.h"
 #include "tests/support/temp_registry.h"
@@ -92,20 +93,6 @@ bool laidOut(const QWidget& w) {
     };
     return parent && holds(parent->layout());
 }
-
-class PdfPrinter final : public PrintDialogPresenter {
-public:
-    explicit PdfPrinter(QString path) : m_path(std::move(path)) { installPrintDialogPresenter(this); }
-    ~PdfPrinter() override { installPrintDialogPresenter(nullptr); }
-    bool setUp(QPrinter& printer, QWidget*) override {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(m_path);
-        return true;
-    }
-
-private:
-    QString m_path;
-};
 
 int pdfPages(const QByteArray& pdf) {
     static const QRegularExpression page(QStringLiteral("/Type\\s*/Page[^s]"));
@@ -667,6 +654,41 @@ private slots:
         }
         QCOMPARE(saveFails(), 0);
         QCOMPARE(fileBytes(), damaged);
+    }
+
+    // Another user renames his own file over the open macro file while a change waits in the editor:
+    // Ctrl+S writes nothing into his file and says why; the file is read again and the editor keeps the
+    // change, which the next save adds to his file as a new macro, his own macros untouched.
+    void aFileReplacedUnderTheEditorIsToldAndNeverWrittenBySlot() {
+        startWithTwo();
+        open(0);
+        typeText(memo(), u"Dear all, "_qs);
+        const QString his = temp->filePath(u"his.vxm"_qs);
+        const std::vector<MacroRecord> hisMacros{macro("First", "Ctrl+Alt+Shift+F", "one"),
+                                                 macro("Second", "Ctrl+Alt+Shift+G", "two"),
+                                                 macro("Third", "Ctrl+Alt+Shift+H", "three")};
+        QVERIFY(WriteNewMacroFile(his.toStdString(), hisMacros));
+        const QByteArray hisBytes = readWholeFile(his);
+        QCOMPARE(::rename(QFile::encodeName(his).constData(), QFile::encodeName(path).constData()), 0);
+
+        save();
+        QCOMPARE(fileBytes(), hisBytes);
+        QCOMPARE(boxes->shown().size(), std::size_t(1));
+        QCOMPARE(boxes->shown()[0].text, "The macro file, \"" + path.toStdString() +
+                                             "\", was replaced since it was opened.\n\r"
+                                             "The change was not saved; the file will be read again.");
+        QTRY_COMPARE(share->MacroCount, 3);
+        QCOMPARE(list()->model()->rowCount(), 3);
+        QVERIFY(editor());
+        QVERIFY(editor()->modified());
+        QVERIFY(!editor()->existingMacro());
+        QCOMPARE(memo()->toPlainText(), u"Dear all, Best regards,\nAnn\u2401"_qs);
+
+        save();
+        QCOMPARE(share->MacroCount, 4);
+        QCOMPARE(fileBytes().left(18 + 3 * int(sizeof(MacroRecord))).mid(18), hisBytes.mid(18));
+        QCOMPARE(text(record(4)), QByteArray("Dear all, Best regards,\r\nAnn\x01"));
+        QCOMPARE(boxes->shown().size(), std::size_t(1));
     }
 
     void scopeNeedsAWindowChosenThroughItsDialog() {

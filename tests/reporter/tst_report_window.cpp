@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -495,6 +496,58 @@ private slots:
         QVERIFY(existing.open(QIODevice::ReadOnly));
         QCOMPARE(existing.readAll(), QByteArray("mine"));
         QVERIFY(QFile::exists(temp.filePath(u"other.txt"_qs)));
+    }
+
+    // A name in a folder others may write: a link, a pipe or a folder planted there is refused with a
+    // word, and neither it nor the file a link leads to changes; a pipe never holds faultpost up.
+    void savingRefusesWhatIsNotAFile_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::addRow("link") << u"link"_qs
+                              << u"The file is a symbolic link, which Vexaro does not follow."_qs;
+        QTest::addRow("pipe") << u"pipe"_qs << u"The file is not a regular file."_qs;
+        QTest::addRow("folder") << u"folder"_qs << u"The file is not a regular file."_qs;
+    }
+    void savingRefusesWhatIsNotAFile() {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        completeContact();
+        QVERIFY(QDir(temp.path()).mkpath(u"shared"_qs));
+        const QString victim = temp.filePath(u"notes.txt"_qs);
+        QVERIFY(QFile(victim).open(QIODevice::WriteOnly | QIODevice::Truncate));
+        const QString name = temp.filePath(u"shared/report.txt"_qs);
+        const QByteArray encoded = QFile::encodeName(name);
+        QFile::remove(name);
+        if (kind == u"link")
+            QVERIFY(QFile::link(victim, name));
+        else if (kind == u"pipe")
+            QCOMPARE(::mkfifo(encoded.constData(), 0666), 0);
+        else
+            QVERIFY(QDir().mkdir(name));
+        struct stat before {};
+        QCOMPARE(::lstat(encoded.constData(), &before), 0);
+        files->setNextFileName(name.toStdString());
+        auto w = window();
+        w->show();
+        comment(*w, u"x"_qs);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!w->SendViaSaveFile());
+        QVERIFY(clock.elapsed() < 2000);
+        QCOMPARE(boxes->shown().size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(boxes->shown()[0].text),
+                 u"The report could not be saved as "_qs + name + u":\r\n"_qs + reason);
+        struct stat after {};
+        QCOMPARE(::lstat(encoded.constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(QFileInfo(victim).size(), qint64(0));
+        QCOMPARE(QDir(temp.filePath(u"shared"_qs))
+                     .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{u"report.txt"_qs});
+        if (kind == u"folder")
+            QDir(name).removeRecursively();
+        else
+            QFile::remove(name);
     }
 
     // The report goes on the clipboard as the saved copy has it, characters outside Windows-1252 too.

@@ -14,6 +14,7 @@
 #include "tests/editor/dialog_driver.h"
 #include "tests/shell/main_window_session.h"
 #include "tests/support/files.h"
+#include "tests/support/pdf_printer.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -58,28 +59,6 @@ MacroRecord hourly(std::string_view nickname) {
     r.Indefinite = 1;
     return r;
 }
-
-// The print dialog answered: a PDF file, so many copies; `during` runs while it is "shown".
-class PdfPrinter final : public PrintDialogPresenter {
-public:
-    PdfPrinter(QString path, int copies) : m_path(std::move(path)), m_copies(copies) {
-        installPrintDialogPresenter(this);
-    }
-    ~PdfPrinter() override { installPrintDialogPresenter(nullptr); }
-    std::function<void()> during;
-    bool setUp(QPrinter& printer, QWidget*) override {
-        if (during)
-            during();
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(m_path);
-        printer.setCopyCount(m_copies);
-        return true;
-    }
-
-private:
-    QString m_path;
-    int m_copies;
-};
 
 QString run(const QString& program, const QStringList& arguments) {
     QProcess process;
@@ -431,7 +410,8 @@ private slots:
 
     void aPrinterThatCannotPrintIsTold() {
         startWithThree();
-        PdfPrinter printer(path("no such folder/list.pdf"), 1);
+        PdfPrinter printer({}, 1);
+        printer.printerName = u"No Such Printer"_qs;
         action("MenuPrint")->trigger();
         QCOMPARE(boxes->shown().size(), std::size_t(1));
         QCOMPARE(boxes->shown()[0].caption, std::string("Error"));

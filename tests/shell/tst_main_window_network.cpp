@@ -10,6 +10,7 @@
 #include "store/hot_keys.h"
 #include "store/settings.h"
 #include "tests/support/fake_hook_library.h"
+#include "tests/support/files.h"
 #include "tests/support/scripted_message_boxes.h"
 #include "tests/support/scripted_yes_no.h"
 #include "tests/support/temp_registry.h"
@@ -175,6 +176,48 @@ private slots:
         QCOMPARE(rows.isEmpty() ? -1 : rows.front().row(), selectedAfter);
         QVERIFY(!ann.window->FileInUse()); // the next try claims the lock
         ann.window->ReleaseSyncFile(0);
+    }
+
+    // A file renamed over the shared file outside the lock (no change counted) is not another instance's
+    // change: the claim goes through, and the write finds another file than the one loaded. It writes
+    // nothing into it, says so, reads it again and gives the lock back unchanged; the next try adds to
+    // the file read, and another instance's counted change keeps its own notice alone.
+    void aFileRenamedOverTheSharedFileIsNeverWrittenBySlot() {
+        User ann(file, true), bob(file, true);
+        QVERIFY(ann.addMacro("one", 10000, "x"));
+        QVERIFY(ann.addMacro("two", 10000, "x"));
+        const std::string his = folder->filePath(u"his.vxm"_qs).toStdString();
+        std::vector<MacroRecord> hisMacros(3);
+        for (std::size_t i = 0; i < hisMacros.size(); ++i)
+            hisMacros[i].Nickname = std::string_view(i == 0 ? "first" : i == 1 ? "second" : "third");
+        QVERIFY(WriteNewMacroFile(his, hisMacros));
+        const QByteArray hisBytes = test::readWholeFile(QString::fromStdString(his));
+        QCOMPARE(::rename(his.c_str(), file.c_str()), 0);
+        const std::uint32_t counter = lockRecord().ChangeCounter;
+
+        boxes->clear();
+        QVERIFY(!ann.addMacro("three", 10000, "x"));
+        QCOMPARE(test::readWholeFile(QString::fromStdString(file)), hisBytes);
+        QCOMPARE(boxes->shown().size(), std::size_t(1));
+        QCOMPARE(boxes->shown()[0].text, "The macro file, \"" + file +
+                                             "\", was replaced since it was opened.\n\r"
+                                             "The change was not saved; the file will be read again.");
+        QTRY_COMPARE(ann.rows(), 3);
+        QCOMPARE(std::uint16_t(lockRecord().State), kLockFree);
+        QCOMPARE(std::uint32_t(lockRecord().ChangeCounter), counter);
+
+        QVERIFY(ann.addMacro("three", 10000, "x"));
+        QCOMPARE(test::readWholeFile(QString::fromStdString(file)).mid(18, 3 * int(sizeof(MacroRecord))),
+                 hisBytes.mid(18));
+        QCOMPARE(ann.rows(), 4);
+        // Bob learns of Ann's counted change by its own notice, and his next change goes through.
+        boxes->clear();
+        QVERIFY(!bob.addMacro("four", 10000, "x"));
+        QCOMPARE(boxes->shown().size(), std::size_t(1));
+        QCOMPARE(boxes->shown()[0].text, std::string(kChanged));
+        QVERIFY(bob.addMacro("four", 10000, "x"));
+        QCOMPARE(bob.rows(), 5);
+        QCOMPARE(boxes->shown().size(), std::size_t(1));
     }
 
     void networkModeFromTheCommandLineReadsTheLock() {

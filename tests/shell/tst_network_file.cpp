@@ -18,10 +18,15 @@
 #include "shell/network_file.h"
 #include "store/macro_file.h"
 #include "tests/support/scripted_message_boxes.h"
+#include "tests/support/unprivileged.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -382,6 +387,93 @@ private slots:
         QCoreApplication::processEvents();
         Instance reader(file, false);
         QCOMPARE(reader.macroCount(), 2);
+    }
+
+    // The lock file is made by whichever user takes it first, under his umask; the next user of a file
+    // his group may change must be able to take the lock too. It gets the macro file's group and its
+    // read and write bits (an older lock file of its maker's is mended at his next look); where it still
+    // cannot be written, each try is refused with one message. The other user runs as "nobody", in the
+    // folder's group.
+    void theNextUserOfAGroupFileCanTakeTheLock_data() {
+        QTest::addColumn<int>("umask");
+        QTest::addColumn<int>("fileMode");
+        QTest::addColumn<QString>("lockBefore"); // "new", or an older lock file: "ours 644", "theirs 644"
+        QTest::addColumn<int>("lockMode");
+        QTest::addColumn<bool>("nextUserEdits");
+        QTest::addRow("umask 022, group file") << 022 << 0664 << u"new"_qs << 0664 << true;
+        QTest::addRow("umask 077, group file") << 077 << 0660 << u"new"_qs << 0660 << true;
+        QTest::addRow("umask 002, group file") << 002 << 0664 << u"new"_qs << 0664 << true;
+        QTest::addRow("umask 022, the owner's file alone") << 022 << 0644 << u"new"_qs << 0644 << false;
+        QTest::addRow("an older lock file, mended by its maker")
+            << 022 << 0664 << u"ours 644"_qs << 0664 << true;
+        QTest::addRow("an older lock file of another user's")
+            << 022 << 0664 << u"theirs 644"_qs << 0644 << false;
+    }
+    void theNextUserOfAGroupFileCanTakeTheLock() {
+        QFETCH(int, umask);
+        QFETCH(int, fileMode);
+        QFETCH(QString, lockBefore);
+        QFETCH(int, lockMode);
+        QFETCH(bool, nextUserEdits);
+        constexpr gid_t kGroup = 65534; // the group of "nobody", who plays the next user
+        const QByteArray folder = QFile::encodeName(share->path());
+        QCOMPARE(::chown(folder.constData(), 0, kGroup), 0);
+        QCOMPARE(::chmod(folder.constData(), 02775), 0);
+        QCOMPARE(::chown(file.c_str(), 0, kGroup), 0);
+        QCOMPARE(::chmod(file.c_str(), static_cast<mode_t>(fileMode)), 0);
+        if (lockBefore != u"new") {
+            QVERIFY(LockFile(lockFile).WriteLockFile(newLockRec()));
+            QCOMPARE(::chmod(lockFile.c_str(), 0644), 0);
+            if (lockBefore.startsWith(u"theirs"))
+                QCOMPARE(::chown(lockFile.c_str(), 1, 1), 0);
+        }
+        const mode_t old = ::umask(static_cast<mode_t>(umask));
+        {
+            // The first user opens the file and changes it.
+            Instance first(file);
+            QVERIFY(!first.net.FileInUse());
+            QVERIFY(first.appendMacro("first"));
+            first.net.ReleaseSyncFile(1);
+        }
+        ::umask(old);
+        QVERIFY(boxes->shown().empty());
+
+        const int result = test::runUnprivileged([&] {
+            Instance next(file);
+            const auto lockBoxes = [&] {
+                return std::count_if(
+                    boxes->shown().begin(), boxes->shown().end(),
+                    [&](const test::ShownBox& b) { return b.text.find(lockFile) != std::string::npos; });
+            };
+            if (lockBoxes() != 0)
+                return 1; // looking at the lock needs no writing
+            if (!nextUserEdits) {
+                // Two tries, one message each: the reason, and nothing written.
+                for (int attempt = 1; attempt <= 2; ++attempt) {
+                    if (!next.net.FileInUse())
+                        return 2;
+                    if (lockBoxes() != attempt ||
+                        boxes->shown().back().text.find("Permission denied") == std::string::npos)
+                        return 3;
+                }
+                return 0;
+            }
+            if (next.net.FileInUse() || !next.appendMacro("next"))
+                return 4;
+            next.net.ReleaseSyncFile(1);
+            return lockBoxes() == 0 && !next.net.holdsLock() ? 0 : 5;
+        });
+        if (result == test::kCannotDropRights)
+            QSKIP("cannot drop root rights here");
+        QCOMPARE(result, 0);
+        const LockRec record = lockRecord();
+        QCOMPARE(std::uint16_t(record.State), kLockFree);
+        QCOMPARE(std::uint32_t(record.ChangeCounter), nextUserEdits ? 3u : 2u);
+        struct stat lock {};
+        QCOMPARE(::stat(lockFile.c_str(), &lock), 0);
+        QCOMPARE(int(lock.st_mode & 07777), lockMode);
+        if (!lockBefore.startsWith(u"theirs"))
+            QCOMPARE(lock.st_gid, kGroup);
     }
 
     void interleavedEditsOfTwoInstancesAreAllKept() {

@@ -438,6 +438,89 @@ private slots:
         QVERIFY(env->boxes.shown().empty());
     }
 
+    // Every change goes by the slots (or the category table) of the file whose index is loaded: once
+    // another file stands at the path, renamed over it or written over in place, the change is refused
+    // with a word and that file stays as it is; the caller is asked to read the file again, and the change
+    // goes to the file read. A purge, worked out from the file alone, is made to whichever file is there.
+    void aChangeGoesOnlyToTheFileThatWasLoaded_data() {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("refused");
+        for (const char* op : {"rewrite", "append", "delete", "activation", "new category"})
+            for (const char* how : {"renamed over", "written over in place"})
+                QTest::addRow("%s, %s", op, how)
+                    << QString::fromLatin1(op) << QString::fromLatin1(how) << true;
+        QTest::addRow("purge, renamed over") << u"purge"_qs << u"renamed over"_qs << false;
+    }
+    void aChangeGoesOnlyToTheFileThatWasLoaded() {
+        QFETCH(QString, op);
+        QFETCH(QString, how);
+        QFETCH(bool, refused);
+        FixtureMacro a, b, c, x, y, z;
+        b.nickname = "B";
+        c.nickname = "C";
+        x.nickname = "his first";
+        y.nickname = "his second";
+        z.nickname = "his third";
+        z.deleted = 1;
+        const QString p = env->loaded(validFile({a, b, c}));
+        int handled = 0;
+        env->file.setReplacedHandler([&] { ++handled; });
+        // The loaded file's own changes keep it the file loaded.
+        QVERIFY(env->file.SetMacroActive(2, false));
+        QVERIFY(env->file.SetMacroActive(2, true));
+
+        const QByteArray his = validFile({x, y, z});
+        if (how == u"renamed over") {
+            QVERIFY(writeAll(env->path(u"his.vxm"_qs), his));
+            QCOMPARE(::rename(QFile::encodeName(env->path(u"his.vxm"_qs)).constData(),
+                              QFile::encodeName(p).constData()),
+                     0);
+        } else {
+            QVERIFY(writeAll(p, his));
+        }
+        const auto change = [&] {
+            MacroRecord record{};
+            record.Nickname = std::string_view("mine");
+            if (op == u"rewrite")
+                return env->file.WriteMacro(1, record);
+            if (op == u"append") {
+                env->share->MacroCount = env->share->MacroCount + 1;
+                return env->file.WriteMacro(-1, record);
+            }
+            if (op == u"delete")
+                return env->file.DeleteMacro(1, true);
+            if (op == u"activation")
+                return env->file.SetMacroActive(1, false);
+            if (op == u"new category") {
+                CategoryRec category{};
+                category.Name = std::string_view("Mine");
+                return env->file.AddCategory(category) != 0;
+            }
+            return env->file.PurgeMacroFile();
+        };
+        QCOMPARE(change(), !refused);
+        if (!refused) {
+            VX_COMPARE_BYTES(readAll(p), validFile({x, y}));
+            QCOMPARE(handled, 0);
+            QVERIFY(env->boxes.shown().empty());
+            return;
+        }
+        VX_COMPARE_BYTES(readAll(p), his);
+        QCOMPARE(handled, 1);
+        QCOMPARE(env->boxes.shown().size(), std::size_t(1));
+        QCOMPARE(env->lastBox(), u"The macro file, \""_qs + p + u"\", was replaced since it was opened."_qs +
+                                     kLB + u"The change was not saved; the file will be read again."_qs);
+        QCOMPARE(int(env->share->MacroCount), 3); // an append gives its slot back
+        QCOMPARE(env->folderEntries(), QStringList{u"m.vxm"_qs});
+
+        // Read again, the file takes the change.
+        QVERIFY(env->file.LoadMacroIndex(p.toStdString()));
+        QCOMPARE(env->config->Nickname[0], std::string("his first"));
+        QVERIFY(change());
+        QCOMPARE(handled, 1);
+    }
+
     void purgeDropsOnlyRecordsDeletedForGood() {
         FixtureMacro keep, inBin, gone, last;
         keep.nickname = "keep";

@@ -225,6 +225,13 @@ private slots:
             << u"older"_qs << false << false << L{IDYES, IDYES, IDOK, IDNO} << S{u"old.vx2"_qs}
             << S{kAskConvert, kOfferBackup, sameBackup, kOfferBackup} << loaded << u"old.VXM"_qs
             << u"old1"_qs;
+        // A name in a folder others write may hold a link to a file of the user's: never written through.
+        QTest::addRow("backup onto a link refused: not converted")
+            << u"older, backup a link"_qs << false << false << L{IDYES, IDYES, IDOK} << S{u"backup.bak"_qs}
+            << S{kAskConvert, kOfferBackup,
+                 u"The following error occurred while attempting to convert the file:"_qs + kLB +
+                     u"The backup file, \"%3\", is a symbolic link, which Vexaro does not follow."_qs}
+            << cancelled << u"previous.vxm"_qs << u"previous"_qs;
         QTest::addRow("older format, converted name taken")
             << u"older, name taken"_qs << false << false << L{IDYES, IDNO} << S{}
             << S{kAskConvert, kOfferBackup} << loaded << u"old (2).VXM"_qs << u"old1"_qs;
@@ -304,6 +311,11 @@ private slots:
             QVERIFY(writeAll(name, original));
             if (setup.endsWith(QLatin1String("taken")))
                 QVERIFY(writeAll(env->path(QStringLiteral("old.VXM")), named("existing")));
+            if (setup.endsWith(QLatin1String("backup a link"))) {
+                QVERIFY(writeAll(env->path(QStringLiteral("notes.txt")), "mine"));
+                QVERIFY(QFile::link(env->path(QStringLiteral("notes.txt")),
+                                    env->path(QStringLiteral("backup.bak"))));
+            }
         } else if (setup == QLatin1String("unrecognised")) {
             name = env->path(QStringLiteral("junk.vxm"));
             original = QByteArray(777, '\x7f');
@@ -338,7 +350,9 @@ private slots:
             shown << QString::fromStdString(b.text);
         QStringList expected;
         for (QString t : texts)
-            expected << t.replace(QLatin1String("%1"), name).replace(QLatin1String("%2"), defaultFile);
+            expected << t.replace(QLatin1String("%1"), name)
+                            .replace(QLatin1String("%2"), defaultFile)
+                            .replace(QLatin1String("%3"), env->path(QStringLiteral("backup.bak")));
         QCOMPARE(shown, expected);
         QCOMPARE(env->boxes.unanswered(), 0);
         for (const ShownBox& b : env->boxes.shown()) {
@@ -379,13 +393,18 @@ private slots:
             const bool converted =
                 QFileInfo::exists(env->path(QStringLiteral("old.VXM"))) && !QFileInfo::exists(name);
             QCOMPARE(converted, answers[0] == IDYES && !(atStartup && answers[1] == IDCANCEL) &&
-                                    !setup.endsWith(QLatin1String("too many")));
+                                    !setup.endsWith(QLatin1String("too many")) &&
+                                    !setup.endsWith(QLatin1String("backup a link")));
             if (!converted)
                 QCOMPARE(readAll(name), original);
             if (tag.contains(QLatin1String("after a backup")))
                 QCOMPARE(readAll(env->path(QStringLiteral("backup.bak"))), original);
             if (setup.endsWith(QLatin1String("taken")))
                 QCOMPARE(readAll(env->path(QStringLiteral("old.VXM"))), named("existing"));
+            if (setup.endsWith(QLatin1String("backup a link"))) {
+                QCOMPARE(readAll(env->path(QStringLiteral("notes.txt"))), QByteArray("mine"));
+                QVERIFY(QFileInfo(env->path(QStringLiteral("backup.bak"))).isSymLink());
+            }
         }
         if (setup == QLatin1String("unrecognised") || setup == QLatin1String("wrong version") ||
             setup == QLatin1String("corrupt") || setup == QLatin1String("default unrecognised"))

@@ -204,16 +204,18 @@ private slots:
                                        u".team.export.vxm.fedcba9876543210.tmp"_qs, u"team.export.vxm"_qs}));
     }
 
-    // Exporting to a link writes the file it leads to, and the link stays; a failure leaves what was there.
-    void anExportGoesThroughALinkAndFailsWithoutDamage() {
+    // A link at the name may be another user's, leading to a file of the user's: it is refused, stays a
+    // link, and the file it leads to is untouched; a failure leaves what was there.
+    void anExportRefusesALinkAndFailsWithoutDamage() {
         const QString target = write(u"target.vxm"_qs, "old");
         const QString link = dir.filePath(u"to-target.vxm"_qs);
         QVERIFY(QFile::link(target, link));
         std::string error;
         const std::vector<MacroRecord> one{toRecord(FixtureMacro{})};
-        QVERIFY(writeExportFile(link.toStdString(), one, error));
+        QVERIFY(!writeExportFile(link.toStdString(), one, error));
+        QCOMPARE(error, std::string("The file is a symbolic link, which Vexaro does not follow."));
         QVERIFY(QFileInfo(link).isSymLink());
-        VX_COMPARE_BYTES(readAll(target), validFile({FixtureMacro{}}));
+        QCOMPARE(readAll(target), QByteArray("old"));
 
         QVERIFY(!writeExportFile(dir.filePath(u"no/such/folder/x.vxm"_qs).toStdString(), one, error));
         QCOMPARE(error, std::string("No such file or directory"));

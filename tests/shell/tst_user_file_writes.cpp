@@ -1,0 +1,282 @@
+// Files written under a name the user gives, in a folder others may write: the macro export, the listing,
+// the settings export, the printed list and macro in a PDF file, the editor's text file and a new macro
+// file, each through the main window as a user reaches it. A symbolic link, a pipe or a folder standing at
+// the name is refused with a word: the thing at the name stays as it was, the file a link leads to is
+// untouched byte for byte, no temporary file is left behind, and a pipe never holds the program up.
+
+#include "editor/print_dialog.h"
+#include "platform/sim/sim_desktop.h"
+#include "shell/main_win.h"
+#include "store/hot_keys.h"
+#include "store/macro_file.h"
+#include "tests/editor/dialog_driver.h"
+#include "tests/support/fake_hook_library.h"
+#include "tests/support/files.h"
+#include "tests/support/pdf_printer.h"
+#include "tests/support/scripted_file_dialogs.h"
+#include "tests/support/scripted_message_boxes.h"
+#include "tests/support/temp_registry.h"
+
+#include <QAction>
+#include <QDir>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <thread>
+
+using namespace vx;
+using namespace vx::test;
+
+namespace {
+
+// Opens a pipe's reading end once the deadline passed, so a writer stuck opening it goes on; says
+// whether it had to.
+class PipeRescue {
+public:
+    PipeRescue(const QString& pipe, std::chrono::milliseconds deadline)
+        : m_thread([this, path = QFile::encodeName(pipe), deadline] {
+              const auto until = std::chrono::steady_clock::now() + deadline;
+              while (!m_finished && std::chrono::steady_clock::now() < until)
+                  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+              if (m_finished)
+                  return;
+              m_rescued = true;
+              const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+              if (fd < 0)
+                  return;
+              char buffer[4096];
+              while (!m_finished) {
+                  if (::read(fd, buffer, sizeof buffer) <= 0)
+                      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+              }
+              ::close(fd);
+          }) {}
+    ~PipeRescue() { finish(); }
+    // True when the writer was held up on the pipe.
+    bool finish() {
+        m_finished = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_rescued;
+    }
+
+private:
+    std::atomic<bool> m_finished{false}, m_rescued{false};
+    std::thread m_thread;
+};
+
+MacroRecord macro(std::string_view nickname, std::string_view key, std::string_view text) {
+    MacroRecord r{};
+    r.Nickname = nickname;
+    r.HotKey = *hotKeyCodeOf(key);
+    r.Scope = ScopeGlobal;
+    r.Enabled = 1;
+    r.setText(text);
+    return r;
+}
+
+// What stands at a path, as lstat sees it, and where a link there leads.
+struct Standing {
+    mode_t type = 0;
+    QString linkTarget;
+    friend bool operator==(const Standing&, const Standing&) = default;
+};
+Standing standingAt(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {st.st_mode & S_IFMT, S_ISLNK(st.st_mode) ? QFile::symLinkTarget(path) : QString()};
+}
+
+} // namespace
+
+class TestUserFileWrites : public QObject {
+    Q_OBJECT
+
+    sim::Desktop& desk = sim::desktop();
+    std::unique_ptr<TempRegistry> registry;
+    std::unique_ptr<ScriptedMessageBoxes> boxes;
+    std::unique_ptr<ScriptedFileDialogs> files;
+    std::unique_ptr<QTemporaryDir> temp;
+    ConfigRec config;
+    std::unique_ptr<HookShare> share;
+    FakeHooks hooks;
+    std::unique_ptr<TMainWin> window;
+
+    void start() {
+        const QString path = temp->filePath(u"macros.vxm"_qs);
+        const std::vector<MacroRecord> records{macro("Signature", "Ctrl+Alt+Shift+S", "Best regards")};
+        QVERIFY(WriteNewMacroFile(path.toStdString(), records));
+        config = ConfigRec{};
+        config.CurrentFile = path.toStdString();
+        config.ProgramHotKey = 0;
+        config.AskFileAssociation = false;
+        window = std::make_unique<TMainWin>(config, *share, hooks, TMainWin::StartOptions{});
+        QVERIFY(window->created());
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto* list = window->findChild<QTreeView*>(u"lvwHotKeys"_qs);
+        list->selectionModel()->select(list->model()->index(0, 0),
+                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    void trigger(const char* action) {
+        auto* found = window->findChild<QAction*>(QString::fromLatin1(action));
+        QVERIFY2(found, action);
+        found->trigger();
+    }
+    // Writes the file as the user does, under the name.
+    void write(const QString& writer, const QString& name) {
+        const std::string chosen = QFile::encodeName(name).toStdString();
+        if (writer == u"export") {
+            files->setNextFileName(chosen);
+            whenModal([](QDialog& dialog) {
+                child<QPushButton>(dialog, "SelectAll")->click();
+                child<QPushButton>(dialog, "SaveFile")->click();
+                dialog.reject();
+            });
+            trigger("MenuExport");
+        } else if (writer == u"listing") {
+            files->setNextFileName(chosen);
+            whenModal([](QDialog& dialog) { child<QPushButton>(dialog, "OkButton")->click(); });
+            trigger("OutputHotKeyList1");
+        } else if (writer == u"settings export") {
+            files->setNextFileName(chosen);
+            trigger("mnuToolsExport");
+        } else if (writer == u"printed list") {
+            PdfPrinter printer(name);
+            trigger("MenuPrint");
+        } else if (writer == u"printed macro") {
+            trigger("MenuEnterKey");
+            PdfPrinter printer(name);
+            trigger("PrintHotKey");
+        } else if (writer == u"macro text") {
+            trigger("MenuEnterKey");
+            files->setNextFileName(chosen);
+            trigger("mnuExport");
+        } else if (writer == u"new macro file") {
+            files->setNextFileName(chosen);
+            trigger("NewFile1");
+        } else {
+            QFAIL(qPrintable(u"no writer "_qs + writer));
+        }
+    }
+
+private slots:
+    void init() {
+        desk.reset();
+        registry = std::make_unique<TempRegistry>();
+        boxes = std::make_unique<ScriptedMessageBoxes>();
+        files = std::make_unique<ScriptedFileDialogs>();
+        temp = std::make_unique<QTemporaryDir>();
+        share = std::make_unique<HookShare>();
+    }
+    void cleanup() {
+        window.reset();
+        files.reset();
+        boxes.reset();
+        registry.reset();
+        temp.reset();
+    }
+
+    void whatIsNotAFileIsRefusedAndNothingChanges_data() {
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");
+        const std::pair<const char*, const char*> writers[] = {
+            {"export", "export.vxm"},      {"listing", "list.txt"},        {"settings export", "setup.vxc"},
+            {"printed list", "list.pdf"},  {"printed macro", "macro.pdf"}, {"macro text", "macro.txt"},
+            {"new macro file", "team.vxm"}};
+        for (const auto& [writer, name] : writers)
+            for (const char* kind : {"link", "pipe", "folder"})
+                QTest::addRow("%s, %s", writer, kind)
+                    << QString::fromLatin1(writer) << QString::fromLatin1(name) << QString::fromLatin1(kind);
+    }
+    void whatIsNotAFileIsRefusedAndNothingChanges() {
+        QFETCH(QString, writer);
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        start();
+        // Another member of a shared folder planted the thing at the name; the link leads to the user's
+        // private notes.
+        QVERIFY(QDir(temp->path()).mkpath(u"shared"_qs) && QDir(temp->path()).mkpath(u"home"_qs));
+        const QString victim = temp->filePath(u"home/notes.txt"_qs);
+        const QByteArray notes = "Private notes\nthat nobody else may read.\n";
+        QVERIFY(writeWholeFile(victim, notes));
+        const QString path = temp->filePath(u"shared/"_qs + name);
+        const QByteArray encoded = QFile::encodeName(path);
+        if (kind == u"link")
+            QVERIFY(QFile::link(victim, path));
+        else if (kind == u"pipe")
+            QCOMPARE(::mkfifo(encoded.constData(), 0666), 0);
+        else
+            QVERIFY(QDir().mkdir(path));
+        const Standing before = standingAt(path);
+
+        std::optional<PipeRescue> rescue;
+        if (kind == u"pipe")
+            rescue.emplace(path, std::chrono::seconds(3));
+        write(writer, path);
+        QVERIFY2(!rescue || !rescue->finish(), "the write waited on the pipe");
+
+        QCOMPARE(readWholeFile(victim), notes);
+        QVERIFY(standingAt(path) == before);
+        QCOMPARE(QDir(temp->filePath(u"shared"_qs))
+                     .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{name});
+        const std::string reason = kind == u"link"
+                                       ? "The file is a symbolic link, which Vexaro does not follow."
+                                       : "The file is not a regular file.";
+        QCOMPARE(boxes->shown().size(), std::size_t(1));
+        const ShownBox& told = boxes->shown().back();
+        QVERIFY2(told.text.find(reason) != std::string::npos, told.text.c_str());
+        QCOMPARE(told.flags & mb::IconMask, std::uint32_t(mb::IconError));
+    }
+
+    // A file of the user's at the name is replaced, whole, and keeps who may read it.
+    void aFileAtTheNameIsReplacedAndKeepsItsMode_data() {
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<QString>("name");
+        const std::pair<const char*, const char*> writers[] = {
+            {"export", "export.vxm"},      {"listing", "list.txt"},        {"settings export", "setup.vxc"},
+            {"printed list", "list.pdf"},  {"printed macro", "macro.pdf"}, {"macro text", "macro.txt"},
+            {"new macro file", "team.vxm"}};
+        for (const auto& [writer, name] : writers)
+            QTest::addRow("%s", writer) << QString::fromLatin1(writer) << QString::fromLatin1(name);
+    }
+    void aFileAtTheNameIsReplacedAndKeepsItsMode() {
+        QFETCH(QString, writer);
+        QFETCH(QString, name);
+        start();
+        QVERIFY(QDir(temp->path()).mkpath(u"shared"_qs));
+        const QString path = temp->filePath(u"shared/"_qs + name);
+        QVERIFY(writeWholeFile(path, "old"));
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0600) == 0);
+        write(writer, path);
+        struct stat st {};
+        QCOMPARE(::lstat(QFile::encodeName(path).constData(), &st), 0);
+        QVERIFY(S_ISREG(st.st_mode));
+        QCOMPARE(st.st_mode & 0777, mode_t(0600));
+        const QByteArray written = readWholeFile(path);
+        QVERIFY(written.size() > 3 && written != "old");
+        if (name.endsWith(u".pdf"))
+            QVERIFY(written.startsWith("%PDF-") && written.trimmed().endsWith("%%EOF"));
+        QCOMPARE(QDir(temp->filePath(u"shared"_qs))
+                     .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{name});
+        for (const ShownBox& box : boxes->shown())
+            QVERIFY2((box.flags & mb::IconMask) != mb::IconError, box.text.c_str());
+    }
+};
+
+QTEST_MAIN(TestUserFileWrites)
+#include "tst_user_file_writes.moc"
