@@ -9,7 +9,7 @@
 #include <QString>
 
 #include <array>
-#include <vector>
+#include <deque>
 
 class QTreeView;
 
@@ -51,7 +51,7 @@ private:
     };
     static constexpr qsizetype kMeasuredTexts = 4096;
     Measured& measuredIn(const QFont& font) const;
-    mutable std::vector<Measured> m_measured;
+    mutable std::deque<Measured> m_measured; // a deque: a reference to one stays good while another is added
 
     QTreeView& m_view;
     std::array<bool, kColumns> m_user{};
