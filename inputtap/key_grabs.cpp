@@ -1,6 +1,7 @@
 #include "inputtap/key_grabs.h"
 
 #include "inputtap/tap_rules.h"
+#include "platform/x11/root_grabs.h"
 #include "platform/x11/x11_display.h"
 
 #include <X11/X.h>
@@ -157,7 +158,7 @@ void KeyGrabs::apply(const GrabTable& wanted, const TapKeymap& keymap) {
         XFlush(m_display);
         return;
     }
-    const std::vector<bool> failed = trap.failedIn(requests);
+    const std::vector<bool> failed = platform::x11::failedRuns(trap, requests);
     bool refused = false;
     for (std::size_t i = 0; i < pending.size(); ++i) {
         const GrabId& id = pending[i];

@@ -4,7 +4,7 @@
 // the marker key's keycode. Rebuilt whenever the server's keyboard mapping changes.
 
 #include "inputtap/hot_key_combos.h"
-#include "platform/x11/grab_masks.h"
+#include "platform/x11/root_grabs.h"
 
 #include <X11/Xlib.h>
 

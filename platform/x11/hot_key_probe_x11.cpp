@@ -8,7 +8,7 @@
 // its list of grabs for each new one, a third of a second with every other program stopped meanwhile.
 
 #include "platform/hot_key_probe.h"
-#include "platform/x11/grab_masks.h"
+#include "platform/x11/root_grabs.h"
 #include "platform/x11/vk_keys.h"
 #include "platform/x11/x11_display.h"
 
@@ -52,7 +52,7 @@ public:
             requests.push_back({request, request});
         }
         // One round trip answers for all of them.
-        const std::vector<bool> refused = trap.failedIn(requests);
+        const std::vector<bool> refused = x11::failedRuns(trap, requests);
         for (std::size_t k = 0; k < tried.size(); ++k)
             held[tried[k]] = refused[k];
         return held;

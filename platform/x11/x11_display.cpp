@@ -1,6 +1,5 @@
 #include "platform/x11/x11_display.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -143,18 +142,6 @@ std::vector<unsigned long> ErrorTrap::failedRequests() {
     for (const ErrorRecord& e : errorsFrom(m_display, m_firstRequest))
         serials.push_back(e.request);
     return serials;
-}
-
-std::vector<bool> ErrorTrap::failedIn(std::span<const SerialRange> runs) {
-    std::vector<unsigned long> failed = failedRequests();
-    std::sort(failed.begin(), failed.end());
-    std::vector<bool> result;
-    result.reserve(runs.size());
-    for (const SerialRange& run : runs) {
-        const auto hit = std::lower_bound(failed.begin(), failed.end(), run.first);
-        result.push_back(hit != failed.end() && *hit <= run.last);
-    }
-    return result;
 }
 
 } // namespace vx::platform::x11

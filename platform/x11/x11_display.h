@@ -7,7 +7,6 @@
 
 #include <X11/Xlib.h>
 
-#include <span>
 #include <string>
 #include <vector>
 
@@ -19,12 +18,6 @@ Display* guiDisplay();
 
 // Opens a further connection (the caller owns it); nullptr when there is no X display.
 Display* openDisplay();
-
-// The serial numbers of a run of requests, first to last (NextRequest() before the first, less one after
-// the last).
-struct SerialRange {
-    unsigned long first = 0, last = 0;
-};
 
 // Collects the X errors of the requests one connection makes from the trap's construction on (told
 // apart by their serial numbers, so constructing a trap costs no round trip to the server).
@@ -41,8 +34,6 @@ public:
     // The serial numbers of the requests that failed (NextRequest() told each one's before it was
     // made), after a sync: one sync answers for a whole batch of requests.
     std::vector<unsigned long> failedRequests();
-    // After a sync, for each run of requests whether one of them failed.
-    std::vector<bool> failedIn(std::span<const SerialRange> runs);
 
 private:
     Display* m_display;

@@ -13,7 +13,7 @@
 #include "tests/e2e/support/test_macros.h"
 #include "tests/e2e/support/vexaro_desktop.h"
 
-#include "platform/x11/grab_masks.h"
+#include "platform/x11/root_grabs.h"
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>

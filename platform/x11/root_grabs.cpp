@@ -1,7 +1,9 @@
-#include "platform/x11/grab_masks.h"
+#include "platform/x11/root_grabs.h"
 
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
+
+#include <algorithm>
 
 namespace vx::platform::x11 {
 
@@ -27,6 +29,18 @@ GrabMasks GrabMasks::read(Display* display) {
 unsigned GrabMasks::of(bool ctrl, bool alt, bool shift, bool win) const {
     return (ctrl ? ControlMask : 0u) | (alt ? this->alt : 0u) | (shift ? ShiftMask : 0u) |
            (win ? this->win : 0u);
+}
+
+std::vector<bool> failedRuns(ErrorTrap& trap, std::span<const SerialRange> runs) {
+    std::vector<unsigned long> failed = trap.failedRequests();
+    std::sort(failed.begin(), failed.end());
+    std::vector<bool> result;
+    result.reserve(runs.size());
+    for (const SerialRange& run : runs) {
+        const auto hit = std::lower_bound(failed.begin(), failed.end(), run.first);
+        result.push_back(hit != failed.end() && *hit <= run.last);
+    }
+    return result;
 }
 
 } // namespace vx::platform::x11
