@@ -108,6 +108,9 @@ void OutsideMessages::onMessage(std::uint32_t message, WParam wParam, LParam lPa
     case WM_USER + 7:
         player.PauseMessage();
         break;
+    case kHookRefusedMessage:
+        m_refused.hookReport(wParam, lParam);
+        break;
     case WM_USER + 20:
         player.PageTracking = wParam == 1;
         break;
@@ -120,9 +123,6 @@ void OutsideMessages::onMessage(std::uint32_t message, WParam wParam, LParam lPa
         break;
     case WM_USER + 30:
         player.LastReportedKey = lParam;
-        break;
-    case kHookRefusedMessage:
-        m_refused.hookReport(wParam, lParam);
         break;
     case kReloadMessage:
         if (player.runDepth() > 0 || m_main.m_share.PlaybackRunning) {

@@ -22,7 +22,8 @@ std::optional<std::uint16_t> hotKeyCodeOf(std::string_view name);
 // The name of a code, "Timed Macro" for a timed macro without a hot key, empty for anything else.
 std::string_view hotKeyName(std::uint16_t code);
 
-// Codes the system keeps for itself on the desktops the program was made for; the hot-key picker warns.
+// Codes the system keeps for itself on the desktops the program was first made for. The hot-key picker
+// warns of the keys the desktop it runs on actually holds instead (desktopHotKeys).
 constexpr std::array<std::uint16_t, 14> kSystemReservedHotKeys = {89,  185, 233, 590, 557, 558, 559,
                                                                   566, 571, 607, 556, 564, 565, 575};
 // "Ctrl+RMouse", which the program itself uses.
