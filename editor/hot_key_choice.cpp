@@ -2,7 +2,6 @@
 
 #include "store/macro_record.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace vx {
@@ -126,8 +125,8 @@ std::array<bool, kHotKeyCount> globalKeysUsed(const HookShare& share, bool count
     return used;
 }
 
-std::optional<std::string_view> reservedBy(std::uint16_t code) {
-    if (std::ranges::find(kSystemReservedHotKeys, code) != kSystemReservedHotKeys.end())
+std::optional<std::string_view> reservedBy(std::uint16_t code, const HotKeySet& desktopHeld) {
+    if (code < desktopHeld.size() && desktopHeld[code])
         return std::string_view("the desktop");
     if (code == kProgramReservedHotKey)
         return kProductName;

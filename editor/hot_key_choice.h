@@ -23,9 +23,10 @@ std::array<int, kHotKeyCount> hotKeyUseCounts(const HookShare& share);
 // good count too (the add dialog counts them, the copy and move dialog does not).
 std::array<bool, kHotKeyCount> globalKeysUsed(const HookShare& share, bool countDeleted);
 
-// Who keeps a code for itself: "the desktop" for the system's, the product name for the program's own;
-// nothing for a free code. The system's table is searched first.
-std::optional<std::string_view> reservedBy(std::uint16_t code);
+// Who keeps a code for itself: "the desktop" for a combination another program holds (desktopHeld, as
+// desktopHotKeys found it), the product name for the program's own; nothing for a free code. The desktop
+// is asked first.
+std::optional<std::string_view> reservedBy(std::uint16_t code, const HotKeySet& desktopHeld);
 
 // A row of the key list: the name, two blanks and the use in parentheses.
 std::string keyListRowText(std::uint16_t code, int useCount);

@@ -1,5 +1,6 @@
 #include "editor/hot_key_picker.h"
 
+#include "editor/desktop_hot_keys.h"
 #include "editor/hot_key_choice.h"
 #include "platform/text_codec.h"
 #include "scheduler/ui/schedule_frame.h"
@@ -21,6 +22,9 @@ namespace vx {
 
 namespace {
 
+// A row's flag: its key is reserved (by the desktop or the program).
+constexpr int kReservedRole = Qt::UserRole + 1;
+
 // Draws a row in two columns, the name and its use, reserved keys in red.
 class KeyRowDelegate final : public QStyledItemDelegate {
 public:
@@ -36,7 +40,7 @@ public:
         font.setBold(false);
         font.setItalic(false);
         painter->setFont(font);
-        const bool reserved = reservedBy(static_cast<std::uint16_t>(index.row())).has_value();
+        const bool reserved = index.data(kReservedRole).toBool();
         painter->setPen(reserved   ? QColor(255, 0, 0)
                         : selected ? palette.color(QPalette::HighlightedText)
                                    : palette.color(QPalette::Text));
@@ -135,6 +139,10 @@ void HotKeyPicker::ListFill() {
         rows << fromCp1252(
             keyListRowText(static_cast<std::uint16_t>(code), counts[static_cast<std::size_t>(code)]));
     m_c.KeyList->addItems(rows);
+    m_desktopKeys = desktopHotKeys(m_share, m_host.refusedHotKeys());
+    for (int code = 0; code < kHotKeyCount; ++code)
+        if (reservedBy(static_cast<std::uint16_t>(code), m_desktopKeys))
+            m_c.KeyList->item(code)->setData(kReservedRole, true);
 }
 
 int HotKeyPicker::selectedCode() const {
@@ -158,7 +166,7 @@ void HotKeyPicker::pressedKey(int code) {
 }
 
 bool HotKeyPicker::confirmReserved(int code, std::string_view lineBreak) {
-    const auto owner = reservedBy(static_cast<std::uint16_t>(code));
+    const auto owner = reservedBy(static_cast<std::uint16_t>(code), m_desktopKeys);
     if (!owner)
         return true;
     const int answer =

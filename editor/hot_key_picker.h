@@ -9,6 +9,7 @@
 #include "platform/message_queue.h"
 #include "store/config_rec.h"
 #include "store/hook_share.h"
+#include "store/hot_keys.h"
 #include "store/macro_record.h"
 
 #include <QDialog>
@@ -51,7 +52,7 @@ protected:
     // its row.
     void bindControls(const Controls& controls, int designHeight, int textTop);
 
-    // Fills the list with every code and its use.
+    // Fills the list with every code and its use, and learns which codes the desktop holds now.
     void ListFill();
     // The code of the selected row; -1 when none.
     int selectedCode() const;
@@ -81,6 +82,7 @@ private:
     void setSecondaryWindow(bool on);
 
     std::unique_ptr<platform::MessageWindow> m_messages;
+    HotKeySet m_desktopKeys; // held by other programs when the list was filled
     bool m_choosing = false;
 };
 

@@ -1,6 +1,8 @@
 #pragma once
 // What the hot-key pickers and the capture dialog ask of the main window that opens them.
 
+#include "store/hot_keys.h"
+
 #include <cstdint>
 
 namespace vx {
@@ -18,6 +20,8 @@ public:
     virtual void ReleaseSyncFile(std::uint32_t count) = 0;
     // Refills the main window's macro list.
     virtual void FillList() = 0;
+    // The hot keys whose combinations the hook library found held by another program, as it reported.
+    virtual HotKeySet refusedHotKeys() const = 0;
 };
 
 } // namespace vx

@@ -121,22 +121,8 @@ std::optional<Combo> comboOfCode(int code) {
 }
 
 std::optional<Combo> activationCombo(int choice) {
-    switch (choice) {
-    case 1:
-        return Combo{XK_Up, 0, kCtrl};
-    case 2:
-        return Combo{XK_Prior, 0, kCtrl};
-    case 3:
-        return Combo{XK_Next, 0, kCtrl};
-    case 4:
-        return Combo{XK_Left, 0, kAlt};
-    case 5:
-        return Combo{XK_Right, 0, kAlt};
-    case 6:
-        return Combo{NoSymbol, 3, kCtrl};
-    default:
-        return std::nullopt;
-    }
+    const auto code = activationHotKey(choice);
+    return code ? comboOfCode(*code) : std::nullopt;
 }
 
 std::optional<BreakKey> breakKey(std::uint32_t choice) {

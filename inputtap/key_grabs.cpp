@@ -1,12 +1,12 @@
 #include "inputtap/key_grabs.h"
 
 #include "inputtap/tap_rules.h"
+#include "platform/x11/root_grabs.h"
 #include "platform/x11/x11_display.h"
 
 #include <X11/X.h>
 #include <X11/keysym.h>
 
-#include <algorithm>
 #include <vector>
 
 namespace vx::inputtap {
@@ -140,11 +140,8 @@ void KeyGrabs::apply(const GrabTable& wanted, const TapKeymap& keymap) {
         ungrab(it->first);
         it = m_held.erase(it);
     }
-    struct Pending {
-        GrabId id;
-        unsigned long first, last; // the serials of its grab requests
-    };
-    std::vector<Pending> pending;
+    std::vector<GrabId> pending;
+    std::vector<platform::x11::SerialRange> requests; // the serials of each pending grab's requests
     for (const auto& [id, entry] : wanted) {
         if (m_held.contains(id)) {
             m_held[id] = entry;
@@ -154,25 +151,25 @@ void KeyGrabs::apply(const GrabTable& wanted, const TapKeymap& keymap) {
             continue;
         const unsigned long first = NextRequest(m_display);
         grab(id, keymap);
-        pending.push_back({id, first, NextRequest(m_display) - 1});
+        pending.push_back(id);
+        requests.push_back({first, NextRequest(m_display) - 1});
     }
     if (pending.empty()) {
         XFlush(m_display);
         return;
     }
-    std::vector<unsigned long> failed = trap.failedRequests();
-    std::sort(failed.begin(), failed.end());
+    const std::vector<bool> failed = platform::x11::failedRuns(trap, requests);
     bool refused = false;
-    for (const Pending& p : pending) {
-        const auto hit = std::lower_bound(failed.begin(), failed.end(), p.first);
-        if (hit == failed.end() || *hit > p.last) {
-            m_held[p.id] = wanted.at(p.id);
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        const GrabId& id = pending[i];
+        if (!failed[i]) {
+            m_held[id] = wanted.at(id);
             continue;
         }
         // BadAccess: another program holds the combination (in some lock variant). Leave all of it to
         // them; the variants we did get are let go at once (an ungrab of one we did not get is a no-op).
-        ungrab(p.id);
-        m_refused.insert(p.id);
+        ungrab(id);
+        m_refused.insert(id);
         refused = true;
     }
     // The variants let go are free for the other program once this returns.
@@ -229,6 +226,22 @@ void KeyGrabs::forget() {
     m_refused.clear();
     m_retryRefused = false;
     m_lastWanted.clear();
+}
+
+HotKeySet KeyGrabs::refusedCodes() const {
+    HotKeySet codes;
+    for (const GrabId& id : m_refused)
+        if (const auto it = m_lastWanted.find(id); it != m_lastWanted.end() && it->second.code >= 0)
+            codes.set(static_cast<std::size_t>(it->second.code));
+    return codes;
+}
+
+HotKeySet KeyGrabs::heldCodes() const {
+    HotKeySet codes;
+    for (const auto& [id, entry] : m_held)
+        if (entry.code >= 0)
+            codes.set(static_cast<std::size_t>(entry.code));
+    return codes;
 }
 
 const GrabEntry* KeyGrabs::find(const GrabId& id) const {

@@ -41,20 +41,7 @@ std::uint8_t genericVk(std::uint8_t vk) {
 void TapKeymap::load(Display* display) {
     *this = TapKeymap();
     m_display = display;
-    if (const unsigned alt = XkbKeysymToModifiers(display, XK_Alt_L))
-        m_alt = alt;
-    if (const unsigned win = XkbKeysymToModifiers(display, XK_Super_L))
-        m_win = win;
-    const unsigned locks[] = {LockMask, XkbKeysymToModifiers(display, XK_Num_Lock),
-                              XkbKeysymToModifiers(display, XK_Scroll_Lock)};
-    for (unsigned lock : locks) {
-        if (lock == 0 || (lock & (ControlMask | ShiftMask | m_alt | m_win)))
-            continue;
-        const std::size_t n = m_lockVariants.size();
-        for (std::size_t i = 0; i < n; ++i)
-            if (!(m_lockVariants[i] & lock))
-                m_lockVariants.push_back(m_lockVariants[i] | lock);
-    }
+    m_masks = platform::x11::GrabMasks::read(display);
 
     const std::unique_ptr<XkbDescRec, XkbDescDeleter> xkb(XkbGetMap(display, XkbKeySymsMask, XkbUseCoreKbd));
     if (xkb && XkbGetNames(display, XkbKeyNamesMask, xkb.get()) == Success && xkb->names &&
@@ -97,13 +84,12 @@ void TapKeymap::load(Display* display) {
 }
 
 unsigned TapKeymap::xMask(unsigned mods) const {
-    return ((mods & kCtrl) ? ControlMask : 0u) | ((mods & kAlt) ? m_alt : 0u) |
-           ((mods & kShift) ? ShiftMask : 0u) | ((mods & kWin) ? m_win : 0u);
+    return m_masks.of(mods & kCtrl, mods & kAlt, mods & kShift, mods & kWin);
 }
 
 unsigned TapKeymap::modsOf(unsigned xState) const {
-    return ((xState & ControlMask) ? kCtrl : 0u) | ((xState & m_alt) ? kAlt : 0u) |
-           ((xState & ShiftMask) ? kShift : 0u) | ((xState & m_win) ? kWin : 0u);
+    return ((xState & ControlMask) ? kCtrl : 0u) | ((xState & m_masks.alt) ? kAlt : 0u) |
+           ((xState & ShiftMask) ? kShift : 0u) | ((xState & m_masks.win) ? kWin : 0u);
 }
 
 KeyCode TapKeymap::keycodeOf(KeySym keysym) const {

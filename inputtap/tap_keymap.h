@@ -4,6 +4,7 @@
 // the marker key's keycode. Rebuilt whenever the server's keyboard mapping changes.
 
 #include "inputtap/hot_key_combos.h"
+#include "platform/x11/root_grabs.h"
 
 #include <X11/Xlib.h>
 
@@ -25,7 +26,7 @@ public:
     unsigned modsOf(unsigned xState) const;
     // Every combination of the lock modifiers (Caps, Num and, when it has a bit, Scroll Lock), so a grab
     // holds whatever the lock keys are.
-    const std::vector<unsigned>& lockVariants() const { return m_lockVariants; }
+    const std::vector<unsigned>& lockVariants() const { return m_masks.lockVariants; }
 
     // The keycode of a keysym; 0 when no key carries it.
     KeyCode keycodeOf(KeySym keysym) const;
@@ -44,8 +45,7 @@ public:
 
 private:
     Display* m_display = nullptr;
-    unsigned m_alt = Mod1Mask, m_win = Mod4Mask;
-    std::vector<unsigned> m_lockVariants{0};
+    platform::x11::GrabMasks m_masks;
     std::array<std::uint8_t, 256> m_vkByPlace{}; // keycode -> virtual key of a typing key
     std::map<KeySym, std::uint8_t> m_vkByKeysym; // keysym -> virtual key of the other keys
     std::map<std::pair<KeyCode, unsigned>, int> m_codes;

@@ -627,4 +627,8 @@ void MacroOperations::FillList() {
     m_main.FillList();
 }
 
+HotKeySet MacroOperations::refusedHotKeys() const {
+    return m_main.refusedHotKeys();
+}
+
 } // namespace vx

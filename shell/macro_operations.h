@@ -86,6 +86,7 @@ public:
     void getOutOfTheWay() override;
     void ReleaseSyncFile(std::uint32_t count) override;
     void FillList() override;
+    HotKeySet refusedHotKeys() const override;
 
 private:
     // The commands work on the macro list: a docked view (the editor, with its consent) gives way to it

@@ -270,6 +270,10 @@ WindowHandle TMainWin::mainWindow() const {
     return static_cast<WindowHandle>(const_cast<TMainWin*>(this)->winId());
 }
 
+HotKeySet TMainWin::refusedHotKeys() const {
+    return m_messages->refusedHotKeys();
+}
+
 void TMainWin::SetProgHotKey(int value) {
     if (value == m_progHotKey)
         return;

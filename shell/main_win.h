@@ -12,6 +12,7 @@
 #include "shell/command_line.h"
 #include "shell/network_file.h"
 #include "shell/start_up.h"
+#include "store/hot_keys.h"
 #include "store/macro_file.h"
 
 #include <QMainWindow>
@@ -112,6 +113,8 @@ public:
     // Whether the window may hide: only where it is found again, by the notification-area icon or the
     // activation key. Elsewhere "hiding" minimises it and it keeps its task-bar button.
     bool canHide() const;
+    // The hot keys the hook library found held by another program.
+    HotKeySet refusedHotKeys() const;
     // Whether the window's button is on the task bar (while the window is on screen).
     bool taskbarEntry() const { return !m_skipTaskbar; }
 

@@ -35,7 +35,19 @@ void dismissWindows() {
             dialog->reject();
 }
 
-OutsideMessages::OutsideMessages(TMainWin& main) : m_main(main) {
+OutsideMessages::OutsideMessages(TMainWin& main)
+    : m_main(main),
+      // A box while a macro plays would take its keys; during a capture, the keys being recorded.
+      m_refused(
+          main.m_share,
+          [this] {
+              return m_main.m_player.runDepth() == 0 && !m_main.m_share.PlaybackRunning &&
+                     !m_main.m_share.CaptureOn;
+          },
+          // A window hidden or minimised out of the user's way stays so: the box stands on its own.
+          [this] {
+              return m_main.isVisible() && !m_main.isMinimized() ? m_main.mainWindow() : WindowHandle(0);
+          }) {
     m_quitTimer.setInterval(kQuitPoll);
     m_quitTimer.callOnTimeout(&m_main, [this] { continueQuit(); });
 }
@@ -98,6 +110,9 @@ void OutsideMessages::onMessage(std::uint32_t message, WParam wParam, LParam lPa
         break;
     case WM_USER + 7:
         player.PauseMessage();
+        break;
+    case kHookRefusedMessage:
+        m_refused.hookReport(wParam, lParam);
         break;
     case WM_USER + 20:
         player.PageTracking = wParam == 1;

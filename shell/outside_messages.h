@@ -4,6 +4,7 @@
 // shows over the desktop (the pause box, the on-top message).
 
 #include "platform/message_queue.h"
+#include "shell/refused_hot_keys.h"
 
 #include <QTimer>
 
@@ -45,6 +46,9 @@ public:
     bool pauseBoxOpen() const { return m_pauseBox != nullptr; }
     void DoAMessage(std::string_view caption, std::string_view message);
 
+    // The hot keys another program holds, as the hook library reported them.
+    const HotKeySet& refusedHotKeys() const { return m_refused.refused(); }
+
     // A quit signal: nobody is there to answer, so open dialogs and menus are dismissed and a playing
     // macro is stopped; once nothing plays and no dialog's loop runs, the window closes as Terminate
     // closes it, without a docked view's question.
@@ -63,6 +67,7 @@ private:
     bool m_reloadAfterPlayback = false;
     bool m_endingBySignal = false;
     QTimer m_quitTimer;
+    RefusedHotKeys m_refused;
 };
 
 } // namespace vx

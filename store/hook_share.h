@@ -25,6 +25,10 @@ constexpr std::uint32_t kHookReadBlockMessage = 0x0400 + 100;
 // two notices, since keys it had not read yet when a capture started were pressed before it began.
 constexpr std::uint32_t kHookCaptureStarts = 1;
 constexpr std::uint32_t kHookCaptureEnds = 2;
+// From the hook library to MainWnd: another program holds the combination of a hot-key code (WParam) that
+// the hook was to take (LParam 1), or a combination so reported is the hook's own now (LParam 0). Each
+// change is told once, never at every press of the key.
+constexpr std::uint32_t kHookRefusedMessage = 0x0400 + 8;
 
 struct HookShare {
     U32 MainWnd;

@@ -331,6 +331,25 @@ std::optional<std::uint16_t> hotKeyCodeOfKey(std::uint8_t vk, unsigned mods) {
     return std::nullopt;
 }
 
+std::optional<std::uint16_t> activationHotKey(int choice) {
+    static constexpr HotKeyPress kKeys[] = {{vk::Up, kModCtrl},   {vk::Prior, kModCtrl},
+                                            {vk::Next, kModCtrl}, {vk::Left, kModAlt},
+                                            {vk::Right, kModAlt}, {vk::RButton, kModCtrl}};
+    if (choice < 1 || choice > static_cast<int>(std::size(kKeys)))
+        return std::nullopt;
+    const HotKeyPress& key = kKeys[choice - 1];
+    return hotKeyCodeOfKey(key.vk, key.mods);
+}
+
+HotKeySet hookWantedCodes(const HookShare& share) {
+    HotKeySet codes;
+    for (std::size_t code = 0; code < codes.size(); ++code)
+        codes[code] = share.HotKeyInUse[code] == 1;
+    if (const auto activation = activationHotKey(share.ProgHotKey))
+        codes.set(*activation);
+    return codes;
+}
+
 void SetHotKeys(HookShare& share) {
     // Built aside and then written flag by flag where it changed: the hook library reads the table from
     // its own thread, and a table cleared for the rebuild would let a hot key slip through ungrabbed.

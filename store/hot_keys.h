@@ -6,6 +6,7 @@
 #include "store/hook_share.h"
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -21,11 +22,15 @@ std::optional<std::uint16_t> hotKeyCodeOf(std::string_view name);
 // The name of a code, "Timed Macro" for a timed macro without a hot key, empty for anything else.
 std::string_view hotKeyName(std::uint16_t code);
 
-// Codes the system keeps for itself on the desktops the program was made for; the hot-key picker warns.
+// Codes the system keeps for itself on the desktops the program was first made for. The hot-key picker
+// warns of the keys the desktop it runs on actually holds instead (desktopHotKeys).
 constexpr std::array<std::uint16_t, 14> kSystemReservedHotKeys = {89,  185, 233, 590, 557, 558, 559,
                                                                   566, 571, 607, 556, 564, 565, 575};
 // "Ctrl+RMouse", which the program itself uses.
 constexpr std::uint16_t kProgramReservedHotKey = 708;
+
+// One flag per hot-key code.
+using HotKeySet = std::bitset<kHotKeyCount>;
 
 struct DecodedHotKey {
     std::uint16_t vk = 0; // 0 for the keys that have no single virtual key here (codes 472 upward)
@@ -52,6 +57,15 @@ HotKeyPress hotKeyPressOf(std::uint16_t code);
 // The code of a pressed key with modifiers; nothing when no code stands for the combination. Where
 // DecodeHotKey names a virtual key, the two agree: hotKeyCodeOfKey(DecodeHotKey(c)) is c.
 std::optional<std::uint16_t> hotKeyCodeOfKey(std::uint8_t vk, unsigned mods);
+
+// The hot key of an activation-key choice (ProgHotKey 1..6: Ctrl+Up Arrow, Ctrl+Page Up, Ctrl+Page Down,
+// Alt+Left Arrow, Alt+Right Arrow, Ctrl+RMouse); nothing for 0 (none), 7 (the tray icon alone) and others.
+std::optional<std::uint16_t> activationHotKey(int choice);
+
+// The codes whose combinations the hook library takes for the program as the block asks: the hot keys in
+// use and the activation key. A test grab of one of them meets the hook's own grab; whether another
+// program holds it instead only the hook can tell (kHookRefusedMessage).
+HotKeySet hookWantedCodes(const HookShare& share);
 
 // Rebuilds HotKeyInUse from the per-slot index: a code is in use when an enabled slot carries it. The
 // recycle-bin flags are not consulted; the lookup skips deleted macros itself. Tells the hook library

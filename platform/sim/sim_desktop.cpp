@@ -64,6 +64,8 @@ void Desktop::reset() {
     m_sounds.clear();
     m_beeps = 0;
     m_screenSaverInhibited = false;
+    m_heldByOthers.clear();
+    m_probes = 0;
 }
 
 // ---------------------------------------------------------------- windows
@@ -643,6 +645,23 @@ bool Desktop::playWave(std::string_view path, bool wait) {
     return std::filesystem::is_regular_file(std::filesystem::path(path), ec);
 }
 
+// ---------------------------------------------------------------- hot keys of other programs
+
+void Desktop::setHeldByOthers(const platform::KeyCombination& combination, bool held) {
+    std::erase(m_heldByOthers, combination);
+    if (held)
+        m_heldByOthers.push_back(combination);
+}
+
+std::vector<bool> Desktop::heldByOthers(std::span<const platform::KeyCombination> combinations) {
+    ++m_probes;
+    std::vector<bool> held;
+    held.reserve(combinations.size());
+    for (const platform::KeyCombination& c : combinations)
+        held.push_back(std::ranges::find(m_heldByOthers, c) != m_heldByOthers.end());
+    return held;
+}
+
 } // namespace vx::sim
 
 // The simulated desktop serves every platform interface.
@@ -669,6 +688,10 @@ Sound& sound() {
     return sim::desktop();
 }
 ScreenSaver& screenSaver() {
+    return sim::desktop();
+}
+
+HotKeyProbe& hotKeyProbe() {
     return sim::desktop();
 }
 } // namespace vx::platform

@@ -6,6 +6,7 @@
 
 #include "platform/clipboard.h"
 #include "platform/clock.h"
+#include "platform/hot_key_probe.h"
 #include "platform/key_injector.h"
 #include "platform/launcher.h"
 #include "platform/message_queue.h"
@@ -70,7 +71,8 @@ class Desktop final : public platform::KeyInjector,
                       public platform::Clipboard,
                       public platform::Launcher,
                       public platform::Sound,
-                      public platform::ScreenSaver {
+                      public platform::ScreenSaver,
+                      public platform::HotKeyProbe {
 public:
     static Desktop& instance();
 
@@ -210,6 +212,12 @@ public:
     void setInhibited(bool inhibited) override { m_screenSaverInhibited = inhibited; }
     bool inhibited() const override { return m_screenSaverInhibited; }
 
+    // HotKeyProbe: another program (a window manager) holds the combinations set here.
+    void setHeldByOthers(const platform::KeyCombination& combination, bool held);
+    std::vector<bool> heldByOthers(std::span<const platform::KeyCombination> combinations) override;
+    // How many times the desktop was asked.
+    int probeCount() const { return m_probes; }
+
 private:
     Desktop() { reset(); }
     class SimMessageWindow;
@@ -266,6 +274,8 @@ private:
     std::vector<PlayedSound> m_sounds;
     int m_beeps = 0;
     bool m_screenSaverInhibited = false;
+    std::vector<platform::KeyCombination> m_heldByOthers;
+    int m_probes = 0;
 };
 
 inline Desktop& desktop() {

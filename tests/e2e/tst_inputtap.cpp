@@ -3,7 +3,7 @@
 // the caps-lock bit and the focused window and never reach the window in front; other keys do. The
 // activation, abort and pause keys, caps lock, the key wait, captures, the marker key, Vexaro's own
 // typing during a playback, the window that takes pressed combinations, a block replaced by a new vexaro,
-// a combination another program holds and the removal of the hooks.
+// a combination another program holds (told to the program once) and the removal of the hooks.
 
 #include "platform/key_injector.h"
 #include "platform/message_queue.h"
@@ -193,6 +193,8 @@ private slots:
         QVERIFY(mouseHook != 0);
         QVERIFY(keyboardHook != mouseHook);
         typeSentinel(); // the hook is up once the first key went through it
+        // It tells the program, once, that another program holds one of its hot keys.
+        expectOnly(kHookRefusedMessage, kCtrlAltShiftF11, 1);
     }
 
     void cleanupTestCase() {
@@ -302,8 +304,11 @@ private slots:
         QVERIFY(!anyMessageWithin(100));
     }
 
+    // Its press goes to the other program; the hook tries the combination again, and is refused again:
+    // no news for the program, which heard of it once.
     void combinationHeldByAnotherProgramIsSkipped() {
         share().HotKeyInUse[kCtrlAltShiftF11] = 1;
+        press({XK_Control_L, XK_Alt_L, XK_Shift_L, XK_F11});
         press({XK_Control_L, XK_Alt_L, XK_Shift_L, XK_F11});
         press({XK_Control_L, XK_a});
         expectOnly(WM_USER + 2, kCtrlA, LParam(target->window()));
@@ -481,6 +486,11 @@ private slots:
                 });
             },
             5000));
+        // The new vexaro hears which combination another program holds.
+        QVERIFY(std::any_of(received.begin(), received.end(), [&](const Message& m) {
+            return m.window == secWnd->handle() && m.message == kHookRefusedMessage &&
+                   m.wParam == WParam(kCtrlAltShiftF11) && m.lParam == 1;
+        }));
         // A code the new block does not flag is given back to the window in front.
         press({XK_KP_Divide});
         typed += QLatin1Char('/');
@@ -511,10 +521,12 @@ private slots:
         QCOMPARE(share().MarkerPending, std::uint8_t(1));
         share().WaitingForKey = 0;
 
-        // Installed again, it works again; the old handle no longer removes it.
+        // Installed again, it works again, and tells anew what another program holds; the old handle no
+        // longer removes it.
         const std::uint32_t oldHandle = keyboardHook;
         keyboardHook = InputTapKeyboard();
         QVERIFY(keyboardHook != oldHandle);
+        expectOnly(kHookRefusedMessage, kCtrlAltShiftF11, 1);
         KeyUnHook(oldHandle);
         press({XK_Control_L, XK_a});
         expectOnly(WM_USER + 2, kCtrlA, LParam(target->window()));

@@ -214,6 +214,13 @@ private slots:
             file, {{"Letters", "Ctrl+Alt+Shift+R", kLetterMacro}, {"Second", "Ctrl+Alt+Shift+S", "second"}}));
         VexaroProcess vexaro(*user, {QStringLiteral("/F"), file, QStringLiteral("/HIDE")});
         QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
+        // The user is told that the macro on the held key cannot play.
+        QVERIFY2(desktop->messageSays(QStringLiteral("Vexaro"), vexaro.pid(),
+                                      QStringLiteral("Ctrl+Alt+Shift+R is held by the desktop")),
+                 qPrintable(probe->describeWindows() + vexaro.output()));
+        probe->press({XK_Return});
+        QVERIFY(
+            waitFor([&] { return !probe->findWindow(QStringLiteral("Vexaro"), vexaro.pid(), true); }, 5000));
         const auto target = desktop->activeTarget(QStringLiteral("Letter"));
         QVERIFY(target);
         Display* display = probe->display();

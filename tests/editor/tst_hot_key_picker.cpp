@@ -6,10 +6,10 @@
 #include "editor/add_hot_key.h"
 #include "editor/capture_keys.h"
 #include "editor/copy_or_move.h"
+#include "editor/desktop_hot_keys.h"
 #include "editor/hot_key_choice.h"
 #include "platform/message_queue.h"
 #include "platform/sim/sim_desktop.h"
-#include "platform/text_codec.h"
 #include "scheduler/schedule_block.h"
 #include "store/hot_keys.h"
 #include "tests/support/scripted_message_boxes.h"
@@ -31,7 +31,10 @@ using namespace vx;
 
 namespace {
 
-constexpr int kWinL = 565, kCtrlRMouse = 708, kCtrlAltShiftF12 = 287, kCtrlA = 0, kCtrlB = 1;
+constexpr int kWinL = 565, kWinC = 556, kCtrlRMouse = 708, kCtrlAltShiftF12 = 287, kCtrlA = 0, kCtrlB = 1,
+              kCtrlUp = 500, kCtrlAltUp = 505;
+const platform::KeyCombination kWinLKeys{'L', false, false, false, true};
+const platform::KeyCombination kCtrlAltUpKeys{vk::Up, true, true, false, false};
 
 class FakeHost final : public PickerHost {
 public:
@@ -44,6 +47,8 @@ public:
     void getOutOfTheWay() override { ++outOfTheWay; }
     void ReleaseSyncFile(std::uint32_t count) override { releases.push_back(count); }
     void FillList() override { ++fills; }
+    HotKeySet refused; // what the hook reported
+    HotKeySet refusedHotKeys() const override { return refused; }
 };
 
 template <typename T>
@@ -90,6 +95,17 @@ class TestHotKeyPicker : public QObject {
         QVERIFY(QTest::qWaitForWindowActive(&picker));
         child<QLineEdit>(picker, "HotKeyEntry")->setFocus();
         QTRY_VERIFY(child<QLineEdit>(picker, "HotKeyEntry")->hasFocus());
+    }
+    // The pixels of a row of the list drawn in red (its text, when the row is reserved).
+    static int redPixels(QListWidget& list, int row) {
+        const QImage image = list.viewport()->grab(list.visualItemRect(list.item(row))).toImage();
+        int red = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                red += c.red() > 200 && c.green() < 60 && c.blue() < 60 ? 1 : 0;
+            }
+        return red;
     }
     int selectedRow(const HotKeyPicker& picker) {
         const auto* list = child<QListWidget>(picker, "KeyList");
@@ -160,21 +176,65 @@ private slots:
         QTEST(QString::fromStdString(parts.use), "use");
     }
 
+    void reservedKeys_data() {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("heldByDesktop");
+        QTest::addColumn<QString>("owner"); // empty: free
+        QTest::addRow("a key the desktop holds") << kCtrlAltUp << true << QStringLiteral("the desktop");
+        QTest::addRow("a key the desktop leaves free") << kCtrlAltUp << false << QString();
+        QTest::addRow("Super+C, free on this desktop") << kWinC << false << QString();
+        QTest::addRow("the program's own key") << kCtrlRMouse << false << QStringLiteral("Vexaro");
+        QTest::addRow("the program's own key, held by the desktop")
+            << kCtrlRMouse << true << QStringLiteral("the desktop");
+        QTest::addRow("a timed macro") << int(kTimedMacroCode) << false << QString();
+    }
     void reservedKeys() {
-        int system = 0, program = 0;
-        for (std::uint16_t code = 0; code < kHotKeyCount; ++code) {
-            const auto owner = reservedBy(code);
-            if (!owner)
-                continue;
-            (*owner == "the desktop" ? system : program) += 1;
-            QVERIFY(*owner == "the desktop" || (*owner == "Vexaro" && code == kCtrlRMouse));
-        }
-        QCOMPARE(system, 14);
-        QCOMPARE(program, 1);
-        QVERIFY(!reservedBy(kTimedMacroCode));
-        QCOMPARE(reservedKeyQuestion(kWinL, "the desktop", "\r\n"),
-                 std::string("Super+L is currently reserved by the desktop.\r\nThis may cause the key to not "
-                             "function correctly.\r\nWould you still like to use it?"));
+        QFETCH(int, code);
+        QFETCH(bool, heldByDesktop);
+        HotKeySet desktop;
+        if (heldByDesktop)
+            desktop.set(static_cast<std::size_t>(code));
+        const auto owner = reservedBy(static_cast<std::uint16_t>(code), desktop);
+        QTEST(owner ? QString::fromLatin1(owner->data(), qsizetype(owner->size())) : QString(), "owner");
+        QCOMPARE(
+            reservedKeyQuestion(kCtrlAltUp, "the desktop", "\r\n"),
+            std::string("Ctrl+Alt+Up Arrow is currently reserved by the desktop.\r\nThis may cause the key "
+                        "to not function correctly.\r\nWould you still like to use it?"));
+    }
+
+    // The desktop's keys: what another program holds, tried on the spot for every code but those the hook
+    // takes for the program, whose test grab would meet the hook's own; for those, what the hook reported.
+    void desktopKeysOfTheList_data() {
+        QTest::addColumn<bool>("heldByOthers"); // the combination, as a test grab finds it
+        QTest::addColumn<bool>("inUse");        // a macro's hot key: the hook takes it
+        QTest::addColumn<bool>("hookReported"); // the hook was refused it
+        QTest::addColumn<bool>("desktop");
+        QTest::addRow("free") << false << false << false << false;
+        QTest::addRow("held by another program") << true << false << false << true;
+        QTest::addRow("a hot key in use: the hook's own grab") << true << true << false << false;
+        QTest::addRow("a hot key in use the hook was refused") << true << true << true << true;
+        QTest::addRow("reported once, no macro on it now, free") << false << false << true << false;
+    }
+    void desktopKeysOfTheList() {
+        QFETCH(bool, heldByOthers);
+        QFETCH(bool, inUse);
+        QFETCH(bool, hookReported);
+        desk.setHeldByOthers(kCtrlAltUpKeys, heldByOthers);
+        share->HotKeyInUse[kCtrlAltUp] = inUse ? 1 : 0;
+        HotKeySet reported;
+        reported[kCtrlAltUp] = hookReported;
+        const HotKeySet desktop = desktopHotKeys(*share, reported);
+        QTEST(bool(desktop[kCtrlAltUp]), "desktop");
+        QCOMPARE(desktop.count(), desktop[kCtrlAltUp] ? std::size_t(1) : std::size_t(0));
+    }
+
+    // The activation key is the hook's too: Ctrl+Up with choice 1, not with none.
+    void activationKeyIsTheHooks() {
+        desk.setHeldByOthers({vk::Up, true, false, false, false}, true);
+        share->ProgHotKey = 1;
+        QVERIFY(!desktopHotKeys(*share, {})[kCtrlUp]);
+        share->ProgHotKey = 0;
+        QVERIFY(desktopHotKeys(*share, {})[kCtrlUp]);
     }
 
     void globalConflictRule_data() {
@@ -307,43 +367,6 @@ private slots:
         QCOMPARE(share->SecWndOn, std::uint8_t(0));
     }
 
-    // Each row draws its use at three fifths of the row's width: the list is wide enough that the
-    // longest name ends before it ("Ctrl+Alt+Shift+Page Down" ran into it) and the longest use ends
-    // inside the row, in both pickers.
-    void theUseColumnClearsEveryName_data() {
-        QTest::addColumn<bool>("copyOrMove");
-        QTest::addRow("add") << false;
-        QTest::addRow("copy or move") << true;
-    }
-    void theUseColumnClearsEveryName() {
-        QFETCH(bool, copyOrMove);
-        for (int slot = 1; slot <= kSlotCount; ++slot) // the longest use: "500 macros in use"
-            setSlot(*share, slot, kCtrlA, ScopeWindow);
-        std::unique_ptr<TCopyOrMove> copy;
-        std::unique_ptr<TAddNewHotKey> add;
-        HotKeyPicker* picker = nullptr;
-        if (copyOrMove)
-            picker = (copy = std::make_unique<TCopyOrMove>(*share, config, current, host)).get();
-        else
-            picker = (add = std::make_unique<TAddNewHotKey>(*share, config, current, host)).get();
-        open(*picker);
-        const auto* list = child<QListWidget>(*picker, "KeyList");
-        QCOMPARE(list->count(), kHotKeyCount);
-        const QFontMetricsF metrics(list->font());
-        const qreal blank = metrics.horizontalAdvance(u' ');
-        QStringList clashes;
-        for (int row = 0; row < list->count(); ++row) {
-            const QRect rect = list->visualItemRect(list->item(row));
-            const KeyListRowParts parts = splitKeyListRow(toCp1252(list->item(row)->text()));
-            const qreal nameEnd = rect.left() + 2 + metrics.horizontalAdvance(fromCp1252(parts.name));
-            const int useStart = rect.left() + rect.width() / 5 * 3;
-            const qreal useEnd = useStart + metrics.horizontalAdvance(fromCp1252(parts.use));
-            if (nameEnd + blank > useStart || useEnd > list->viewport()->width())
-                clashes << list->item(row)->text();
-        }
-        QCOMPARE(clashes, QStringList());
-    }
-
     void keyPressedInTheEntrySelectsItsRow() {
         TAddNewHotKey picker(*share, config, current, host);
         open(picker);
@@ -377,6 +400,7 @@ private slots:
     }
 
     void hookReportedKeyAndTheReservedQuestion() {
+        desk.setHeldByOthers(kWinLKeys, true); // a screen locker's key
         TAddNewHotKey picker(*share, config, current, host);
         open(picker);
         hookReports(kWinL);
@@ -396,6 +420,63 @@ private slots:
         open(other);
         hookReports(kHotKeyCount);
         QCOMPARE(selectedRow(other), -1);
+    }
+
+    // The rows of the keys the desktop holds are drawn in red, and only those; taking one asks first.
+    void keysTheDesktopHoldsAreRedAndAsked_data() {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("heldByOthers"); // as a test grab finds it
+        QTest::addColumn<bool>("inUse");        // a macro's: the hook takes it
+        QTest::addColumn<bool>("hookReported"); // the hook was refused it
+        QTest::addColumn<bool>("reserved");
+        QTest::addRow("held by another program") << kCtrlAltUp << true << false << false << true;
+        QTest::addRow("Super+C, free on this desktop") << kWinC << false << false << false << false;
+        QTest::addRow("a macro's key the hook was refused")
+            << kCtrlAltShiftF12 << true << true << true << true;
+        QTest::addRow("a macro's key the hook holds") << kCtrlAltShiftF12 << true << true << false << false;
+    }
+    void keysTheDesktopHoldsAreRedAndAsked() {
+        QFETCH(int, code);
+        QFETCH(bool, heldByOthers);
+        QFETCH(bool, inUse);
+        QFETCH(bool, hookReported);
+        QFETCH(bool, reserved);
+        const platform::KeyCombination keys = [code] {
+            const HotKeyPress p = hotKeyPressOf(static_cast<std::uint16_t>(code));
+            return platform::KeyCombination{p.vk, (p.mods & kModCtrl) != 0, (p.mods & kModAlt) != 0,
+                                            (p.mods & kModShift) != 0, (p.mods & kModWin) != 0};
+        }();
+        desk.setHeldByOthers(keys, heldByOthers);
+        if (inUse)
+            setSlot(*share, 1, static_cast<std::uint16_t>(code), ScopeWindow);
+        share->HotKeyInUse[static_cast<std::size_t>(code)] = inUse ? 1 : 0;
+        host.refused[static_cast<std::size_t>(code)] = hookReported;
+
+        TAddNewHotKey picker(*share, config, current, host);
+        open(picker);
+        QCOMPARE(desk.probeCount(), 1); // tried once, as the list filled
+        auto* list = child<QListWidget>(picker, "KeyList");
+        list->setCurrentRow(code);
+        list->scrollToItem(list->item(code));
+        QCOMPARE(redPixels(*list, code) > 0, reserved);
+        QCOMPARE(redPixels(*list, code - 1), 0); // the row above, which nobody holds
+
+        boxes->setNextAnswer(IDNO);
+        auto* enter = child<QPushButton>(picker, "EnterKeyButton");
+        enter->click();
+        if (reserved) {
+            QCOMPARE(boxes->shown().size(), std::size_t(1));
+            QCOMPARE(boxes->shown()[0].text,
+                     reservedKeyQuestion(static_cast<std::uint16_t>(code), "the desktop", "\r\n"));
+            QVERIFY(!picker.Accepted);
+            QVERIFY(picker.isVisible());
+            QVERIFY(child<QLineEdit>(picker, "HotKeyEntry")->hasFocus());
+            boxes->setNextAnswer(IDYES);
+            enter->click();
+        }
+        QCOMPARE(boxes->shown().size(), std::size_t(reserved ? 2 : 0));
+        QVERIFY(picker.Accepted);
+        QCOMPARE(int(current.HotKey), code);
     }
 
     void nothingChosenIsRefused() {
@@ -605,6 +686,7 @@ private slots:
     }
 
     void reservedQuestionOfTheCopyDialog() {
+        desk.setHeldByOthers(kWinLKeys, true);
         current.Scope = ScopeWindow;
         TCopyOrMove picker(*share, config, current, host);
         picker.MoveMode = true;

@@ -9,6 +9,9 @@
 
 #include <QTest>
 
+// Xlib after Qt: its macros break Qt headers.
+#include "platform/x11/vk_keys.h"
+
 #include <X11/X.h>
 #include <X11/keysym.h>
 
@@ -21,6 +24,12 @@ using namespace vx::inputtap;
 Q_DECLARE_METATYPE(vx::inputtap::Combo)
 
 namespace {
+HotKeySet codes(const QList<int>& list) {
+    HotKeySet set;
+    for (int code : list)
+        set.set(static_cast<std::size_t>(code));
+    return set;
+}
 Combo key(KeySym keysym, unsigned mods = 0) {
     return {keysym, 0, mods};
 }
@@ -307,6 +316,65 @@ private slots:
                 QCOMPARE(p.lParam, LParam(0x1234));
         }
         QCOMPARE(got, messages);
+    }
+
+    // The program tries a code's combination for other programs' keys from the code's key and modifiers
+    // (platform::hotKeyProbe): it must be exactly the combination the hook grabs for the code, or a key
+    // would be shown free that the hook is refused, or held where the hook takes it.
+    void theProgramsTestTriesTheHooksCombination() {
+        for (int code = 0; code < kHotKeyCount; ++code) {
+            const auto combo = comboOfCode(code);
+            QVERIFY(combo);
+            const HotKeyPress press = hotKeyPressOf(static_cast<std::uint16_t>(code));
+            const char* name = HotKeyNames[static_cast<std::size_t>(code)].data();
+            QVERIFY2(platform::x11::vkMouseButton(press.vk) == combo->button, name);
+            if (combo->button == 0)
+                QVERIFY2(platform::x11::vkKey(press.vk, false).keysym == combo->keysym, name);
+            const unsigned mods =
+                ((press.mods & kModCtrl) ? kCtrl : 0u) | ((press.mods & kModAlt) ? kAlt : 0u) |
+                ((press.mods & kModShift) ? kShift : 0u) | ((press.mods & kModWin) ? kWin : 0u);
+            QVERIFY2(mods == combo->mods, name);
+        }
+    }
+
+    void refusedCombinationsAreToldOnce_data() {
+        QTest::addColumn<QList<int>>("told");    // what the program heard before
+        QTest::addColumn<QList<int>>("refused"); // another program holds these now
+        QTest::addColumn<QList<int>>("held");    // the hook holds these now
+        QTest::addColumn<QList<int>>("reports"); // code, or -1 - code for "the hook's own now"
+        QTest::addColumn<QList<int>>("toldAfter");
+        const int ctrlAltUp = 505, altF4 = 87;
+        QTest::addRow("nothing refused")
+            << QList<int>{} << QList<int>{} << QList<int>{altF4} << QList<int>{} << QList<int>{};
+        QTest::addRow("newly refused") << QList<int>{} << QList<int>{ctrlAltUp} << QList<int>{}
+                                       << QList<int>{ctrlAltUp} << QList<int>{ctrlAltUp};
+        QTest::addRow("two at once, in code order")
+            << QList<int>{} << QList<int>{ctrlAltUp, altF4} << QList<int>{} << QList<int>{altF4, ctrlAltUp}
+            << QList<int>{altF4, ctrlAltUp};
+        QTest::addRow("refused again after a press") << QList<int>{ctrlAltUp} << QList<int>{ctrlAltUp}
+                                                     << QList<int>{} << QList<int>{} << QList<int>{ctrlAltUp};
+        QTest::addRow("no longer asked for")
+            << QList<int>{ctrlAltUp} << QList<int>{} << QList<int>{} << QList<int>{} << QList<int>{ctrlAltUp};
+        QTest::addRow("the other program let go")
+            << QList<int>{ctrlAltUp, altF4} << QList<int>{altF4} << QList<int>{ctrlAltUp}
+            << QList<int>{-1 - ctrlAltUp} << QList<int>{altF4};
+    }
+    void refusedCombinationsAreToldOnce() {
+        QFETCH(QList<int>, told);
+        QFETCH(QList<int>, refused);
+        QFETCH(QList<int>, held);
+        QFETCH(QList<int>, reports);
+        QFETCH(QList<int>, toldAfter);
+        HotKeySet reported = codes(told);
+        const std::vector<Post> posts = refusalReports(reported, codes(refused), codes(held));
+        std::vector<Post> expected;
+        for (int r : reports)
+            expected.push_back({Receiver::MainWnd, kHookRefusedMessage,
+                                static_cast<WParam>(r >= 0 ? r : -1 - r), r >= 0 ? 1 : 0});
+        QVERIFY(posts == expected);
+        QVERIFY(reported == codes(toldAfter));
+        // Told once: the same state again is no news.
+        QVERIFY(refusalReports(reported, codes(refused), codes(held)).empty());
     }
 
     void hotKeyWParamKeepsTheCodeInFifteenBits() {

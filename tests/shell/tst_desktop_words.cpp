@@ -149,10 +149,13 @@ private slots:
                 << QStringList{pageWords(page)};
 
         QStringList keys, rows, warnings;
+        // Every code as held by the desktop, so that each one's warning is read.
+        HotKeySet everyKeyHeld;
+        everyKeyHeld.set();
         for (std::uint16_t code = 0; code < kHotKeyCount; ++code) {
             keys << QString::fromLatin1(hotKeyName(code));
             rows << QString::fromStdString(keyListRowText(code, 2));
-            if (const auto owner = reservedBy(code))
+            if (const auto owner = reservedBy(code, everyKeyHeld))
                 warnings << QString::fromStdString(reservedKeyQuestion(code, *owner, "\r\n"));
         }
         QTest::addRow("the key names") << keys;

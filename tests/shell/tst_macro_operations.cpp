@@ -5,6 +5,7 @@
 // macro file is read back byte for byte.
 
 #include "editor/capture_keys.h"
+#include "editor/hot_key_choice.h"
 #include "editor/mod_hot_keys.h"
 #include "editor/quick_info.h"
 #include "platform/message_queue.h"
@@ -13,6 +14,7 @@
 #include "shell/macro_list.h"
 #include "shell/macro_operations.h"
 #include "shell/main_win.h"
+#include "shell/refused_hot_keys.h"
 #include "store/hot_keys.h"
 #include "store/macro_file.h"
 #include "tests/editor/dialog_driver.h"
@@ -287,6 +289,25 @@ private slots:
         QCOMPARE(int(record(1).HotKey), int(*hotKeyCodeOf("Ctrl+Alt+Shift+S")));
         QCOMPARE(window->slotOfRow(selectedRow()), 2);
         QCOMPARE(share->HotKeyInUse[kF12], std::uint8_t(1));
+    }
+
+    // The hook reports that another program holds a macro's key: the user is told once, by its name, and
+    // the picker asks before the key is taken again.
+    void keyTheDesktopHoldsIsToldAndAsked() {
+        start({macro("Up", "Ctrl+Alt+Up Arrow", "up")});
+        const std::uint16_t code = *hotKeyCodeOf("Ctrl+Alt+Up Arrow");
+        QCOMPARE(share->HotKeyInUse[code], std::uint8_t(1));
+        postToMain(kHookRefusedMessage, code, 1);
+        QTRY_COMPARE(boxes->shown().size(), std::size_t(1));
+        const std::uint16_t codes[] = {code};
+        QCOMPARE(boxes->shown()[0].text, refusedHotKeysNotice(codes));
+        postToMain(kHookRefusedMessage, code, 1); // after a press of the key: no news
+
+        boxes->setNextAnswer(IDYES);
+        QCOMPARE(pickKeyFor("AddHotKey", code, "EnterKeyButton"), QStringLiteral("Add HotKey"));
+        QCOMPARE(boxes->shown().size(), std::size_t(2));
+        QCOMPARE(boxes->shown()[1].text, reservedKeyQuestion(code, "the desktop", "\r\n"));
+        QVERIFY(qobject_cast<TModHotKeys*>(window->views().current()));
     }
 
     void moveToAnotherKey() {

@@ -311,6 +311,42 @@ private slots:
         QCOMPARE(markedCodes(), expected);
     }
 
+    void activationKeys_data() {
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<QString>("key"); // empty: none
+        QTest::addRow("none") << 0 << QString();
+        QTest::addRow("1") << 1 << QStringLiteral("Ctrl+Up Arrow");
+        QTest::addRow("2") << 2 << QStringLiteral("Ctrl+Page Up");
+        QTest::addRow("3") << 3 << QStringLiteral("Ctrl+Page Down");
+        QTest::addRow("4") << 4 << QStringLiteral("Alt+Left Arrow");
+        QTest::addRow("5") << 5 << QStringLiteral("Alt+Right Arrow");
+        QTest::addRow("6, the program's own") << 6 << QStringLiteral("Ctrl+RMouse");
+        QTest::addRow("7, the tray icon alone") << 7 << QString();
+        QTest::addRow("beyond the choices") << 8 << QString();
+        QTest::addRow("negative") << -1 << QString();
+    }
+    void activationKeys() {
+        QFETCH(int, choice);
+        const auto code = activationHotKey(choice);
+        QTEST(code ? QString::fromLatin1(hotKeyName(*code).data()) : QString(), "key");
+        if (choice == 6)
+            QCOMPARE(*code, kProgramReservedHotKey);
+    }
+
+    // The hook takes the hot keys in use and the activation key, whatever else the block says.
+    void codesTheHookTakes() {
+        setSlot(1, 0, true);
+        share.MacroCount = 1;
+        SetHotKeys(share);
+        share.ProgHotKey = 4;
+        HotKeySet expected;
+        expected.set(0);
+        expected.set(*hotKeyCodeOf("Alt+Left Arrow"));
+        QVERIFY(hookWantedCodes(share) == expected);
+        share.ProgHotKey = 7;
+        QCOMPARE(hookWantedCodes(share).count(), std::size_t(1));
+    }
+
     void captureStartsOnTheSlotsOwnKey() {
         setSlot(3, 97, true); // "Ctrl+Shift+B"
         share.CaptureAux = 9;

@@ -4,6 +4,7 @@
 
 #include <QProcess>
 
+#include <algorithm>
 #include <cstdio>
 
 #include <X11/keysym.h>
@@ -89,6 +90,22 @@ VexaroOnOwnDisplay::VexaroOnOwnDisplay(const QString& name, const std::vector<Ma
     if (!m_vexaro->waitUntilReady()) {
         std::fprintf(stderr, "vexaro did not come up: %s\n", qPrintable(m_vexaro->output()));
         return;
+    }
+    // openbox keeps Alt+F4 for itself: vexaro says once that a macro there cannot play, and its user
+    // answers that first.
+    const std::uint16_t windowManagers = hotKeyCode("Alt+F4");
+    if (std::any_of(records.begin(), records.end(),
+                    [&](const MacroRecord& r) { return r.HotKey == windowManagers && r.Enabled == 1; })) {
+        const XProbe probe;
+        const auto notice = probe.waitForWindow(QStringLiteral("Vexaro"), m_vexaro->pid(), true, 15000);
+        if (!notice || !probe.activate(notice->id)) {
+            std::fprintf(stderr, "vexaro did not say that Alt+F4 is held\n");
+            return;
+        }
+        probe.press({XK_Return});
+        if (!waitFor([&] { return !probe.findWindow(QStringLiteral("Vexaro"), m_vexaro->pid(), true); },
+                     5000))
+            return;
     }
     m_ok = true;
 }

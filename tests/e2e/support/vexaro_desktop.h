@@ -58,7 +58,8 @@ private:
 
 // For benchmarks that compare programs side by side under the same load: one vexaro on an X server of
 // its own (Xvfb + openbox), started with a new macro file of the records (named `name`.vxm) and the
-// further arguments. DISPLAY names its server from its construction until the next one's.
+// further arguments; its notice of a macro on Alt+F4, which openbox holds, is answered. DISPLAY names its
+// server from its construction until the next one's.
 class VexaroOnOwnDisplay {
 public:
     VexaroOnOwnDisplay(const QString& name, const std::vector<MacroRecord>& records,
