@@ -25,6 +25,18 @@ WindowHandle handleOf(QWidget* window) {
     return static_cast<WindowHandle>(window->winId());
 }
 
+// The program's window that stands in front of the other program's window, if one does.
+QWidget* oursInFrontOf(WindowHandle other) {
+    for (const WindowHandle w : platform::windowSystem().topLevelWindows()) { // topmost first
+        if (w == other)
+            return nullptr;
+        QWidget* ours = QWidget::find(static_cast<WId>(w));
+        if (ours && ours->isWindow() && ours->isVisible() && !ours->isMinimized() && takesFocus(ours))
+            return ours;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 bool isDialogWindow(const QWidget* widget) {
@@ -84,8 +96,10 @@ void DialogFocus::shown(QWidget* dialog) {
     } else if (QApplication::activeWindow() == nullptr) {
         // Shown while the user works in another program (a timed macro's message): back to that program.
         const WindowHandle front = platform::windowSystem().foregroundWindow();
-        if (!QWidget::find(static_cast<WId>(front)))
+        if (!QWidget::find(static_cast<WId>(front))) {
             to.other = front;
+            to.oursInFront = true;
+        }
     }
     if (!m_open.contains(dialog))
         connect(dialog, &QObject::destroyed, this, [this, dialog] { m_open.erase(dialog); });
@@ -139,8 +153,14 @@ void DialogFocus::giveBack() {
         // a window of its own (openbox, handing on the focus of the closed dialog), and keys typed then
         // would be lost. A window that has the keys is left as it is.
         windows.activate(handleOf(window));
-    } else if (to.other && windows.isWindow(to.other) && windows.foregroundWindow() != to.other) {
-        windows.activate(to.other);
+    } else if (to.other && windows.isWindow(to.other)) {
+        if (QWidget* front = to.oursInFront ? oursInFrontOf(to.other) : nullptr) {
+            front->activateWindow();
+            m_givenTo = front;
+            windows.activate(handleOf(front));
+        } else if (windows.foregroundWindow() != to.other) {
+            windows.activate(to.other);
+        }
     }
 }
 

@@ -38,7 +38,10 @@ private:
     // Where the focus goes back to once a dialog closes.
     struct ReturnTo {
         QPointer<QWidget> window; // a window of the program
-        WindowHandle other = 0;   // or the window a macro plays into
+        WindowHandle other = 0;   // or the window a macro plays into, or the user worked in
+        // A window of the program that has come in front of `other` meanwhile takes the keys instead: the
+        // user looks at it (the main window shown at start under the question the start asks).
+        bool oursInFront = false;
     };
 
     void shown(QWidget* dialog);
