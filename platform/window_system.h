@@ -41,6 +41,9 @@ public:
     // SetWindowPos with SWP_NOSIZE / SWP_NOMOVE / SWP_NOZORDER.
     virtual bool setWindowPos(WindowHandle window, int x, int y, int cx, int cy, std::uint32_t flags) = 0;
     virtual Rect windowRect(WindowHandle window) = 0;
+    // Names the window the window is kept above (a dialog's owner), 0 for none; also for a window on
+    // screen, whose toolkit names its owner only as it maps it.
+    virtual void setOwner(WindowHandle window, WindowHandle owner) = 0;
     // Hides or shows the window's button on the desktop's task bar.
     virtual void setSkipTaskbar(WindowHandle window, bool skip) = 0;
     virtual ScreenSize screenSize() = 0;

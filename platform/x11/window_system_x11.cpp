@@ -301,6 +301,19 @@ public:
         return frame ? frame->outer : Rect{};
     }
 
+    // ICCCM's WM_TRANSIENT_FOR; a window manager reads it again when it changes.
+    void setOwner(WindowHandle window, WindowHandle owner) override {
+        Display* d = guiDisplay();
+        if (!window)
+            return;
+        ErrorTrap trap(d);
+        if (owner)
+            XSetTransientForHint(d, window, owner);
+        else
+            XDeleteProperty(d, window, XA_WM_TRANSIENT_FOR);
+        XFlush(d);
+    }
+
     // The task-bar button follows _NET_WM_STATE_SKIP_TASKBAR: the property for a window not yet shown, a
     // request to the window manager for one that is.
     void setSkipTaskbar(WindowHandle window, bool skip) override {
