@@ -25,13 +25,18 @@ WindowHandle handleOf(QWidget* window) {
     return static_cast<WindowHandle>(window->winId());
 }
 
+// A usable window to give the keys to.
+bool onScreen(const QWidget* window) {
+    return window && window->isVisible() && !window->isMinimized();
+}
+
 // The program's window that stands in front of the other program's window, if one does.
 QWidget* oursInFrontOf(WindowHandle other) {
     for (const WindowHandle w : platform::windowSystem().topLevelWindows()) { // topmost first
         if (w == other)
             return nullptr;
         QWidget* ours = QWidget::find(static_cast<WId>(w));
-        if (ours && ours->isWindow() && ours->isVisible() && !ours->isMinimized() && takesFocus(ours))
+        if (ours && ours->isWindow() && onScreen(ours) && takesFocus(ours))
             return ours;
     }
     return nullptr;
@@ -64,7 +69,9 @@ bool DialogFocus::eventFilter(QObject* watched, QEvent* event) {
     if ((type != QEvent::Show && type != QEvent::Hide) || event->spontaneous() || !watched->isWidgetType())
         return false;
     auto* widget = static_cast<QWidget*>(watched);
-    if (!isDialogWindow(widget))
+    // Dialogs, and the program's other windows that come and go beside the main window (the help window).
+    const Qt::WindowType kind = widget->windowType();
+    if (widget == &m_main || !widget->isWindow() || !(isDialogWindow(widget) || kind == Qt::Window))
         return false;
     if (type == QEvent::Show)
         shown(widget);
@@ -75,7 +82,7 @@ bool DialogFocus::eventFilter(QObject* watched, QEvent* event) {
 
 QWidget* DialogFocus::ownerOf(QWidget* dialog) const {
     const auto usable = [dialog](QWidget* w) {
-        return w && w != dialog && w->isVisible() && !w->isMinimized();
+        return w != dialog && onScreen(w);
     };
     if (QWidget* parent = dialog->parentWidget(); parent && usable(parent->window()))
         return parent->window();
@@ -87,12 +94,20 @@ QWidget* DialogFocus::ownerOf(QWidget* dialog) const {
 }
 
 void DialogFocus::shown(QWidget* dialog) {
-    ++m_shownCount;
+    const bool isDialog = isDialogWindow(dialog);
+    if (isDialog)
+        ++m_shownCount;
     ReturnTo to;
     if (const WindowHandle target = m_playbackTarget ? m_playbackTarget() : 0) {
         to.other = target; // the macro goes on typing there
     } else if (QWidget* owner = ownerOf(dialog)) {
-        to.window = owner;
+        // Then, should that window have gone when this one closes, the window that one came from, and so on.
+        for (QWidget* from = owner; from && to.windows.size() < m_open.size() + 1;) {
+            to.windows.emplace_back(from);
+            const auto it = m_open.find(from);
+            from = it != m_open.end() && !it->second.windows.empty() ? it->second.windows.front().data()
+                                                                     : nullptr;
+        }
     } else if (QApplication::activeWindow() == nullptr) {
         // Shown while the user works in another program (a timed macro's message): back to that program.
         const WindowHandle front = platform::windowSystem().foregroundWindow();
@@ -107,10 +122,10 @@ void DialogFocus::shown(QWidget* dialog) {
 
     // A window that names its owner is kept above it and is given the focus by window managers that
     // refuse it to a new window when the user's last input went elsewhere.
-    if (!dialog->parentWidget() && to.window) {
+    if (isDialog && !dialog->parentWidget() && !to.windows.empty()) {
         dialog->winId();
         if (QWindow* native = dialog->windowHandle(); native && !native->transientParent())
-            native->setTransientParent(to.window->windowHandle());
+            native->setTransientParent(to.windows.front()->windowHandle());
     }
     if (takesFocus(dialog))
         platform::windowSystem().activateWhenManaged(handleOf(dialog));
@@ -123,15 +138,17 @@ void DialogFocus::hidden(QWidget* dialog) {
     // A box shown while the user works elsewhere (a pause box that leaves the focus to the macro's
     // window) gives none back. Qt takes the active window away as it hides the dialog, and its focus
     // window may be a popup of the dialog (a file name's completions): the application's state tells.
-    const bool hadFocus = dialog->isActiveWindow() ||
-                          QGuiApplication::focusWindow() == dialog->windowHandle() ||
-                          QGuiApplication::applicationState() == Qt::ApplicationActive ||
-                          (m_pending && m_pending->window == dialog) || m_givenTo == dialog;
+    const bool hadFocus =
+        dialog->isActiveWindow() || QGuiApplication::focusWindow() == dialog->windowHandle() ||
+        QGuiApplication::applicationState() == Qt::ApplicationActive ||
+        (m_pending && !m_pending->windows.empty() && m_pending->windows.front() == dialog) ||
+        m_givenTo == dialog;
     if (!hadFocus)
         return;
     // Once the code that closed the dialog has gone on: it may open the next one, or show what the
     // dialog chose (the editor after the hot-key picker).
     m_pending = it->second;
+    m_pendingFrom = dialog;
     m_giveBack.start();
 }
 
@@ -139,12 +156,18 @@ void DialogFocus::giveBack() {
     if (!m_pending)
         return;
     const ReturnTo to = *std::exchange(m_pending, std::nullopt);
+    // Shown again at once (the help window made anew for another owner): it keeps the keys.
+    if (onScreen(std::exchange(m_pendingFrom, nullptr)))
+        return;
     auto& windows = platform::windowSystem();
     // A dialog that is still open over the others (the one this box was shown from, or the next one)
     // takes the keys first.
     QWidget* modal = QApplication::activeModalWidget();
-    QWidget* window = modal && modal->isVisible() && takesFocus(modal) ? modal : to.window.data();
-    if (window && window->isVisible() && !window->isMinimized()) {
+    QWidget* window = modal && modal->isVisible() && takesFocus(modal) ? modal : nullptr;
+    for (const QPointer<QWidget>& from : to.windows)
+        if (!window && onScreen(from))
+            window = from;
+    if (window) {
         // Qt's own request, and the window manager's as a user's pager asks it: openbox may refuse the
         // first while another program's window has the focus.
         window->activateWindow();

@@ -15,6 +15,7 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace vx;
@@ -36,6 +37,9 @@ enum class Case {
 
 // Where the focus is to be once the dialog has closed.
 enum class Expect { Main, Target };
+
+// Where the help window is asked for; PreferencesClosed: Preferences is closed while it stays open.
+enum class HelpFrom { Main, Preferences, PreferencesClosed };
 
 } // namespace
 
@@ -264,6 +268,99 @@ private slots:
         QCOMPARE(probe->activeWindow(), expected);
         QVERIFY(waitFor([&] { return !anyKeyDown(probe->display()); }, 5000));
         QCOMPARE(emptyKeycodeCount(probe->display()), spareKeycodes);
+    }
+
+    // The help window is no dialog, and openbox would hand the keys of a closed one to the window it
+    // focused before, here a GTK editor behind the main window: when it closes, the keys go back to the
+    // window of the program it came from. Help from a dialog stands beside it, and stays usable when
+    // the dialog closes first.
+    void keysGoBackWhenTheHelpWindowCloses_data() {
+        QTest::addColumn<HelpFrom>("from");
+        QTest::addColumn<bool>("escape"); // closed by Escape, else by the window manager (Alt+F4)
+        QTest::addRow("from the main window, Alt+F4") << HelpFrom::Main << false;
+        QTest::addRow("from the main window, Escape") << HelpFrom::Main << true;
+        QTest::addRow("from Preferences, Alt+F4") << HelpFrom::Preferences << false;
+        QTest::addRow("from Preferences, Escape") << HelpFrom::Preferences << true;
+        QTest::addRow("from Preferences, which closes first") << HelpFrom::PreferencesClosed << true;
+    }
+    void keysGoBackWhenTheHelpWindowCloses() {
+        QFETCH(HelpFrom, from);
+        QFETCH(bool, escape);
+        const auto editor = desktop->newGtkEditor();
+        QVERIFY(editor->ok());
+        const auto terminal = desktop->newTerminal(QStringLiteral("Terminal"));
+        QVERIFY(terminal->ok());
+        const auto user = desktop->newUser();
+        const QString file = user->path(QStringLiteral("macros.vxm"));
+        QVERIFY(writeMacroFile(file, {{"Signature", "Ctrl+Alt+Shift+S", "Best regards"}}));
+        VexaroProcess vexaro(*user, {QStringLiteral("/F"), file});
+        QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
+        const auto main = vexaro.activeMainWindow();
+        QVERIFY2(main, qPrintable(probe->describeWindows()));
+        const qint64 pid = vexaro.pid();
+        const QString helpTitle = QStringLiteral("Vexaro Help");
+
+        std::optional<ClientWindow> preferences;
+        if (from == HelpFrom::Main) {
+            probe->press({XK_Alt_L, XK_h});
+            probe->press({XK_v});
+        } else {
+            probe->press({XK_Alt_L, XK_o});
+            probe->press({XK_p});
+            QVERIFY(dialogActive(QStringLiteral("Preferences"), pid));
+            preferences = probe->findWindow(QStringLiteral("Preferences"), pid, true);
+            probe->press({XK_Alt_L, XK_h});
+        }
+        const auto help = probe->waitForWindow(helpTitle, pid, std::nullopt, 15000);
+        QVERIFY2(help, qPrintable(probe->describeWindows()));
+        QVERIFY2(waitFor([&] { return probe->holdsKeyboard(help->id); }, 5000),
+                 qPrintable(QStringLiteral("active: ") + titleOf(probe->activeWindow())));
+        // The window the keys are to come back to.
+        unsigned long cameFrom = main->id;
+        if (preferences) {
+            // Beside its owner, whose buttons stay in sight.
+            const Rect owner = probe->frameRect(preferences->id);
+            const Rect page = probe->frameRect(help->id);
+            const int uncovered = std::max(page.left - owner.left, owner.right - page.right);
+            QVERIFY2(uncovered >= owner.width() / 4,
+                     qPrintable(QStringLiteral("Preferences %1, help %2")
+                                    .arg(probe->frameText(preferences->id), probe->frameText(help->id))));
+            if (from == HelpFrom::PreferencesClosed) {
+                QVERIFY(probe->activate(preferences->id));
+                probe->press({XK_Escape});
+                QVERIFY(desktop->dialogGone(QStringLiteral("Preferences"), pid));
+                QVERIFY2(waitFor([&] { return probe->holdsKeyboard(main->id); }, 5000),
+                         qPrintable(QStringLiteral("active: ") + titleOf(probe->activeWindow())));
+                // The help window is still there, and usable.
+                QVERIFY(probe->findWindow(helpTitle, pid).has_value());
+                QVERIFY(probe->activate(help->id));
+            } else {
+                cameFrom = preferences->id;
+            }
+        }
+        if (escape)
+            probe->press({XK_Escape});
+        else
+            probe->close(help->id);
+        QVERIFY2(waitFor([&] { return !probe->findWindow(helpTitle, pid).has_value(); }, 5000),
+                 "the help window stayed");
+        QVERIFY2(waitFor([&] { return probe->holdsKeyboard(cameFrom); }, 5000),
+                 qPrintable(QStringLiteral("active: ") + titleOf(probe->activeWindow())));
+        if (cameFrom != main->id) {
+            // Escape there closes Preferences, and the keys go on to the main window.
+            probe->press({XK_Escape});
+            QVERIFY(desktop->dialogGone(QStringLiteral("Preferences"), pid));
+            QVERIFY2(waitFor([&] { return probe->holdsKeyboard(main->id); }, 5000),
+                     qPrintable(QStringLiteral("active: ") + titleOf(probe->activeWindow())));
+        }
+        // A key typed now opens the main window's File menu.
+        probe->press({XK_Alt_L, XK_f});
+        QVERIFY2(waitFor([&] { return probe->openMenu(pid) != 0; }, 5000), "no File menu");
+        probe->press({XK_Escape});
+        QVERIFY(waitFor([&] { return probe->openMenu(pid) == 0; }, 5000));
+        QVERIFY2(editor->text().isEmpty(), qPrintable(editor->text()));
+        QVERIFY2(terminal->text().isEmpty(), qPrintable(terminal->text()));
+        QVERIFY(waitFor([&] { return !anyKeyDown(probe->display()); }, 5000));
     }
 };
 
