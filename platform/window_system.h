@@ -33,6 +33,11 @@ public:
     // Makes the window the foreground window with the keyboard focus. True only when the focus did
     // move there, so keys are never sent to the wrong window while success is reported.
     virtual bool activate(WindowHandle window) = 0;
+    // For a window of the program that is about to close while it has the keyboard: gives the keyboard
+    // straight to another window of the program on screen, so that it never falls to the desktop (which
+    // a window manager hands to a window of its own choosing, another program's, until it hears from
+    // us). False when `from` does not have the keyboard or `to` could not take it.
+    virtual bool passFocus(WindowHandle from, WindowHandle to) = 0;
     // For a window of the program, shown or about to be, that is to take the keyboard (a question at
     // start, the main window): once a window manager takes it on, the manager is asked to activate it.
     // A manager that comes up after the window was shown gives the keyboard to nobody, and keys would go

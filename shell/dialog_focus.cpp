@@ -30,13 +30,14 @@ bool onScreen(const QWidget* window) {
     return window && window->isVisible() && !window->isMinimized();
 }
 
-// The program's window that stands in front of the other program's window, if one does.
-QWidget* oursInFrontOf(WindowHandle other) {
+// The program's window that stands in front of the other program's window, if one does, leaving out the
+// window that closes.
+QWidget* oursInFrontOf(WindowHandle other, const QWidget* closing) {
     for (const WindowHandle w : platform::windowSystem().topLevelWindows()) { // topmost first
         if (w == other)
             return nullptr;
         QWidget* ours = QWidget::find(static_cast<WId>(w));
-        if (ours && ours->isWindow() && onScreen(ours) && takesFocus(ours))
+        if (ours && ours != closing && ours->isWindow() && onScreen(ours) && takesFocus(ours))
             return ours;
     }
     return nullptr;
@@ -117,8 +118,23 @@ void DialogFocus::shown(QWidget* dialog) {
         }
     }
     if (!m_open.contains(dialog))
-        connect(dialog, &QObject::destroyed, this, [this, dialog] { m_open.erase(dialog); });
+        connect(dialog, &QObject::destroyed, this, [this, dialog] {
+            m_open.erase(dialog);
+            m_closing.erase(dialog);
+        });
     m_open[dialog] = to;
+    // Told before the window leaves the screen (the native window's visibility changes first).
+    dialog->winId();
+    if (QWindow* native = dialog->windowHandle()) {
+        disconnect(m_closing[dialog]);
+        m_closing[dialog] = connect(
+            native, &QWindow::visibleChanged, this,
+            [this, dialog](bool visible) {
+                if (!visible)
+                    closing(dialog);
+            },
+            Qt::DirectConnection);
+    }
 
     // A window that names its owner is kept above it and is given the focus by window managers that
     // refuse it to a new window when the user's last input went elsewhere.
@@ -129,6 +145,30 @@ void DialogFocus::shown(QWidget* dialog) {
     }
     if (takesFocus(dialog))
         platform::windowSystem().activateWhenManaged(handleOf(dialog));
+}
+
+QWidget* DialogFocus::returnWindow(const ReturnTo& to, const QWidget* closing) const {
+    // A dialog that is still open over the others (the one this box was shown from, or the next one)
+    // takes the keys first.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != closing && modal->isVisible() && takesFocus(modal))
+        return modal;
+    for (const QPointer<QWidget>& from : to.windows)
+        if (from != closing && onScreen(from))
+            return from;
+    return to.other && to.oursInFront ? oursInFrontOf(to.other, closing) : nullptr;
+}
+
+void DialogFocus::closing(QWidget* dialog) {
+    // Openbox hands the keys of a window that goes to the window it focused before in its own order,
+    // leaving out windows kept off the task bar (the main window while the tray brings it): another
+    // program's window has them until our request for them is carried out, and under load keys typed
+    // meanwhile land there. Passed on before the window goes, they never fall to the desktop.
+    const auto it = m_open.find(dialog);
+    if (it == m_open.end() || QGuiApplication::focusWindow() != dialog->windowHandle())
+        return;
+    if (QWidget* window = returnWindow(it->second, dialog))
+        platform::windowSystem().passFocus(handleOf(dialog), handleOf(window));
 }
 
 void DialogFocus::hidden(QWidget* dialog) {
@@ -160,14 +200,7 @@ void DialogFocus::giveBack() {
     if (onScreen(std::exchange(m_pendingFrom, nullptr)))
         return;
     auto& windows = platform::windowSystem();
-    // A dialog that is still open over the others (the one this box was shown from, or the next one)
-    // takes the keys first.
-    QWidget* modal = QApplication::activeModalWidget();
-    QWidget* window = modal && modal->isVisible() && takesFocus(modal) ? modal : nullptr;
-    for (const QPointer<QWidget>& from : to.windows)
-        if (!window && onScreen(from))
-            window = from;
-    if (window) {
+    if (QWidget* window = returnWindow(to, nullptr)) {
         // Qt's own request, and the window manager's as a user's pager asks it: openbox may refuse the
         // first while another program's window has the focus.
         window->activateWindow();
@@ -176,14 +209,8 @@ void DialogFocus::giveBack() {
         // a window of its own (openbox, handing on the focus of the closed dialog), and keys typed then
         // would be lost. A window that has the keys is left as it is.
         windows.activate(handleOf(window));
-    } else if (to.other && windows.isWindow(to.other)) {
-        if (QWidget* front = to.oursInFront ? oursInFrontOf(to.other) : nullptr) {
-            front->activateWindow();
-            m_givenTo = front;
-            windows.activate(handleOf(front));
-        } else if (windows.foregroundWindow() != to.other) {
-            windows.activate(to.other);
-        }
+    } else if (to.other && windows.isWindow(to.other) && windows.foregroundWindow() != to.other) {
+        windows.activate(to.other);
     }
 }
 

@@ -49,13 +49,18 @@ private:
     };
 
     void shown(QWidget* dialog);
+    // The window is about to leave the screen.
+    void closing(QWidget* dialog);
     void hidden(QWidget* dialog);
+    // The window of the program the keys go to when a window closes; nullptr for none.
+    QWidget* returnWindow(const ReturnTo& to, const QWidget* closing) const;
     void giveBack();
     QWidget* ownerOf(QWidget* dialog) const;
 
     QWidget& m_main;
     std::function<WindowHandle()> m_playbackTarget;
     std::map<QWidget*, ReturnTo> m_open;
+    std::map<QWidget*, QMetaObject::Connection> m_closing; // to each open window's native visibility
     std::optional<ReturnTo> m_pending; // the focus to give back once the closing code has gone on
     QPointer<QWidget> m_pendingFrom;   // the window whose close that is
     QTimer m_giveBack;

@@ -152,6 +152,7 @@ public:
     void activateWhenManaged(WindowHandle) override {}
     bool setWindowPos(WindowHandle window, int x, int y, int cx, int cy, std::uint32_t flags) override;
     Rect windowRect(WindowHandle window) override;
+    bool passFocus(WindowHandle from, WindowHandle to) override;
     void setOwner(WindowHandle window, WindowHandle owner) override {
         if (SimWindow* w = find(window))
             w->owner = owner;

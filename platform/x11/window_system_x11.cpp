@@ -267,6 +267,23 @@ public:
         }
     }
 
+    bool passFocus(WindowHandle from, WindowHandle to) override {
+        Display* d = guiDisplay();
+        if (!from || !to)
+            return false;
+        ErrorTrap trap(d);
+        const Window focus = inputFocus(d);
+        XWindowAttributes attributes{};
+        if (focus == None || rootChildOf(d, focus) != rootChildOf(d, from) ||
+            !XGetWindowAttributes(d, to, &attributes) || attributes.map_state != IsViewable)
+            return false;
+        // The time of the server now, as ICCCM asks: the keyboard is ours, and nobody has taken it since.
+        XSetInputFocus(d, to, RevertToParent, serverTime(d));
+        // Carried out before the closing window's unmap, which Qt sends on its own connection next.
+        XSync(d, False);
+        return !trap.failed() && rootChildOf(d, inputFocus(d)) == rootChildOf(d, to);
+    }
+
     void activateWhenManaged(WindowHandle window) override {
         // Only Qt's X connection sees the program's windows taken on.
         if (window == 0 || QGuiApplication::platformName() != QLatin1String("xcb"))

@@ -362,6 +362,86 @@ private slots:
         QVERIFY2(terminal->text().isEmpty(), qPrintable(terminal->text()));
         QVERIFY(waitFor([&] { return !anyKeyDown(probe->display()); }, 5000));
     }
+
+    // A command dialog's OK, many times over, with a GTK editor and a terminal behind the main window
+    // (kept off the task bar, as the activation key and the tray keep it), now and then after the user
+    // read the dialog's help, or brought the editor to the front and then the dialog again: a key typed
+    // as soon as the dialog has left the screen lands in the macro's text every time, never in another
+    // program (openbox handed the keys of each closed dialog to the editor until Vexaro's request for
+    // them was carried out, and under load keys typed meanwhile went there).
+    // Run it with the machine busy; VX_DIALOG_CLOSES sets the number of closes (100 by hand).
+    void commandDialogClosesKeepTheKeys() {
+        const int closes = qEnvironmentVariableIsSet("VX_DIALOG_CLOSES")
+                               ? qEnvironmentVariableIntValue("VX_DIALOG_CLOSES")
+                               : 12;
+        const auto editor = desktop->newGtkEditor();
+        QVERIFY(editor->ok());
+        const auto terminal = desktop->newTerminal(QStringLiteral("Terminal"));
+        QVERIFY(terminal->ok());
+        const auto user = desktop->newUser();
+        const QString file = user->path(QStringLiteral("macros.vxm"));
+        QVERIFY(writeMacroFile(file, {{"Signature", "Ctrl+Alt+Shift+S", "Best regards"}}));
+        VexaroProcess vexaro(*user, {QStringLiteral("/F"), file});
+        QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
+        const auto main = vexaro.activeMainWindow();
+        QVERIFY2(main, qPrintable(probe->describeWindows()));
+        const qint64 pid = vexaro.pid();
+        probe->press({XK_space});
+        probe->press({XK_Return}); // the editor, in the main window
+        QVERIFY(waitFor([&] { return vexaro.share().KeyboardHook == 0; }, 10000));
+        probe->press({XK_Alt_L, XK_Right}); // the macro's text
+        probe->press({XK_Control_L, XK_End});
+
+        QStringList lost;
+        for (int i = 0; i < closes; ++i) {
+            probe->press({XK_Alt_L, XK_Down}); // the command search
+            probe->type(QStringLiteral("web"));
+            probe->press({XK_Return});
+            QVERIFY(dialogActive(QStringLiteral("Web Site"), pid));
+            const auto dialog = probe->findWindow(QStringLiteral("Web Site"), pid, true);
+            QVERIFY(dialog);
+            if (i % 3 == 1) {
+                probe->press({XK_Alt_L, XK_h});
+                const auto help =
+                    probe->waitForWindow(QStringLiteral("Vexaro Help"), pid, std::nullopt, 15000);
+                QVERIFY(help);
+                QVERIFY(waitFor([&] { return probe->holdsKeyboard(help->id); }, 5000));
+                probe->close(help->id);
+                QVERIFY(waitFor([&] { return !probe->findWindow(help->title, pid).has_value(); }, 5000));
+                QVERIFY(dialogActive(QStringLiteral("Web Site"), pid));
+            }
+            if (i % 2 == 1) {
+                // The user brings the editor to the front, and then the dialog again.
+                QVERIFY(editor->activate());
+                QVERIFY(probe->activate(dialog->id));
+            }
+            probe->press({XK_End});
+            probe->type(QStringLiteral("x.org"));
+            probe->press({XK_Return});
+            // The user types on as soon as the dialog has gone from the screen.
+            QVERIFY(waitFor([&] { return !probe->mapped(dialog->id); }, 5000, 1));
+            probe->press({XK_semicolon});
+            QVERIFY(desktop->dialogGone(QStringLiteral("Web Site"), pid));
+            if (!waitFor([&] { return probe->holdsKeyboard(main->id); }, 3000)) {
+                lost << QStringLiteral("close %1: %2").arg(i + 1).arg(titleOf(probe->activeWindow()));
+                QVERIFY(probe->activate(main->id));
+            }
+        }
+        // Each key typed as a dialog went is in the macro's text, none in another program.
+        QVERIFY2(editor->text().isEmpty(),
+                 qPrintable(QStringLiteral("the GTK editor got: ") + editor->text()));
+        QVERIFY2(terminal->text().isEmpty(),
+                 qPrintable(QStringLiteral("the terminal got: ") + terminal->text()));
+        QVERIFY2(
+            lost.isEmpty(),
+            qPrintable(
+                QStringLiteral("%1 of %2 closes left the keys elsewhere:\n").arg(lost.size()).arg(closes) +
+                lost.join(QLatin1Char('\n'))));
+        probe->press({XK_Control_L, XK_s});
+        QVERIFY2(waitFor([&] { return storedText(file).count("<HTTP:http://x.org>;") == closes; }, 10000),
+                 storedText(file).constData());
+        QVERIFY(waitFor([&] { return !anyKeyDown(probe->display()); }, 5000));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestVexaroDialogFocus)
