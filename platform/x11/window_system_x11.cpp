@@ -340,6 +340,7 @@ public:
         ErrorTrap trap(d);
         const Atom state = atoms(d).netWmState;
         const Atom skipTaskbar = XInternAtom(d, "_NET_WM_STATE_SKIP_TASKBAR", False);
+        waitUntilLetGo(d, window);
         auto current = readLongs(d, window, state, XA_ATOM).value_or(std::vector<unsigned long>{});
         // Nothing to do is done without a write: rewriting the states while the window is being mapped
         // would take back those its toolkit set just then (a window that starts minimised).
@@ -369,7 +370,9 @@ public:
             XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask,
                        &event);
         }
-        XFlush(d);
+        // Written before the window is shown: Qt reads the states on its own connection as it maps the
+        // window and writes them back with its own, and a read it made before this write took it back.
+        XSync(d, False);
     }
 
     ScreenSize screenSize() override {
@@ -382,6 +385,25 @@ private:
         const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
         if (Display* qt = x11 ? x11->display() : nullptr)
             XSync(qt, False);
+    }
+
+    // A window just hidden (withdrawn) is still the window manager's until it lets the window go, and as
+    // it does it clears the window's states (EWMH), taking back a state written meanwhile for the next
+    // showing, which would then come without it. ICCCM has a client wait for that before using the window
+    // again; bounded, for a window manager that never answers.
+    static void waitUntilLetGo(Display* d, Window window) {
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(d, window, &attributes) || attributes.map_state != IsUnmapped)
+            return;
+        const Atom wmState = atoms(d).wmState;
+        const auto deadline = std::chrono::steady_clock::now() + kActivationTimeout;
+        for (;;) {
+            const auto held = readLongs(d, window, wmState, wmState);
+            if (!held || held->empty() || held->front() == WithdrawnState ||
+                std::chrono::steady_clock::now() >= deadline)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
     }
 
     // A window manager that follows EWMH announces itself with a child window naming itself.

@@ -442,6 +442,105 @@ private slots:
                  storedText(file).constData());
         QVERIFY(waitFor([&] { return !anyKeyDown(probe->display()); }, 5000));
     }
+
+    // The main window keeps one task-bar rule while it stays in one mode: a button without an activation
+    // key, none with one and a tray, through the editor, a command's dialog, Preferences and a new file,
+    // and each time the window hides as the user turns to another program and comes back by its key; and
+    // after New File the keys are in the macro list.
+    void taskBarButtonKeepsItsRule_data() {
+        QTest::addColumn<bool>("activationKey");
+        QTest::addRow("no activation key: a button") << false;
+        QTest::addRow("Ctrl+Up with a tray: no button") << true;
+    }
+    void taskBarButtonKeepsItsRule() {
+        QFETCH(bool, activationKey);
+        const auto editor = desktop->newGtkEditor();
+        QVERIFY(editor->ok());
+        const auto user = desktop->newUser();
+        QVERIFY(user->setSetting("Misc", "Program Hot Key", activationKey ? 1 : 0));
+        const QString file = user->path(QStringLiteral("macros.vxm"));
+        QVERIFY(writeMacroFile(file, {{"Signature", "Ctrl+Alt+Shift+S", "Best regards"}}));
+        VexaroProcess vexaro(*user, {QStringLiteral("/F"), file});
+        QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
+        const auto main = vexaro.activeMainWindow();
+        QVERIFY2(main, qPrintable(probe->describeWindows()));
+        const qint64 pid = vexaro.pid();
+        HookShare& share = vexaro.share();
+        const QString rule = activationKey ? QStringLiteral("none") : QStringLiteral("a button");
+        QStringList expected, seen;
+        const auto button = [&](const QString& step) {
+            // The window manager carries out a change of the states a moment after it is asked.
+            waitFor([&] { return probe->hasState(main->id, "_NET_WM_STATE_SKIP_TASKBAR") == activationKey; },
+                    500);
+            expected << step + QStringLiteral(": ") + rule;
+            seen << step + QStringLiteral(": ") +
+                        (probe->hasState(main->id, "_NET_WM_STATE_SKIP_TASKBAR")
+                             ? QStringLiteral("none")
+                             : QStringLiteral("a button"));
+        };
+        button(QStringLiteral("start"));
+
+        probe->press({XK_space});
+        probe->press({XK_Return}); // the editor, in the main window
+        QVERIFY(waitFor([&] { return share.KeyboardHook == 0; }, 10000));
+        button(QStringLiteral("editor"));
+        probe->press({XK_Alt_L, XK_Down}); // the command search
+        probe->type(QStringLiteral("del"));
+        probe->press({XK_Return});
+        QVERIFY(dialogActive(QStringLiteral("Set Delay"), pid));
+        probe->press({XK_1});
+        probe->press({XK_Return});
+        QVERIFY(desktop->dialogGone(QStringLiteral("Set Delay"), pid));
+        QVERIFY(waitFor([&] { return probe->holdsKeyboard(main->id); }, 5000));
+        button(QStringLiteral("a command's dialog"));
+        probe->press({XK_Control_L, XK_s});
+        QVERIFY(waitFor([&] { return storedText(file).contains("<DELAY:01.00>"); }, 10000));
+        probe->press({XK_Alt_L, XK_v});
+        probe->press({XK_e}); // back to the list
+        QVERIFY(waitFor([&] { return share.KeyboardHook != 0; }, 10000));
+        QVERIFY(waitFor([&] { return probe->holdsKeyboard(main->id); }, 5000));
+        button(QStringLiteral("list"));
+
+        probe->press({XK_Alt_L, XK_o});
+        probe->press({XK_p});
+        QVERIFY(dialogActive(QStringLiteral("Preferences"), pid));
+        probe->press({XK_Escape});
+        QVERIFY(desktop->dialogGone(QStringLiteral("Preferences"), pid));
+        QVERIFY(waitFor([&] { return probe->holdsKeyboard(main->id); }, 5000));
+        button(QStringLiteral("Preferences"));
+
+        if (activationKey) {
+            for (int i = 1; i <= 5; ++i) {
+                // The window hides as the user turns to the editor; he brings it back at once.
+                QVERIFY(editor->activate());
+                QVERIFY(waitFor([&] { return !probe->mapped(main->id); }, 5000, 1));
+                probe->press({XK_Control_L, XK_Up});
+                QVERIFY(vexaro.activeMainWindow());
+                button(QStringLiteral("back by the key %1").arg(i));
+            }
+        }
+
+        probe->clickAt(main->id, 30, 34); // the tool bar's New button
+        const auto save = probe->waitForWindow(QStringLiteral("New Vexaro Macro File"), pid, true, 15000);
+        QVERIFY2(save, qPrintable(probe->describeWindows()));
+        QVERIFY(waitFor([&] { return probe->holdsKeyboard(save->id); }, 5000));
+        const QString newFile = user->path(QStringLiteral("new.vxm"));
+        probe->type(newFile);
+        probe->press({XK_Return});
+        QVERIFY(waitFor([&] { return QFile::exists(newFile); }, 10000));
+        QVERIFY(desktop->dialogGone(save->title, pid));
+        QVERIFY(waitFor([&] { return probe->holdsKeyboard(main->id); }, 5000));
+        button(QStringLiteral("New File"));
+        QCOMPARE(seen.join(QStringLiteral(", ")), expected.join(QStringLiteral(", ")));
+
+        // The keys are in the (empty) list: Space there selects nothing, on the tool bar's New button it
+        // would ask for another new file.
+        probe->press({XK_space});
+        QVERIFY2(!probe->waitForWindow(save->title, pid, true, 1000).has_value(),
+                 "Space pressed the New button");
+        QVERIFY2(editor->text().isEmpty(), qPrintable(editor->text()));
+        QVERIFY(waitFor([&] { return !anyKeyDown(probe->display()); }, 5000));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestVexaroDialogFocus)
