@@ -70,9 +70,13 @@ bool DialogFocus::eventFilter(QObject* watched, QEvent* event) {
     if ((type != QEvent::Show && type != QEvent::Hide) || event->spontaneous() || !watched->isWidgetType())
         return false;
     auto* widget = static_cast<QWidget*>(watched);
-    // Dialogs, and the program's other windows that come and go beside the main window (the help window).
-    const Qt::WindowType kind = widget->windowType();
-    if (widget == &m_main || !widget->isWindow() || !(isDialogWindow(widget) || kind == Qt::Window))
+    // Dialogs, and the program's other windows that come and go beside the main window and take the keys
+    // (the help window), not those the window manager does not frame (the notification-area icon).
+    const Qt::WindowFlags flags = widget->windowFlags();
+    const bool framed =
+        !(flags & (Qt::FramelessWindowHint | Qt::BypassWindowManagerHint | Qt::X11BypassWindowManagerHint));
+    const bool secondWindow = widget->windowType() == Qt::Window && framed && takesFocus(widget);
+    if (widget == &m_main || !widget->isWindow() || !(isDialogWindow(widget) || secondWindow))
         return false;
     if (type == QEvent::Show)
         shown(widget);
