@@ -171,8 +171,9 @@ void DialogFocus::closing(QWidget* dialog) {
     const auto it = m_open.find(dialog);
     if (it == m_open.end() || QGuiApplication::focusWindow() != dialog->windowHandle())
         return;
-    if (QWidget* window = returnWindow(it->second, dialog))
-        platform::windowSystem().passFocus(handleOf(dialog), handleOf(window));
+    QWidget* window = returnWindow(it->second, dialog);
+    m_passedTo =
+        window && platform::windowSystem().passFocus(handleOf(dialog), handleOf(window)) ? window : nullptr;
 }
 
 void DialogFocus::hidden(QWidget* dialog) {
@@ -204,7 +205,14 @@ void DialogFocus::giveBack() {
     if (onScreen(std::exchange(m_pendingFrom, nullptr)))
         return;
     auto& windows = platform::windowSystem();
-    if (QWidget* window = returnWindow(to, nullptr)) {
+    QWidget* window = returnWindow(to, nullptr);
+    // Passed on as the window closed: asked for again now, late, the keys would be taken back from a
+    // window the user may have turned to meanwhile.
+    if (window && window == std::exchange(m_passedTo, nullptr)) {
+        m_givenTo = window;
+        return;
+    }
+    if (window) {
         // Qt's own request, and the window manager's as a user's pager asks it: openbox may refuse the
         // first while another program's window has the focus.
         window->activateWindow();

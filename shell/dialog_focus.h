@@ -64,7 +64,8 @@ private:
     std::optional<ReturnTo> m_pending; // the focus to give back once the closing code has gone on
     QPointer<QWidget> m_pendingFrom;   // the window whose close that is
     QTimer m_giveBack;
-    QPointer<QWidget> m_givenTo; // the window the focus was given back to last
+    QPointer<QWidget> m_givenTo;  // the window the focus was given back to last
+    QPointer<QWidget> m_passedTo; // the window a closing window passed the keys to, not yet given back
     unsigned m_shownCount = 0;
 };
 
