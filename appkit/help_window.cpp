@@ -1,12 +1,18 @@
 #include "appkit/help_window.h"
 
+#include "platform/window_system.h"
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace vx {
 
@@ -41,6 +47,9 @@ THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, Qt::Window), m_brows
     layout->addLayout(buttons);
     layout->addWidget(m_browser, 1);
     resize(640, 520);
+    // Closed from the keyboard as a dialog is.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 }
 
 void THelpWindow::showPage(const QString& path) {
@@ -53,6 +62,51 @@ void THelpWindow::showPage(const QString& path) {
 
 QString THelpWindow::currentPage() const {
     return m_browser->source().toLocalFile();
+}
+
+QPoint besideOwner(const QRect& owner, const QSize& window, const QRect& screen) {
+    const int rightRoom = screen.right() - owner.right();
+    const int leftRoom = owner.left() - screen.left();
+    int x = 0;
+    if (window.width() <= rightRoom)
+        x = owner.right() + 1;
+    else if (window.width() <= leftRoom)
+        x = owner.left() - window.width();
+    else
+        x = rightRoom >= leftRoom ? screen.right() + 1 - window.width() : screen.left();
+    const int y = std::max(screen.top(), std::min(owner.top(), screen.bottom() + 1 - window.height()));
+    return {std::max(x, screen.left()), y};
+}
+
+QtHelpPresenter::~QtHelpPresenter() {
+    QObject::disconnect(m_ownerHides);
+    QObject::disconnect(m_ownerGoes);
+}
+
+void QtHelpPresenter::standOn(QWindow* owner) {
+    QObject::disconnect(m_ownerHides);
+    QObject::disconnect(m_ownerGoes);
+    m_owner = owner;
+    m_ownersOwner = owner ? owner->transientParent() : nullptr;
+    if (!owner)
+        return;
+    m_ownerHides = QObject::connect(owner, &QWindow::visibleChanged, m_window.get(), [this](bool visible) {
+        if (!visible)
+            ownerGone();
+    });
+    m_ownerGoes = QObject::connect(owner, &QObject::destroyed, m_window.get(), [this] { ownerGone(); });
+}
+
+void QtHelpPresenter::ownerGone() {
+    QWindow* next = m_ownersOwner;
+    while (next && !next->isVisible())
+        next = next->transientParent();
+    standOn(next);
+    if (!m_window || !m_window->isVisible())
+        return;
+    m_window->windowHandle()->setTransientParent(next);
+    platform::windowSystem().setOwner(static_cast<WindowHandle>(m_window->winId()),
+                                      next ? static_cast<WindowHandle>(next->winId()) : 0);
 }
 
 void QtHelpPresenter::showPage(const std::string& path) {
@@ -74,9 +128,16 @@ void QtHelpPresenter::showPage(const std::string& path) {
                                        : Qt::Window);
         if (placed)
             m_window->setGeometry(place);
+        if (modal) {
+            // Beside the dialog, whose fields the page explains; its frame is taken as the owner's.
+            const QRect ownerFrame = modal->frameGeometry();
+            const QSize frame = m_window->size() + ownerFrame.size() - modal->size();
+            const QScreen* screen = modal->screen();
+            m_window->move(besideOwner(ownerFrame, frame, screen ? screen->availableGeometry() : ownerFrame));
+        }
         m_window->winId();
         m_window->windowHandle()->setTransientParent(owner);
-        m_owner = owner;
+        standOn(owner);
         m_onModal = owner != nullptr;
         m_shown = true;
     }

@@ -33,6 +33,11 @@ public:
     // Makes the window the foreground window with the keyboard focus. True only when the focus did
     // move there, so keys are never sent to the wrong window while success is reported.
     virtual bool activate(WindowHandle window) = 0;
+    // For a window of the program that is about to close while it has the keyboard: gives the keyboard
+    // straight to another window of the program on screen, so that it never falls to the desktop (which
+    // a window manager hands to a window of its own choosing, another program's, until it hears from
+    // us). False when `from` does not have the keyboard or `to` could not take it.
+    virtual bool passFocus(WindowHandle from, WindowHandle to) = 0;
     // For a window of the program, shown or about to be, that is to take the keyboard (a question at
     // start, the main window): once a window manager takes it on, the manager is asked to activate it.
     // A manager that comes up after the window was shown gives the keyboard to nobody, and keys would go
@@ -41,6 +46,9 @@ public:
     // SetWindowPos with SWP_NOSIZE / SWP_NOMOVE / SWP_NOZORDER.
     virtual bool setWindowPos(WindowHandle window, int x, int y, int cx, int cy, std::uint32_t flags) = 0;
     virtual Rect windowRect(WindowHandle window) = 0;
+    // Names the window the window is kept above (a dialog's owner), 0 for none; also for a window on
+    // screen, whose toolkit names its owner only as it maps it.
+    virtual void setOwner(WindowHandle window, WindowHandle owner) = 0;
     // Hides or shows the window's button on the desktop's task bar.
     virtual void setSkipTaskbar(WindowHandle window, bool skip) = 0;
     virtual ScreenSize screenSize() = 0;

@@ -224,6 +224,12 @@ bool Desktop::activate(WindowHandle window) {
     return true;
 }
 
+bool Desktop::passFocus(WindowHandle from, WindowHandle to) {
+    if (!from || topLevelOf(focusWindow()) != topLevelOf(from))
+        return false;
+    return activate(to);
+}
+
 bool Desktop::setWindowPos(WindowHandle window, int x, int y, int cx, int cy, std::uint32_t flags) {
     SimWindow* w = find(window);
     if (!w)

@@ -49,6 +49,7 @@ struct SimWindow {
     bool minimized = false;
     bool refusesActivation = false;
     bool skipTaskbar = false;
+    WindowHandle owner = 0; // the window it is kept above
     Rect rect{0, 0, 640, 480};
     QString text; // what the keys typed into it produced
 };
@@ -157,6 +158,11 @@ public:
     void activateWhenManaged(WindowHandle) override {}
     bool setWindowPos(WindowHandle window, int x, int y, int cx, int cy, std::uint32_t flags) override;
     Rect windowRect(WindowHandle window) override;
+    bool passFocus(WindowHandle from, WindowHandle to) override;
+    void setOwner(WindowHandle window, WindowHandle owner) override {
+        if (SimWindow* w = find(window))
+            w->owner = owner;
+    }
     void setSkipTaskbar(WindowHandle window, bool skip) override {
         if (SimWindow* w = find(window))
             w->skipTaskbar = skip;

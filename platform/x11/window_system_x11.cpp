@@ -267,6 +267,23 @@ public:
         }
     }
 
+    bool passFocus(WindowHandle from, WindowHandle to) override {
+        Display* d = guiDisplay();
+        if (!from || !to)
+            return false;
+        ErrorTrap trap(d);
+        const Window focus = inputFocus(d);
+        XWindowAttributes attributes{};
+        if (focus == None || rootChildOf(d, focus) != rootChildOf(d, from) ||
+            !XGetWindowAttributes(d, to, &attributes) || attributes.map_state != IsViewable)
+            return false;
+        // The time of the server now, as ICCCM asks: the keyboard is ours, and nobody has taken it since.
+        XSetInputFocus(d, to, RevertToParent, serverTime(d));
+        // Carried out before the closing window's unmap, which Qt sends on its own connection next.
+        XSync(d, False);
+        return !trap.failed() && rootChildOf(d, inputFocus(d)) == rootChildOf(d, to);
+    }
+
     void activateWhenManaged(WindowHandle window) override {
         // Only Qt's X connection sees the program's windows taken on.
         if (window == 0 || QGuiApplication::platformName() != QLatin1String("xcb"))
@@ -301,6 +318,19 @@ public:
         return frame ? frame->outer : Rect{};
     }
 
+    // ICCCM's WM_TRANSIENT_FOR; a window manager reads it again when it changes.
+    void setOwner(WindowHandle window, WindowHandle owner) override {
+        Display* d = guiDisplay();
+        if (!window)
+            return;
+        ErrorTrap trap(d);
+        if (owner)
+            XSetTransientForHint(d, window, owner);
+        else
+            XDeleteProperty(d, window, XA_WM_TRANSIENT_FOR);
+        XFlush(d);
+    }
+
     // The task-bar button follows _NET_WM_STATE_SKIP_TASKBAR: the property for a window not yet shown, a
     // request to the window manager for one that is.
     void setSkipTaskbar(WindowHandle window, bool skip) override {
@@ -310,6 +340,7 @@ public:
         ErrorTrap trap(d);
         const Atom state = atoms(d).netWmState;
         const Atom skipTaskbar = XInternAtom(d, "_NET_WM_STATE_SKIP_TASKBAR", False);
+        waitUntilLetGo(d, window);
         auto current = readLongs(d, window, state, XA_ATOM).value_or(std::vector<unsigned long>{});
         // Nothing to do is done without a write: rewriting the states while the window is being mapped
         // would take back those its toolkit set just then (a window that starts minimised).
@@ -339,7 +370,9 @@ public:
             XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask,
                        &event);
         }
-        XFlush(d);
+        // Written before the window is shown: Qt reads the states on its own connection as it maps the
+        // window and writes them back with its own, and a read it made before this write took it back.
+        XSync(d, False);
     }
 
     ScreenSize screenSize() override {
@@ -352,6 +385,25 @@ private:
         const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
         if (Display* qt = x11 ? x11->display() : nullptr)
             XSync(qt, False);
+    }
+
+    // A window just hidden (withdrawn) is still the window manager's until it lets the window go, and as
+    // it does it clears the window's states (EWMH), taking back a state written meanwhile for the next
+    // showing, which would then come without it. ICCCM has a client wait for that before using the window
+    // again; bounded, for a window manager that never answers.
+    static void waitUntilLetGo(Display* d, Window window) {
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(d, window, &attributes) || attributes.map_state != IsUnmapped)
+            return;
+        const Atom wmState = atoms(d).wmState;
+        const auto deadline = std::chrono::steady_clock::now() + kActivationTimeout;
+        for (;;) {
+            const auto held = readLongs(d, window, wmState, wmState);
+            if (!held || held->empty() || held->front() == WithdrawnState ||
+                std::chrono::steady_clock::now() >= deadline)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
     }
 
     // A window manager that follows EWMH announces itself with a child window naming itself.

@@ -76,6 +76,31 @@ private slots:
         QCOMPARE(presenter.window()->currentPage(), page);
     }
 
+    // Help from a dialog stands beside it: at its right or left where the whole window fits, else at the
+    // screen's edge on the side with more room; its top at the dialog's top, within the screen.
+    void besideTheOwner_data() {
+        QTest::addColumn<QRect>("owner");
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QPoint>("place");
+        const QSize page(400, 300);
+        QTest::addRow("room at the right") << QRect(100, 50, 300, 200) << page << QPoint(400, 50);
+        QTest::addRow("room at the left only") << QRect(600, 50, 300, 200) << page << QPoint(200, 50);
+        QTest::addRow("no room, more at the right") << QRect(200, 50, 500, 200) << page << QPoint(624, 50);
+        QTest::addRow("no room, more at the left") << QRect(400, 50, 500, 200) << page << QPoint(0, 50);
+        QTest::addRow("kept above the screen's foot")
+            << QRect(100, 600, 300, 100) << page << QPoint(400, 468);
+        QTest::addRow("taller than the screen")
+            << QRect(100, 50, 300, 200) << QSize(400, 900) << QPoint(400, 0);
+        QTest::addRow("wider than the screen")
+            << QRect(100, 50, 300, 200) << QSize(1200, 300) << QPoint(0, 50);
+    }
+    void besideTheOwner() {
+        QFETCH(QRect, owner);
+        QFETCH(QSize, window);
+        QFETCH(QPoint, place);
+        QCOMPARE(besideOwner(owner, window, QRect(0, 0, 1024, 768)), place);
+    }
+
     // Help asked for from a modal dialog stands on that dialog and takes clicks while it is open; once
     // the dialog has gone, it is a window of its own again.
     void helpFromAModalDialogIsUsable() {

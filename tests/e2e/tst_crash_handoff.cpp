@@ -620,6 +620,35 @@ private slots:
         QVERIFY2(ms >= 0 && ms < 1000, qPrintable(u"ended %1 ms after its window"_qs.arg(ms)));
     }
 
+    // Help from Preferences left open when Preferences closes stays above the stay-on-top report window,
+    // also once the report window has been activated, and Escape closes it.
+    void helpLeftOpenStaysAboveTheReport() {
+        Setup s = setUp(false);
+        reporterMethods(*s.user, 0, 0, "Ann Example", "ann@example.org");
+        const auto reporter = reportWindowOfACrash(s);
+        QVERIFY(reporter);
+        probe->press({XK_Alt_L, XK_p});
+        const auto preferences = inFront(u"Preferences"_qs, reporter->pid);
+        QVERIFY(preferences);
+        probe->press({XK_Alt_L, XK_h});
+        const auto help = inFront(u"Faultpost Help"_qs, reporter->pid);
+        QVERIFY(help);
+        QVERIFY(probe->activate(preferences->id));
+        probe->press({XK_Escape});
+        QVERIFY(waitFor([&] { return !probe->findWindow(u"Preferences"_qs, reporter->pid); }, 5000));
+        QVERIFY(probe->activate(reporter->id));
+        QVERIFY2(waitFor([&] { return probe->topWindow() == help->id; }, 5000),
+                 qPrintable(u"top 0x%1, help 0x%2: "_qs.arg(probe->topWindow(), 0, 16).arg(help->id, 0, 16) +
+                            probe->describeWindows()));
+        QVERIFY(probe->activate(help->id));
+        probe->press({XK_Escape});
+        QVERIFY2(waitFor([&] { return !probe->findWindow(u"Faultpost Help"_qs, reporter->pid); }, 5000),
+                 "Escape did not close the help window");
+        QVERIFY(probe->activate(reporter->id));
+        probe->press({XK_Escape}); // in the comments: Close
+        QVERIFY(endAfterWindow(*reporter, 5000) >= 0);
+    }
+
     // The web-page method: the report goes on the clipboard, characters of any script as they are;
     // after OK, with faultpost's window gone and no clipboard manager on the desktop, another program
     // still reads the whole report, and again later, until another program copies something or the

@@ -15,6 +15,7 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace vx;
@@ -36,6 +37,9 @@ enum class Case {
 
 // Where the focus is to be once the dialog has closed.
 enum class Expect { Main, Target };
+
+// Where the help window is asked for; PreferencesClosed: Preferences is closed while it stays open.
+enum class HelpFrom { Main, Preferences, PreferencesClosed };
 
 } // namespace
 
@@ -273,6 +277,278 @@ private slots:
         QCOMPARE(probe->activeWindow(), expected);
         QVERIFY(waitFor([&] { return !anyKeyDown(probe->display()); }, 5000));
         QCOMPARE(emptyKeycodeCount(probe->display()), spareKeycodes);
+    }
+
+    // The help window is no dialog, and openbox would hand the keys of a closed one to the window it
+    // focused before, here a GTK editor behind the main window: when it closes, the keys go back to the
+    // window of the program it came from. Help from a dialog stands beside it, and stays usable when
+    // the dialog closes first.
+    void keysGoBackWhenTheHelpWindowCloses_data() {
+        QTest::addColumn<HelpFrom>("from");
+        QTest::addColumn<bool>("escape"); // closed by Escape, else by the window manager (Alt+F4)
+        QTest::addRow("from the main window, Alt+F4") << HelpFrom::Main << false;
+        QTest::addRow("from the main window, Escape") << HelpFrom::Main << true;
+        QTest::addRow("from Preferences, Alt+F4") << HelpFrom::Preferences << false;
+        QTest::addRow("from Preferences, Escape") << HelpFrom::Preferences << true;
+        QTest::addRow("from Preferences, which closes first") << HelpFrom::PreferencesClosed << true;
+    }
+    void keysGoBackWhenTheHelpWindowCloses() {
+        QFETCH(HelpFrom, from);
+        QFETCH(bool, escape);
+        const auto editor = desktop->newGtkEditor();
+        QVERIFY(editor->ok());
+        const auto terminal = desktop->newTerminal(QStringLiteral("Terminal"));
+        QVERIFY(terminal->ok());
+        const auto user = desktop->newUser();
+        const QString file = user->path(QStringLiteral("macros.vxm"));
+        QVERIFY(writeMacroFile(file, {{"Signature", "Ctrl+Alt+Shift+S", "Best regards"}}));
+        VexaroProcess vexaro(*user, {QStringLiteral("/F"), file});
+        QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
+        const auto main = vexaro.activeMainWindow();
+        QVERIFY2(main, qPrintable(probe->describeWindows()));
+        const qint64 pid = vexaro.pid();
+        const QString helpTitle = QStringLiteral("Vexaro Help");
+
+        std::optional<ClientWindow> preferences;
+        if (from == HelpFrom::Main) {
+            probe->press({XK_Alt_L, XK_h});
+            probe->press({XK_v});
+        } else {
+            probe->press({XK_Alt_L, XK_o});
+            probe->press({XK_p});
+            QVERIFY(dialogActive(QStringLiteral("Preferences"), pid));
+            preferences = probe->findWindow(QStringLiteral("Preferences"), pid, true);
+            probe->press({XK_Alt_L, XK_h});
+        }
+        const auto help = probe->waitForWindow(helpTitle, pid, std::nullopt, 15000);
+        QVERIFY2(help, qPrintable(probe->describeWindows()));
+        QVERIFY2(waitFor([&] { return probe->holdsKeyboard(help->id); }, 5000),
+                 qPrintable(QStringLiteral("active: ") + titleOf(probe->activeWindow())));
+        // The window the keys are to come back to.
+        unsigned long cameFrom = main->id;
+        if (preferences) {
+            // Beside its owner, whose buttons stay in sight.
+            const Rect owner = probe->frameRect(preferences->id);
+            const Rect page = probe->frameRect(help->id);
+            const int uncovered = std::max(page.left - owner.left, owner.right - page.right);
+            QVERIFY2(uncovered >= owner.width() / 4,
+                     qPrintable(QStringLiteral("Preferences %1, help %2")
+                                    .arg(probe->frameText(preferences->id), probe->frameText(help->id))));
+            if (from == HelpFrom::PreferencesClosed) {
+                QVERIFY(probe->activate(preferences->id));
+                probe->press({XK_Escape});
+                QVERIFY(desktop->dialogGone(QStringLiteral("Preferences"), pid));
+                QVERIFY2(waitFor([&] { return probe->holdsKeyboard(main->id); }, 5000),
+                         qPrintable(QStringLiteral("active: ") + titleOf(probe->activeWindow())));
+                // The help window is still there, and usable.
+                QVERIFY(probe->findWindow(helpTitle, pid).has_value());
+                QVERIFY(probe->activate(help->id));
+            } else {
+                cameFrom = preferences->id;
+            }
+        }
+        if (escape)
+            probe->press({XK_Escape});
+        else
+            probe->close(help->id);
+        QVERIFY2(waitFor([&] { return !probe->findWindow(helpTitle, pid).has_value(); }, 5000),
+                 "the help window stayed");
+        QVERIFY2(waitFor([&] { return probe->holdsKeyboard(cameFrom); }, 5000),
+                 qPrintable(QStringLiteral("active: ") + titleOf(probe->activeWindow())));
+        if (cameFrom != main->id) {
+            // Escape there closes Preferences, and the keys go on to the main window.
+            probe->press({XK_Escape});
+            QVERIFY(desktop->dialogGone(QStringLiteral("Preferences"), pid));
+            QVERIFY2(waitFor([&] { return probe->holdsKeyboard(main->id); }, 5000),
+                     qPrintable(QStringLiteral("active: ") + titleOf(probe->activeWindow())));
+        }
+        // A key typed now opens the main window's File menu.
+        probe->press({XK_Alt_L, XK_f});
+        QVERIFY2(waitFor([&] { return probe->openMenu(pid) != 0; }, 5000), "no File menu");
+        probe->press({XK_Escape});
+        QVERIFY(waitFor([&] { return probe->openMenu(pid) == 0; }, 5000));
+        QVERIFY2(editor->text().isEmpty(), qPrintable(editor->text()));
+        QVERIFY2(terminal->text().isEmpty(), qPrintable(terminal->text()));
+        QVERIFY(waitFor([&] { return !anyKeyDown(probe->display()); }, 5000));
+    }
+
+    // A command dialog's OK, many times over, with a GTK editor and a terminal behind the main window
+    // (kept off the task bar, as the activation key and the tray keep it), now and then after the user
+    // read the dialog's help, or brought the editor to the front and then the dialog again: a key typed
+    // as soon as the dialog has left the screen lands in the macro's text every time, never in another
+    // program (openbox handed the keys of each closed dialog to the editor until Vexaro's request for
+    // them was carried out, and under load keys typed meanwhile went there).
+    // Run it with the machine busy; VX_DIALOG_CLOSES sets the number of closes (100 by hand).
+    void commandDialogClosesKeepTheKeys() {
+        const int closes = qEnvironmentVariableIsSet("VX_DIALOG_CLOSES")
+                               ? qEnvironmentVariableIntValue("VX_DIALOG_CLOSES")
+                               : 12;
+        const auto editor = desktop->newGtkEditor();
+        QVERIFY(editor->ok());
+        const auto terminal = desktop->newTerminal(QStringLiteral("Terminal"));
+        QVERIFY(terminal->ok());
+        const auto user = desktop->newUser();
+        const QString file = user->path(QStringLiteral("macros.vxm"));
+        QVERIFY(writeMacroFile(file, {{"Signature", "Ctrl+Alt+Shift+S", "Best regards"}}));
+        VexaroProcess vexaro(*user, {QStringLiteral("/F"), file});
+        QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
+        const auto main = vexaro.activeMainWindow();
+        QVERIFY2(main, qPrintable(probe->describeWindows()));
+        const qint64 pid = vexaro.pid();
+        probe->press({XK_space});
+        probe->press({XK_Return}); // the editor, in the main window
+        QVERIFY(waitFor([&] { return vexaro.share().KeyboardHook == 0; }, 10000));
+        probe->press({XK_Alt_L, XK_Right}); // the macro's text
+        probe->press({XK_Control_L, XK_End});
+
+        QStringList lost;
+        for (int i = 0; i < closes; ++i) {
+            probe->press({XK_Alt_L, XK_Down}); // the command search
+            probe->type(QStringLiteral("web"));
+            probe->press({XK_Return});
+            QVERIFY(dialogActive(QStringLiteral("Web Site"), pid));
+            const auto dialog = probe->findWindow(QStringLiteral("Web Site"), pid, true);
+            QVERIFY(dialog);
+            if (i % 3 == 1) {
+                probe->press({XK_Alt_L, XK_h});
+                const auto help =
+                    probe->waitForWindow(QStringLiteral("Vexaro Help"), pid, std::nullopt, 15000);
+                QVERIFY(help);
+                QVERIFY(waitFor([&] { return probe->holdsKeyboard(help->id); }, 5000));
+                probe->close(help->id);
+                QVERIFY(waitFor([&] { return !probe->findWindow(help->title, pid).has_value(); }, 5000));
+                QVERIFY(dialogActive(QStringLiteral("Web Site"), pid));
+            }
+            if (i % 2 == 1) {
+                // The user brings the editor to the front, and then the dialog again.
+                QVERIFY(editor->activate());
+                QVERIFY(probe->activate(dialog->id));
+            }
+            probe->press({XK_End});
+            probe->type(QStringLiteral("x.org"));
+            probe->press({XK_Return});
+            // The user types on as soon as the dialog has gone from the screen.
+            QVERIFY(waitFor([&] { return !probe->mapped(dialog->id); }, 5000, 1));
+            probe->press({XK_semicolon});
+            QVERIFY(desktop->dialogGone(QStringLiteral("Web Site"), pid));
+            if (!waitFor([&] { return probe->holdsKeyboard(main->id); }, 3000)) {
+                lost << QStringLiteral("close %1: %2").arg(i + 1).arg(titleOf(probe->activeWindow()));
+                QVERIFY(probe->activate(main->id));
+            }
+        }
+        // Each key typed as a dialog went is in the macro's text, none in another program.
+        QVERIFY2(editor->text().isEmpty(),
+                 qPrintable(QStringLiteral("the GTK editor got: ") + editor->text()));
+        QVERIFY2(terminal->text().isEmpty(),
+                 qPrintable(QStringLiteral("the terminal got: ") + terminal->text()));
+        QVERIFY2(
+            lost.isEmpty(),
+            qPrintable(
+                QStringLiteral("%1 of %2 closes left the keys elsewhere:\n").arg(lost.size()).arg(closes) +
+                lost.join(QLatin1Char('\n'))));
+        probe->press({XK_Control_L, XK_s});
+        QVERIFY2(waitFor([&] { return storedText(file).count("<HTTP:http://x.org>;") == closes; }, 10000),
+                 storedText(file).constData());
+        QVERIFY(waitFor([&] { return !anyKeyDown(probe->display()); }, 5000));
+    }
+
+    // The main window keeps one task-bar rule while it stays in one mode: a button without an activation
+    // key, none with one and a tray, through the editor, a command's dialog, Preferences and a new file,
+    // and each time the window hides as the user turns to another program and comes back by its key; and
+    // after New File the keys are in the macro list.
+    void taskBarButtonKeepsItsRule_data() {
+        QTest::addColumn<bool>("activationKey");
+        QTest::addRow("no activation key: a button") << false;
+        QTest::addRow("Ctrl+Up with a tray: no button") << true;
+    }
+    void taskBarButtonKeepsItsRule() {
+        QFETCH(bool, activationKey);
+        const auto editor = desktop->newGtkEditor();
+        QVERIFY(editor->ok());
+        const auto user = desktop->newUser();
+        QVERIFY(user->setSetting("Misc", "Program Hot Key", activationKey ? 1 : 0));
+        const QString file = user->path(QStringLiteral("macros.vxm"));
+        QVERIFY(writeMacroFile(file, {{"Signature", "Ctrl+Alt+Shift+S", "Best regards"}}));
+        VexaroProcess vexaro(*user, {QStringLiteral("/F"), file});
+        QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
+        const auto main = vexaro.activeMainWindow();
+        QVERIFY2(main, qPrintable(probe->describeWindows()));
+        const qint64 pid = vexaro.pid();
+        HookShare& share = vexaro.share();
+        const QString rule = activationKey ? QStringLiteral("none") : QStringLiteral("a button");
+        QStringList expected, seen;
+        const auto button = [&](const QString& step) {
+            // The window manager carries out a change of the states a moment after it is asked.
+            waitFor([&] { return probe->hasState(main->id, "_NET_WM_STATE_SKIP_TASKBAR") == activationKey; },
+                    500);
+            expected << step + QStringLiteral(": ") + rule;
+            seen << step + QStringLiteral(": ") +
+                        (probe->hasState(main->id, "_NET_WM_STATE_SKIP_TASKBAR")
+                             ? QStringLiteral("none")
+                             : QStringLiteral("a button"));
+        };
+        button(QStringLiteral("start"));
+
+        probe->press({XK_space});
+        probe->press({XK_Return}); // the editor, in the main window
+        QVERIFY(waitFor([&] { return share.KeyboardHook == 0; }, 10000));
+        button(QStringLiteral("editor"));
+        probe->press({XK_Alt_L, XK_Down}); // the command search
+        probe->type(QStringLiteral("del"));
+        probe->press({XK_Return});
+        QVERIFY(dialogActive(QStringLiteral("Set Delay"), pid));
+        probe->press({XK_1});
+        probe->press({XK_Return});
+        QVERIFY(desktop->dialogGone(QStringLiteral("Set Delay"), pid));
+        QVERIFY(waitFor([&] { return probe->holdsKeyboard(main->id); }, 5000));
+        button(QStringLiteral("a command's dialog"));
+        probe->press({XK_Control_L, XK_s});
+        QVERIFY(waitFor([&] { return storedText(file).contains("<DELAY:01.00>"); }, 10000));
+        probe->press({XK_Alt_L, XK_v});
+        probe->press({XK_e}); // back to the list
+        QVERIFY(waitFor([&] { return share.KeyboardHook != 0; }, 10000));
+        QVERIFY(waitFor([&] { return probe->holdsKeyboard(main->id); }, 5000));
+        button(QStringLiteral("list"));
+
+        probe->press({XK_Alt_L, XK_o});
+        probe->press({XK_p});
+        QVERIFY(dialogActive(QStringLiteral("Preferences"), pid));
+        probe->press({XK_Escape});
+        QVERIFY(desktop->dialogGone(QStringLiteral("Preferences"), pid));
+        QVERIFY(waitFor([&] { return probe->holdsKeyboard(main->id); }, 5000));
+        button(QStringLiteral("Preferences"));
+
+        if (activationKey) {
+            for (int i = 1; i <= 5; ++i) {
+                // The window hides as the user turns to the editor; he brings it back at once.
+                QVERIFY(editor->activate());
+                QVERIFY(waitFor([&] { return !probe->mapped(main->id); }, 5000, 1));
+                probe->press({XK_Control_L, XK_Up});
+                QVERIFY(vexaro.activeMainWindow());
+                button(QStringLiteral("back by the key %1").arg(i));
+            }
+        }
+
+        probe->clickAt(main->id, 30, 34); // the tool bar's New button
+        const auto save = probe->waitForWindow(QStringLiteral("New Vexaro Macro File"), pid, true, 15000);
+        QVERIFY2(save, qPrintable(probe->describeWindows()));
+        QVERIFY(waitFor([&] { return probe->holdsKeyboard(save->id); }, 5000));
+        const QString newFile = user->path(QStringLiteral("new.vxm"));
+        probe->type(newFile);
+        probe->press({XK_Return});
+        QVERIFY(waitFor([&] { return QFile::exists(newFile); }, 10000));
+        QVERIFY(desktop->dialogGone(save->title, pid));
+        QVERIFY(waitFor([&] { return probe->holdsKeyboard(main->id); }, 5000));
+        button(QStringLiteral("New File"));
+        QCOMPARE(seen.join(QStringLiteral(", ")), expected.join(QStringLiteral(", ")));
+
+        // The keys are in the (empty) list: Space there selects nothing, on the tool bar's New button it
+        // would ask for another new file.
+        probe->press({XK_space});
+        QVERIFY2(!probe->waitForWindow(save->title, pid, true, 1000).has_value(),
+                 "Space pressed the New button");
+        QVERIFY2(editor->text().isEmpty(), qPrintable(editor->text()));
+        QVERIFY(waitFor([&] { return !anyKeyDown(probe->display()); }, 5000));
     }
 };
 

@@ -1,7 +1,9 @@
 // The first window of a first start takes the keyboard by itself: the file association question is
 // answered with keys alone, without a click, whether the window manager was up before the program (the
 // program started from a terminal) or came up after the question was shown (a session whose window
-// manager is slow to start, or that starts the programs of its autostart together with it).
+// manager is slow to start, or that starts the programs of its autostart together with it). Once the
+// question closes, the keys are where the user looks: in the main window that came up under it, or back
+// in the terminal the program was started from when it starts hidden.
 
 // Qt first: Xlib's macros (Bool, Status) break Qt headers included after it.
 #include <QFile>
@@ -14,6 +16,7 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace vx;
@@ -58,9 +61,13 @@ bool showsWindow(Display* display, qint64 pid, const QString& title) {
 
 } // namespace
 
+// How the user answers the question.
+enum class Answer { Enter, TickedEnter, ClickNo, AltNLater };
+
 class TestVexaroStartFocus : public QObject {
     Q_OBJECT
     std::unique_ptr<VexaroDesktop> desktop;
+    std::unique_ptr<XSession::Panel> panel;
     bool windowManagerUp = false;
 
 private slots:
@@ -68,7 +75,10 @@ private slots:
         desktop = std::make_unique<VexaroDesktop>(false);
         QVERIFY2(desktop->ok(), qPrintable(desktop->error()));
     }
-    void cleanupTestCase() { desktop.reset(); }
+    void cleanupTestCase() {
+        panel.reset();
+        desktop.reset();
+    }
 
     // Enter answers Yes (the default button), Alt+N No; then the main window comes up.
     void theQuestionAtStartAnswersKeysAlone_data() {
@@ -131,6 +141,119 @@ private slots:
             QVERIFY(waitFor([&] { return QFile::exists(entry); }, 10000));
         else
             QVERIFY(!QFile::exists(entry));
+        QVERIFY(waitFor([&] { return !anyKeyDown(probe.display()); }, 5000));
+    }
+
+    // Started from a terminal, with a GTK editor and a tray panel on the desktop too: once the question
+    // closes, the keys go to the window then in front, the main window, or back to the terminal when the
+    // window starts hidden. Neither other program gets a key.
+    void keysGoToTheWindowInFrontAfterTheQuestion_data() {
+        QTest::addColumn<Answer>("answer");
+        QTest::addColumn<bool>("hidden");
+        QTest::addRow("Yes by Enter") << Answer::Enter << false;
+        QTest::addRow("Do not ask ticked, Yes by Enter") << Answer::TickedEnter << false;
+        QTest::addRow("No by a click") << Answer::ClickNo << false;
+        QTest::addRow("No by Alt+N on a later start") << Answer::AltNLater << false;
+        QTest::addRow("/HIDE, Yes by Enter: back to the terminal") << Answer::Enter << true;
+    }
+    void keysGoToTheWindowInFrontAfterTheQuestion() {
+        QFETCH(Answer, answer);
+        QFETCH(bool, hidden);
+        if (!windowManagerUp)
+            QVERIFY(windowManagerUp = desktop->startWindowManager());
+        if (!panel) {
+            panel = desktop->newPanel();
+            QVERIFY(panel->ok());
+        }
+        XProbe& probe = desktop->probe();
+        const auto editor = desktop->newGtkEditor();
+        QVERIFY(editor->ok());
+        const auto terminal = desktop->newTerminal(QStringLiteral("Terminal"));
+        QVERIFY(terminal->ok());
+        QVERIFY(terminal->activate());
+        const auto user = desktop->newUser();
+        QVERIFY(user->setSetting("Dialogs", "Ask File Association", 1));
+        if (hidden)
+            QVERIFY(user->setSetting("Misc", "Program Hot Key", 1)); // Ctrl+Up brings the hidden window
+        const QString file = user->path(QStringLiteral("macros.vxm"));
+        QVERIFY(writeMacroFile(file, {{"Greeting", "Ctrl+Alt+Shift+G", "hello"}}));
+        QStringList arguments{QStringLiteral("/F"), file};
+        if (hidden)
+            arguments << QStringLiteral("/HIDE");
+        const QString caption = QStringLiteral("Vexaro");
+
+        // The question of a start, answered as the row says; the program is left running.
+        const auto start = [&](Answer how) {
+            auto vexaro = std::make_unique<VexaroProcess>(*user, arguments);
+            const auto question = probe.waitForWindow(caption, vexaro->pid(), true, 15000);
+            if (!question) {
+                qWarning("no question: %s%s", qPrintable(probe.describeWindows()),
+                         qPrintable(vexaro->output()));
+                return std::unique_ptr<VexaroProcess>();
+            }
+            waitFor([&] { return probe.holdsKeyboard(question->id); }, 5000);
+            // The box's own height: its buttons and check box stand at its foot.
+            const int height = static_cast<int>(probe.screenPixels(question->id).size()) /
+                               std::max(1, probe.width(question->id));
+            switch (how) {
+            case Answer::Enter:
+                probe.press({XK_Return});
+                break;
+            case Answer::TickedEnter:
+                probe.clickAt(question->id, 20, height - 39); // "Do not ask me this again"
+                probe.press({XK_Return});
+                break;
+            case Answer::ClickNo:
+                probe.clickAt(question->id, 312, height - 16);
+                break;
+            case Answer::AltNLater:
+                probe.press({XK_Alt_L, XK_n});
+                break;
+            }
+            if (!desktop->dialogGone(caption, vexaro->pid())) {
+                qWarning("the question stayed: %s", qPrintable(probe.describeWindows()));
+                return std::unique_ptr<VexaroProcess>();
+            }
+            return vexaro;
+        };
+        if (answer == Answer::AltNLater) {
+            // The first start answers No too, and leaves the check box as it was.
+            auto first = start(Answer::AltNLater);
+            QVERIFY(first);
+            QVERIFY(first->waitUntilReady());
+            first.reset();
+            QVERIFY(terminal->activate());
+        }
+        const auto vexaro = start(answer);
+        QVERIFY(vexaro);
+        QVERIFY2(vexaro->waitUntilReady(), qPrintable(vexaro->output()));
+        const auto untouched = [&](const TextTarget& other) {
+            return other.text().isEmpty();
+        };
+
+        if (hidden) {
+            QVERIFY2(waitFor([&] { return probe.holdsKeyboard(terminal->window()); }, 5000),
+                     qPrintable(QStringLiteral("active 0x%1; ").arg(probe.activeWindow(), 0, 16) +
+                                probe.describeWindows()));
+            probe.press({XK_x});
+            QCOMPARE(terminal->waitForText(QStringLiteral("x")), QStringLiteral("x"));
+        } else {
+            QVERIFY2(waitFor([&] { return vexaro->mainWindow().has_value(); }, 10000),
+                     qPrintable(probe.describeWindows()));
+            const unsigned long main = vexaro->mainWindow()->id;
+            QVERIFY2(waitFor([&] { return probe.holdsKeyboard(main); }, 5000),
+                     qPrintable(QStringLiteral("main 0x%1, active 0x%2; ")
+                                    .arg(main, 0, 16)
+                                    .arg(probe.activeWindow(), 0, 16) +
+                                probe.describeWindows()));
+            // A key the user types now opens the main window's File menu.
+            probe.press({XK_Alt_L, XK_f});
+            QVERIFY2(waitFor([&] { return probe.openMenu(vexaro->pid()) != 0; }, 5000), "no File menu");
+            probe.press({XK_Escape});
+            QVERIFY(waitFor([&] { return probe.openMenu(vexaro->pid()) == 0; }, 5000));
+            QVERIFY2(untouched(*terminal), qPrintable(terminal->text()));
+        }
+        QVERIFY2(untouched(*editor), qPrintable(editor->text()));
         QVERIFY(waitFor([&] { return !anyKeyDown(probe.display()); }, 5000));
     }
 };

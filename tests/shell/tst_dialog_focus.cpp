@@ -8,6 +8,7 @@
 #include "shell/dialog_focus.h"
 #include "tests/editor/dialog_driver.h"
 
+#include <QDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -36,6 +37,41 @@ private slots:
         TDoRemark d(&owner);
         d.exec();
         QTRY_COMPARE(QApplication::activeWindow(), &owner);
+    }
+
+    // A window of the program that is no dialog (the help window) gives the keyboard back too: to the
+    // dialog it came from while that is open, else to the window that dialog came from.
+    void theHelpWindowGivesItBack_data() {
+        QTest::addColumn<bool>("dialogClosesFirst");
+        QTest::addRow("to the dialog it came from") << false;
+        QTest::addRow("the dialog closed first: to the dialog's owner") << true;
+    }
+    void theHelpWindowGivesItBack() {
+        QFETCH(bool, dialogClosesFirst);
+        QWidget owner;
+        DialogFocus focus(owner, [] { return WindowHandle{0}; });
+        owner.show();
+        owner.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &owner);
+        QDialog dialog(&owner);
+        dialog.show();
+        dialog.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &dialog);
+        QWidget help; // a window of its own, as the help window is
+        help.show();
+        help.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &help);
+        if (dialogClosesFirst) {
+            dialog.activateWindow();
+            QTRY_COMPARE(QApplication::activeWindow(), &dialog);
+            dialog.hide();
+            QTRY_COMPARE(QApplication::activeWindow(), &owner);
+            help.activateWindow();
+            QTRY_COMPARE(QApplication::activeWindow(), &help);
+        }
+        help.close();
+        QTRY_COMPARE(QApplication::activeWindow(),
+                     dialogClosesFirst ? &owner : static_cast<QWidget*>(&dialog));
     }
 
     // While a macro plays, a box gives the keyboard to the window the macro types into.

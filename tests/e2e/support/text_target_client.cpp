@@ -8,6 +8,7 @@
 #include "tests/e2e/support/x_session.h"
 
 #include "platform/x11/x11_display.h"
+#include "platform/x11/x11_window_tools.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -55,6 +56,29 @@ TextTarget::TextTarget(const QString& outPath) : m_outPath(outPath) {
     readWindowId();
 }
 
+TextTarget::TextTarget(const QString& program, const QStringList& arguments, const QString& outPath)
+    : m_outPath(outPath) {
+    m_display = XOpenDisplay(nullptr);
+    if (!m_display) {
+        m_error = QStringLiteral("no X display");
+        return;
+    }
+    m_process = std::make_unique<QProcess>();
+    m_process->setProcessChannelMode(QProcess::ForwardedChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // GTK's plain input method: keys reach the text as the X server delivers them.
+    environment.insert(QStringLiteral("GTK_IM_MODULE"), QStringLiteral("gtk-im-context-simple"));
+    environment.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
+    m_process->setProcessEnvironment(environment);
+    m_process->start(program, arguments);
+    if (!m_process->waitForStarted(5000)) {
+        m_error = program + QStringLiteral(" did not start: ") + m_process->errorString();
+        return;
+    }
+    if (readWindowId())
+        waitFor([&] { return XProbe().activeWindow() == m_window; }, 5000); // as the constructor above
+}
+
 bool TextTarget::readWindowId() {
     const QString widPath = m_outPath + QStringLiteral(".wid");
     if (!waitFor([&] { return !readFile(widPath).isEmpty(); }, 10000)) {
@@ -67,7 +91,36 @@ bool TextTarget::readWindowId() {
         m_error = QStringLiteral("the text target wrote a bad window id");
         return false;
     }
-    m_window = static_cast<Window>(id);
+    // A terminal names the window of its text area, inside its top-level window: the managed window
+    // (with WM_STATE) that holds it is the one a user activates.
+    const Atom wmState = XInternAtom(m_display, "WM_STATE", False);
+    const auto managed = [&](Window w) {
+        return platform::x11::readLongs(m_display, w, wmState, wmState).has_value();
+    };
+    Window window = static_cast<Window>(id);
+    const Window root = DefaultRootWindow(m_display);
+    const auto wm = platform::x11::readLongs(
+        m_display, root, XInternAtom(m_display, "_NET_SUPPORTING_WM_CHECK", False), XA_WINDOW);
+    if (!wm || wm->empty()) { // nobody takes windows on: the window is as the program named it
+        m_window = window;
+        return true;
+    }
+    const bool found = waitFor(
+        [&] {
+            platform::x11::ErrorTrap trap(m_display);
+            for (Window w = window; w != None && w != root; w = platform::x11::parentOf(m_display, w))
+                if (managed(w)) {
+                    window = w;
+                    return true;
+                }
+            return false;
+        },
+        10000);
+    if (!found) {
+        m_error = QStringLiteral("the text target's window was not taken on by the window manager");
+        return false;
+    }
+    m_window = window;
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -19,6 +20,9 @@ public:
     // A target that another program started with "--out outPath": waits for its window, and closes it
     // when this object goes.
     explicit TextTarget(const QString& outPath);
+    // Starts another program's text window that writes what it holds to `outPath` and the id of a window
+    // of its own to outPath + ".wid" (a GTK editor, a terminal), and closes it when this object goes.
+    TextTarget(const QString& program, const QStringList& arguments, const QString& outPath);
     ~TextTarget();
     TextTarget(const TextTarget&) = delete;
     TextTarget& operator=(const TextTarget&) = delete;

@@ -35,6 +35,34 @@ std::unique_ptr<TextTarget> VexaroDesktop::activeTarget(const QString& title) {
     return target;
 }
 
+std::unique_ptr<TextTarget> VexaroDesktop::newTerminal(const QString& title) {
+    static int serial = 0;
+    const QString out = m_session.tempPath() + QStringLiteral("/terminal-%1.txt").arg(++serial);
+    // xterm tells its shell the id of its text area's window.
+    const QString script =
+        QStringLiteral("stty raw -echo; printf %s \"$WINDOWID\" > \"$0.wid.new\" && mv \"$0.wid.new\" "
+                       "\"$0.wid\"; exec cat > \"$0\"");
+    auto terminal = std::make_unique<TextTarget>(QStringLiteral("xterm"),
+                                                 QStringList{QStringLiteral("-T"), title,
+                                                             QStringLiteral("-e"), QStringLiteral("/bin/sh"),
+                                                             QStringLiteral("-c"), script, out},
+                                                 out);
+    if (!terminal->ok())
+        qWarning("terminal \"%s\": %s", qPrintable(title), qPrintable(terminal->error()));
+    return terminal;
+}
+
+std::unique_ptr<TextTarget> VexaroDesktop::newGtkEditor() {
+    static int serial = 0;
+    const QString out = m_session.tempPath() + QStringLiteral("/gtk-editor-%1.txt").arg(++serial);
+    auto editor = std::make_unique<TextTarget>(
+        QStringLiteral("/usr/bin/python3"),
+        QStringList{QStringLiteral(VX_GTK_TARGET), QStringLiteral("--out"), out}, out);
+    if (!editor->ok())
+        qWarning("GTK editor: %s", qPrintable(editor->error()));
+    return editor;
+}
+
 void VexaroDesktop::pressCtrlAltShift(unsigned long letterKeysym) {
     m_probe.press({XK_Control_L, XK_Alt_L, XK_Shift_L, letterKeysym});
 }

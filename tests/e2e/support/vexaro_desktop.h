@@ -39,6 +39,11 @@ public:
     std::unique_ptr<TextTarget> newTarget(const QString& title);
     // A new text window with the focus, or nothing (and a warning) when it did not get it.
     std::unique_ptr<TextTarget> activeTarget(const QString& title);
+    // A real xterm with that title, its terminal raw: every key's bytes reach its output as typed (no line
+    // editing, no echo), as keys reach a shell's command line. It takes the focus as it comes up; check ok().
+    std::unique_ptr<TextTarget> newTerminal(const QString& title);
+    // Another toolkit's text window: a GTK editor. It takes the focus as it comes up; check ok().
+    std::unique_ptr<TextTarget> newGtkEditor();
 
     // Ctrl+Alt+Shift and the letter's key, as the macros of these tests are bound.
     void pressCtrlAltShift(unsigned long letterKeysym);

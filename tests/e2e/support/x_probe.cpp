@@ -251,6 +251,13 @@ bool XProbe::exists(unsigned long window) const {
     return window != 0 && XGetWindowAttributes(m_display, window, &attributes) && !trap.failed();
 }
 
+bool XProbe::mapped(unsigned long window) const {
+    platform::x11::ErrorTrap trap(m_display);
+    XWindowAttributes attributes{};
+    return window != 0 && XGetWindowAttributes(m_display, window, &attributes) && !trap.failed() &&
+           attributes.map_state != IsUnmapped;
+}
+
 bool XProbe::hasState(unsigned long window, const char* state) const {
     platform::x11::ErrorTrap trap(m_display);
     const auto states = readLongs(m_display, window, atom(m_display, "_NET_WM_STATE"), XA_ATOM);

@@ -66,6 +66,8 @@ public:
     // The frame's place and size as text, for failure messages.
     QString frameText(unsigned long window) const;
     bool exists(unsigned long window) const;
+    // Whether the window is on screen (mapped) as the X server sees it now; false once it has gone.
+    bool mapped(unsigned long window) const;
     // Whether the window's _NET_WM_STATE holds the state (such as "_NET_WM_STATE_ABOVE").
     bool hasState(unsigned long window, const char* state) const;
     // A property of format 32 of the window, of its own name as type ("_MOTIF_WM_HINTS"); empty when
