@@ -529,7 +529,7 @@ private slots:
             }
         }
 
-        probe->clickAt(main->id, 30, 34); // the tool bar's New button
+        probe->clickAt(main->id, 17, 34); // the middle of the tool bar's New button
         const auto save = probe->waitForWindow(QStringLiteral("New Vexaro Macro File"), pid, true, 15000);
         QVERIFY2(save, qPrintable(probe->describeWindows()));
         QVERIFY(waitFor([&] { return probe->holdsKeyboard(save->id); }, 5000));
