@@ -20,6 +20,9 @@ namespace vx::test {
 
 // The window on the desktop the test runs on (the simulated one, or a real X server's).
 struct MainWindowOnFile {
+    // Held by a pointer to this base where the desktop is chosen at build time.
+    virtual ~MainWindowOnFile() = default;
+
     TempRegistry registry;
     ScriptedMessageBoxes boxes;
     QTemporaryDir dir;
