@@ -88,6 +88,9 @@ TMainWin::TMainWin(ConfigRec& config, HookShare& share, const HookLibrary& hooks
     m_scheduler.DoCaption = [this] {
         DoCaption();
     };
+    // Another instance's change of a shared file, which the lock counts, is read again by its own
+    // handling: a read that finds it is no replacement to tell.
+    m_file.setSharedChangeCheck([this] { return m_network.accountsForChange(); });
 
     buildMenus();
     buildSortMenu();

@@ -317,6 +317,7 @@ std::string MacroFile::defaultFileName() const {
 OpenResult MacroFile::OpenMacroFile(std::string name, bool skipReadOnlyTest, bool atStartup,
                                     const std::function<void()>& saveMiscSettings,
                                     const std::string& previousFile) {
+    m_replacedTold = false;
     OpenLoop loop(*this, name, skipReadOnlyTest, atStartup, {previousFile, defaultFileName()});
     for (;;) {
         const bool loaded = loop.pass();
