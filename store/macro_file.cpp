@@ -213,11 +213,36 @@ bool MacroFile::CreateMacroFile(const std::string& name) {
                                     platform::newFileMode(), &reason))
             return true;
     }
+    creationFailed(name, reason);
+    return false;
+}
+
+void MacroFile::creationFailed(const std::string& name, const std::string& reason) {
     std::string text = "The following error occurred while attempting to create the file, \"" +
                        detail::shownName(name) + "\":";
     text += kLineBreak;
     text += detail::shownName(reason);
     showError(text);
+}
+
+bool MacroFile::saveCopy(const std::string& name) {
+    std::string reason;
+    try {
+        const LockedFile file = LockedFile::open(m_config.CurrentFile, FileAccess::SharedRead);
+        // The copy is to be of the macros the user was shown, not of whatever stands at the path now.
+        if (replacedSinceLoaded(file)) {
+            fileReplaced("No copy was made; the file will be read again.");
+            return false;
+        }
+        std::string bytes(file.size(), '\0');
+        file.readAt(0, {reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size()});
+        // A name the user chose, maybe in a folder others write: never through a link standing there.
+        if (platform::writeUserFile(name, bytes, platform::newFileMode(), &reason))
+            return true;
+    } catch (const std::system_error& error) {
+        reason = error.code().message();
+    }
+    creationFailed(name, reason);
     return false;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/win_types.h"
 #include "store/config_rec.h"
 #include "store/file_access.h"
+#include "store/file_mode_warning.h"
 #include "store/hook_share.h"
 #include "store/macro_file_format.h"
 
@@ -56,6 +57,10 @@ public:
     // was replaced: true when that is a change the shared file's lock accounts for (another instance's,
     // in network mode), which its own handling reads again. The read then reads nothing, without a word.
     void setSharedChangeCheck(std::function<bool()> check) { m_sharedChangeCheck = std::move(check); }
+    // Takes the warning an open gives when others than the user may change the file (or its folder), in
+    // place of the box that tells it once per file in a run: the caller decides when and how it is told.
+    using OthersMayWriteHandler = std::function<void(const std::string& file, const OthersMayWrite& warning)>;
+    void setOthersMayWriteHandler(OthersMayWriteHandler handler) { m_othersMayWrite = std::move(handler); }
 
     // Opens a file and makes it current, asking the user what to do with a missing, invalid, older,
     // read-only or unrecognised file. A name that is not a full path is ignored for the default file,
@@ -75,6 +80,10 @@ public:
     void setDefaultFileName(std::string name) { m_defaultFile = std::move(name); }
     // Writes an empty 18-byte file, replacing any file of that name, creating missing folders.
     bool CreateMacroFile(const std::string& name);
+    // Writes a copy of the current file as it was loaded under a name the user chose, replacing a file
+    // of that name but never through a link or into anything else standing there. False, after the user
+    // was told why, when it could not be made (or another file now stands at the current file's path).
+    bool saveCopy(const std::string& name);
     // Loads header, categories and the index of every record; makes the file current. On failure
     // nothing changes: the index, the categories and CurrentFile stay those of the previous file.
     bool LoadMacroIndex(const std::string& name);
@@ -166,6 +175,8 @@ private:
     // Tells the user that the current file is no longer the one loaded, with what came of the operation,
     // and hands over to the handler; once until the file is read again.
     void fileReplaced(std::string_view outcome);
+    // "The following error occurred while attempting to create the file, ...": the reason.
+    void creationFailed(const std::string& name, const std::string& reason);
 
     HookShare& m_share;
     ConfigRec& m_config;
@@ -173,6 +184,7 @@ private:
     std::function<bool()> m_writeGuard;
     std::function<void()> m_replacedHandler;
     std::function<bool()> m_sharedChangeCheck;
+    OthersMayWriteHandler m_othersMayWrite;
     // The user has been told that the file was replaced, and it has not been read again since.
     bool m_replacedTold = false;
     // The file whose index is loaded, as it was then or as this object's last change left it: every
