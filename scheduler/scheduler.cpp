@@ -128,7 +128,7 @@ void Scheduler::CheckOutTimerMacros() {
         passWindowStart(m_history, nowMs, monotonic, std::chrono::milliseconds(MyTimer.interval()));
     m_history = TickHistory{from, nowMs, monotonic};
     // A skipped tick keeps its window for the next one.
-    if (TickBusy || playbackBusy())
+    if (TickBusy || playbackBusy() || heldBack())
         return;
     TickBusy = true;
     struct BusyUntilEnd {
@@ -187,7 +187,7 @@ void Scheduler::Timer2Timer() {
     Timer2.stop();
     if (m_startupDone)
         return;
-    if (playbackBusy()) {
+    if (playbackBusy() || heldBack()) {
         Timer2.start(kStartupRetryMs);
         return;
     }
@@ -198,6 +198,9 @@ void Scheduler::Timer2Timer() {
 void Scheduler::DoStartUpMacros() {
     const int today = platform::clock().localNow().date().dayOfWeek() % 7;
     for (int slot = 1; slot <= m_share.slotLimit(); ++slot) {
+        // A startup macro that opened another file, one whose warning waits: none of its macros plays.
+        if (heldBack())
+            return;
         if (m_share.InRecycleBin[slot] != 0 || m_share.DeletedForGood[slot] != 0 ||
             m_share.Enabled[slot] == 0 || m_share.HotKey[slot] != kTimedMacroCode)
             continue;

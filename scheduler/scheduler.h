@@ -52,6 +52,10 @@ public:
 
     // Rebuilds the main window's caption (Show Date: the clock in it); set by the main window.
     std::function<void()> DoCaption;
+    // True while the current file's macros may not play by themselves (a warning about who may change
+    // the file waits for the user's answer): the ticks pass, and the startup pass waits. Set by the main
+    // window; unset, nothing is held back.
+    std::function<bool()> HeldBack;
 
     std::int32_t LastIdleStep = 0;
 
@@ -64,6 +68,7 @@ private:
     void RunTimedMacro(int i);
     void DoStartUpMacros();
     bool playbackBusy() const;
+    bool heldBack() const { return HeldBack && HeldBack(); }
     void restartHistory();
 
     MacroPlayer& m_player;

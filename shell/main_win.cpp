@@ -23,6 +23,7 @@
 #include "shell/macro_list.h"
 #include "shell/macro_operations.h"
 #include "shell/macro_transfer_entries.h"
+#include "shell/open_warnings.h"
 #include "shell/options_entry.h"
 #include "shell/outside_messages.h"
 #include "shell/saved_geometry.h"
@@ -87,6 +88,17 @@ TMainWin::TMainWin(ConfigRec& config, HookShare& share, const HookLibrary& hooks
     });
     m_scheduler.DoCaption = [this] {
         DoCaption();
+    };
+    // Another instance's change of a shared file, which the lock counts, is read again by its own
+    // handling: a read that finds it is no replacement to tell.
+    m_file.setSharedChangeCheck([this] { return m_network.accountsForChange(); });
+    // What plays by itself from a file others may change waits until the user has answered the warning.
+    m_openWarnings = new OpenWarnings(*this);
+    m_file.setOthersMayWriteHandler([this](const std::string& file, const OthersMayWrite& warning) {
+        m_openWarnings->found(file, warning);
+    });
+    m_scheduler.HeldBack = [this] {
+        return m_openWarnings->holdsBack(m_config.CurrentFile);
     };
 
     buildMenus();
@@ -623,6 +635,10 @@ void TMainWin::FormClose() {
     m_hooks.KeyUnHook(m_share.KeyboardHook);
     m_hooks.KeyUnHook(m_share.MouseHook);
     m_formClosed = true;
+}
+
+bool TMainWin::endingBySignal() const {
+    return m_messages->endingBySignal();
 }
 
 void TMainWin::connectionLost() {

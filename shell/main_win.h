@@ -35,6 +35,7 @@ class ListOutput;
 class MacroFiles;
 class MacroListModel;
 class MacroOperations;
+class OpenWarnings;
 class OutsideMessages;
 class SavedGeometry;
 class TToolsEntries;
@@ -110,6 +111,10 @@ public:
     // The connection to the X server broke (a logout ended the server): nothing can be shown and nobody
     // answers, so the window's close runs at once, under whatever plays or waits; the program ends next.
     void connectionLost();
+    // A quit signal came: the program ends as soon as what runs gives way, and nobody answers boxes.
+    bool endingBySignal() const;
+    // The warnings about opened macro files that others may change, and what waits for their answers.
+    OpenWarnings& openWarnings() { return *m_openWarnings; }
     // Whether the window may hide: only where it is found again, by the notification-area icon or the
     // activation key. Elsewhere "hiding" minimises it and it keeps its task-bar button.
     bool canHide() const;
@@ -231,6 +236,7 @@ private:
     ListOutput* m_output = nullptr;
     TrayIcon* m_tray = nullptr;
     DialogFocus* m_dialogFocus = nullptr;
+    OpenWarnings* m_openWarnings = nullptr;
     MacroRecord m_currentMacro{};
     SavedGeometry* m_geometry = nullptr;
 

@@ -343,19 +343,46 @@ bool NetworkFile::refresh() {
     return false;
 }
 
-bool NetworkFile::reloadIfChanged() {
+std::optional<LockRec> NetworkFile::readLock() {
     if (!networkMode())
-        return false;
+        return std::nullopt;
     ensureBound();
     LockRec record;
     if (!m_lock.ReadLockFile(record))
+        return std::nullopt;
+    return record;
+}
+
+bool NetworkFile::countsUnloadedChanges(const LockRec& record) const {
+    return !m_knownValid || record.ChangeCounter != m_known;
+}
+
+bool NetworkFile::reloadIfChanged() {
+    const std::optional<LockRec> record = readLock();
+    if (!record || !countsUnloadedChanges(*record))
         return false;
-    if (m_knownValid && record.ChangeCounter == m_known)
-        return false;
-    m_known = record.ChangeCounter;
+    m_known = record->ChangeCounter;
     m_knownValid = true;
     m_unannounced = false;
     m_host.reloadSharedFile();
+    return true;
+}
+
+bool NetworkFile::accountsForChange() {
+    const std::optional<LockRec> record = readLock();
+    if (!record)
+        return false;
+    const bool underAnothersLock = record->State == kLockInUse && !ownsRecord(*record);
+    if (!countsUnloadedChanges(*record) && !underAnothersLock)
+        return false;
+    if (!m_reloadPending) {
+        m_reloadPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_reloadPending = false;
+            if (!reloadIfChanged())
+                m_host.reloadSharedFile(); // a change its holder has not counted yet
+        });
+    }
     return true;
 }
 

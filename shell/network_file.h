@@ -62,6 +62,11 @@ public:
     // In network mode: true, after reloading the macro file, when another user changed it since this
     // instance last knew it. Used by a hot key before it plays.
     bool reloadIfChanged();
+    // A read of the macro file found another file at its path than the one loaded. In network mode: true
+    // when the lock accounts for it, as another instance's change, counted or made under the lock that
+    // instance holds now (a holder that saved counts its change only when it gives the lock back). The
+    // file is then read again once control is back in the event loop, never under the reader.
+    bool accountsForChange();
 
     // Where the lock is bound, to put it back when an open fails.
     struct Binding {
@@ -104,6 +109,10 @@ private:
     double nextStamp() const;
     // The record is held, and by this instance.
     bool ownsRecord(const LockRec& record) const;
+    // In network mode, the lock's record; nothing outside it, or when it cannot be read (the user was told).
+    std::optional<LockRec> readLock();
+    // The record counts changes this instance has not loaded.
+    bool countsUnloadedChanges(const LockRec& record) const;
     // FileInUse; with reloadLater a file changed by another user is reloaded only once control is back
     // in the event loop.
     bool claim(bool reloadLater);

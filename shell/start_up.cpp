@@ -10,6 +10,7 @@
 #include "shell/macro_files.h"
 #include "shell/macro_operations.h"
 #include "shell/main_win.h"
+#include "shell/open_warnings.h"
 #include "shell/outside_messages.h"
 #include "shell/tray_icon.h"
 #include "store/file_association.h"
@@ -148,13 +149,16 @@ void StartUp::showNotices() {
 }
 
 bool StartUp::endingBySignal() const {
-    return m_main.m_messages->endingBySignal();
+    return m_main.endingBySignal();
 }
 
 void StartUp::askAtStart() {
     // A quit signal while one of them waited (a session that ends before anybody looked) ends the
     // program: nobody is there for the rest, and each box would only hold up the end.
     showNotices();
+    // The warnings about the file opened, after what the settings had to tell.
+    if (!endingBySignal())
+        m_main.openWarnings().ready();
     if (!endingBySignal())
         askFileAssociation();
     if (!endingBySignal())

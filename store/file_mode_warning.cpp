@@ -49,8 +49,8 @@ std::string anotherUser(uid_t owner) {
 
 } // namespace
 
-std::optional<std::string> othersMayWriteWarning(const std::string& file, const std::string& folder,
-                                                 const WriterFacts& facts, bool networkMode) {
+std::optional<OthersMayWrite> othersMayWriteWarning(const std::string& file, const std::string& folder,
+                                                    const WriterFacts& facts, bool networkMode) {
     const mode_t foreign = foreignWriteBits(networkMode, facts.groupIsOwnersAlone);
     const std::string fix = networkMode || facts.groupIsOwnersAlone ? "chmod o-w" : "chmod go-w";
     const bool fileTheirs = !networkMode && !facts.fileOwner.empty();
@@ -74,13 +74,14 @@ std::optional<std::string> othersMayWriteWarning(const std::string& file, const 
     text += kLineBreak;
     // What belongs to another user is not the user's to change: only a copy of his own is his alone.
     if (fileTheirs || folderTheirs)
-        return text + "To keep it yours alone, open a copy of it in a folder of your own.";
+        return OthersMayWrite{text + "To keep it yours alone, open a copy of it in a folder of your own.",
+                              true};
     text += "To keep it yours alone, run:";
     if (fileOpen)
         text += std::string(kLineBreak) + fix + " \"" + file + "\"";
     if (folderOpen)
         text += std::string(kLineBreak) + fix + " \"" + folder + "\"";
-    return text;
+    return OthersMayWrite{text, false};
 }
 
 std::optional<WriterFacts> writerFactsOf(const std::string& file) {

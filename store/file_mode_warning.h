@@ -22,10 +22,17 @@ struct WriterFacts {
     std::string folderOwner;         // the same for the folder
 };
 
+// A warning to give at the open of a macro file.
+struct OthersMayWrite {
+    std::string text;
+    // The file or its folder is another user's: not the user's to mend, so the fix is a copy of his own.
+    bool anotherUsers = false;
+};
+
 // The warning to give, naming the file (or its folder) and the fix; nothing when only the user (and,
 // in network mode, the group) may write. Paths and names in the text are as given.
-std::optional<std::string> othersMayWriteWarning(const std::string& file, const std::string& folder,
-                                                 const WriterFacts& facts, bool networkMode);
+std::optional<OthersMayWrite> othersMayWriteWarning(const std::string& file, const std::string& folder,
+                                                    const WriterFacts& facts, bool networkMode);
 
 // The facts of a file on disk; nothing when it or its folder cannot be looked at.
 std::optional<WriterFacts> writerFactsOf(const std::string& file);

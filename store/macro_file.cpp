@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 namespace vx {
 
@@ -141,8 +142,8 @@ bool MacroFile::changeFile(const FileOp& op, bool copyOriginal, const std::funct
         if (!file)
             return false;
         // Another file at the path would get our records by the slots of the file we loaded, over its own.
-        if (op.byLoadedIndex && m_loaded.valid && file->stamp() != m_loaded) {
-            fileReplaced();
+        if (op.byLoadedIndex && replacedSinceLoaded(*file)) {
+            fileReplaced("The change was not saved; the file will be read again.");
             return false;
         }
         // A link to the macro file stays a link: the new copy takes the place of the file it leads to.
@@ -162,11 +163,19 @@ bool MacroFile::changeFile(const FileOp& op, bool copyOriginal, const std::funct
     }
 }
 
-void MacroFile::fileReplaced() {
+bool MacroFile::replacedSinceLoaded(const LockedFile& file) const {
+    return m_loaded.valid && file.stamp() != m_loaded;
+}
+
+void MacroFile::fileReplaced(std::string_view outcome) {
+    // A pass over many records (a listing, the schedule, a timed tick while the box is up) would tell it
+    // once per record.
+    if (std::exchange(m_replacedTold, true))
+        return;
     std::string text = "The macro file, \"" + detail::shownName(m_config.CurrentFile) +
                        "\", was replaced since it was opened.";
     text += kLineBreak;
-    text += "The change was not saved; the file will be read again.";
+    text += outcome;
     showError(text);
     if (m_replacedHandler)
         m_replacedHandler();
@@ -204,11 +213,36 @@ bool MacroFile::CreateMacroFile(const std::string& name) {
                                     platform::newFileMode(), &reason))
             return true;
     }
+    creationFailed(name, reason);
+    return false;
+}
+
+void MacroFile::creationFailed(const std::string& name, const std::string& reason) {
     std::string text = "The following error occurred while attempting to create the file, \"" +
                        detail::shownName(name) + "\":";
     text += kLineBreak;
     text += detail::shownName(reason);
     showError(text);
+}
+
+bool MacroFile::saveCopy(const std::string& name) {
+    std::string reason;
+    try {
+        const LockedFile file = LockedFile::open(m_config.CurrentFile, FileAccess::SharedRead);
+        // The copy is to be of the macros the user was shown, not of whatever stands at the path now.
+        if (replacedSinceLoaded(file)) {
+            fileReplaced("No copy was made; the file will be read again.");
+            return false;
+        }
+        std::string bytes(file.size(), '\0');
+        file.readAt(0, {reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size()});
+        // A name the user chose, maybe in a folder others write: never through a link standing there.
+        if (platform::writeUserFile(name, bytes, platform::newFileMode(), &reason))
+            return true;
+    } catch (const std::system_error& error) {
+        reason = error.code().message();
+    }
+    creationFailed(name, reason);
     return false;
 }
 
@@ -216,7 +250,12 @@ bool MacroFile::ReadMacro(int record, MacroRecord& macro) {
     try {
         MacroFileHeader header;
         const std::optional<LockedFile> file = checkedOpen(kReadOp, m_config.CurrentFile, header);
-        if (file) {
+        // The record is the loaded index's slot: in another file it is another macro, one the user never
+        // saw, with its own text and programs to start.
+        if (file && replacedSinceLoaded(*file)) {
+            if (!m_sharedChangeCheck || !m_sharedChangeCheck())
+                fileReplaced("Nothing was read from it; the file will be read again.");
+        } else if (file) {
             requireRecord(record, header.MacroCount);
             MacroRecord read;
             file->readAt(recordOffset(header.CategoryCount, static_cast<std::uint64_t>(record)),

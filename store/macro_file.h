@@ -13,6 +13,7 @@
 #include "platform/win_types.h"
 #include "store/config_rec.h"
 #include "store/file_access.h"
+#include "store/file_mode_warning.h"
 #include "store/hook_share.h"
 #include "store/macro_file_format.h"
 
@@ -47,10 +48,19 @@ public:
     // Network mode uses it so that an instance whose lock was taken over writes nothing.
     void setWriteGuard(std::function<bool()> guard) { m_writeGuard = std::move(guard); }
     WindowHandle owner() const { return m_owner; }
-    // Called when a change finds another file at the current file's path than the one whose index is
-    // loaded (renamed over it, or written over in place by another program): nothing was written and the
-    // user was told. The caller reads the file again, once the work it has in progress is given up.
+    // Called when a change or a read finds another file at the current file's path than the one whose
+    // index is loaded (renamed over it, or written over in place by another program): nothing was written
+    // or read and the user was told. The caller reads the file again, once the work it has in progress is
+    // given up.
     void setReplacedHandler(std::function<void()> handler) { m_replacedHandler = std::move(handler); }
+    // Asked when a read finds another file at the path than the one loaded, before the user is told it
+    // was replaced: true when that is a change the shared file's lock accounts for (another instance's,
+    // in network mode), which its own handling reads again. The read then reads nothing, without a word.
+    void setSharedChangeCheck(std::function<bool()> check) { m_sharedChangeCheck = std::move(check); }
+    // Takes the warning an open gives when others than the user may change the file (or its folder), in
+    // place of the box that tells it once per file in a run: the caller decides when and how it is told.
+    using OthersMayWriteHandler = std::function<void(const std::string& file, const OthersMayWrite& warning)>;
+    void setOthersMayWriteHandler(OthersMayWriteHandler handler) { m_othersMayWrite = std::move(handler); }
 
     // Opens a file and makes it current, asking the user what to do with a missing, invalid, older,
     // read-only or unrecognised file. A name that is not a full path is ignored for the default file,
@@ -70,12 +80,16 @@ public:
     void setDefaultFileName(std::string name) { m_defaultFile = std::move(name); }
     // Writes an empty 18-byte file, replacing any file of that name, creating missing folders.
     bool CreateMacroFile(const std::string& name);
+    // Writes a copy of the current file as it was loaded under a name the user chose, replacing a file
+    // of that name but never through a link or into anything else standing there. False, after the user
+    // was told why, when it could not be made (or another file now stands at the current file's path).
+    bool saveCopy(const std::string& name);
     // Loads header, categories and the index of every record; makes the file current. On failure
     // nothing changes: the index, the categories and CurrentFile stay those of the previous file.
     bool LoadMacroIndex(const std::string& name);
 
-    // Reads record `record` (1-based). On failure `macro` is cleared, so a stale macro is never taken
-    // for the one asked for.
+    // Reads record `record` (1-based) of the file whose index is loaded. On failure `macro` is cleared,
+    // so a stale macro is never taken for the one asked for; another file at the path is not read.
     bool ReadMacro(int record, MacroRecord& macro);
     // Writes record `record`, or with -1 appends at slot HookShare::MacroCount, which the caller has
     // already raised by one (and which is put back when the write fails). Refreshes the slot's
@@ -156,14 +170,23 @@ private:
     void applyIndex(MacroIndex& index);
     // Warns, once per file in a run, when others than its owner may change the file just opened.
     void warnOthersMayWrite(const std::string& name);
-    // Tells the user that the current file is no longer the one loaded, and hands over to the handler.
-    void fileReplaced();
+    // The open file is not the one whose index is loaded (nor one this object's own change put there).
+    bool replacedSinceLoaded(const LockedFile& file) const;
+    // Tells the user that the current file is no longer the one loaded, with what came of the operation,
+    // and hands over to the handler; once until the file is read again.
+    void fileReplaced(std::string_view outcome);
+    // "The following error occurred while attempting to create the file, ...": the reason.
+    void creationFailed(const std::string& name, const std::string& reason);
 
     HookShare& m_share;
     ConfigRec& m_config;
     WindowHandle m_owner = 0;
     std::function<bool()> m_writeGuard;
     std::function<void()> m_replacedHandler;
+    std::function<bool()> m_sharedChangeCheck;
+    OthersMayWriteHandler m_othersMayWrite;
+    // The user has been told that the file was replaced, and it has not been read again since.
+    bool m_replacedTold = false;
     // The file whose index is loaded, as it was then or as this object's last change left it: every
     // change goes by slot, so it is made only to that very file.
     FileStamp m_loaded;

@@ -48,6 +48,8 @@ void MacroFile::applyIndex(MacroIndex& index) {
 }
 
 bool MacroFile::LoadMacroIndex(const std::string& name) {
+    // Whatever comes of it, a file found replaced after this is news again.
+    m_replacedTold = false;
     MacroIndex index;
     bool loaded = false;
     FileStamp stamp;

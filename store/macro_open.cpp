@@ -299,15 +299,21 @@ private:
 } // namespace
 
 void MacroFile::warnOthersMayWrite(const std::string& name) {
-    // Once a file per run: an open of the same file again (a reload, a swap back) would only repeat it.
-    static std::set<std::string> warned;
     const std::optional<WriterFacts> facts = writerFactsOf(name);
     if (!facts)
         return;
-    const std::optional<std::string> warning = othersMayWriteWarning(
+    const std::optional<OthersMayWrite> warning = othersMayWriteWarning(
         detail::shownName(name), detail::shownName(folderOfPath(name)), *facts, m_config.NetworkMode);
-    if (warning && warned.insert(resolvedPath(name)).second)
-        ShowMessageBox(owner(), *warning, kProduct, mb::Ok | mb::IconWarning);
+    if (!warning)
+        return;
+    if (m_othersMayWrite) {
+        m_othersMayWrite(name, *warning);
+        return;
+    }
+    // Once a file per run: an open of the same file again (a reload, a swap back) would only repeat it.
+    static std::set<std::string> warned;
+    if (warned.insert(resolvedPath(name)).second)
+        ShowMessageBox(owner(), warning->text, kProduct, mb::Ok | mb::IconWarning);
 }
 
 std::string MacroFile::defaultFileName() const {
@@ -317,6 +323,7 @@ std::string MacroFile::defaultFileName() const {
 OpenResult MacroFile::OpenMacroFile(std::string name, bool skipReadOnlyTest, bool atStartup,
                                     const std::function<void()>& saveMiscSettings,
                                     const std::string& previousFile) {
+    m_replacedTold = false;
     OpenLoop loop(*this, name, skipReadOnlyTest, atStartup, {previousFile, defaultFileName()});
     for (;;) {
         const bool loaded = loop.pass();

@@ -4,7 +4,7 @@
 // user's private notes is refused, and the notes stay as they were byte for byte; another user's file
 // renamed over the open macro file while the editor holds a change is never written by slot (Ctrl+S
 // says why, the file is read again, and the next Ctrl+S adds the macro to it), alone and in network
-// mode.
+// mode, and never read by slot when a hot key is pressed in another program's window.
 
 // Qt first: Xlib's macros (Bool, Status) break Qt headers included after it.
 #include <QDir>
@@ -206,6 +206,55 @@ private slots:
         QCOMPARE(target->text(), QString());
         QVERIFY(waitFor([&] { return !anyKeyDown(probe->display()); }, 5000));
         QCOMPARE(emptyKeycodeCount(probe->display()), spareKeycodes);
+    }
+
+    // The hot key pressed in another program's window after another user's file was renamed over the
+    // open one: the record at the slot of the old index is his macro, and it is never typed; the user is
+    // told, and the file is read again.
+    void aFileRenamedOverTheOpenFileIsNeverPlayedBySlot_data() {
+        QTest::addColumn<bool>("networkMode");
+        QTest::addRow("one user") << false;
+        QTest::addRow("network mode") << true;
+    }
+    void aFileRenamedOverTheOpenFileIsNeverPlayedBySlot() {
+        QFETCH(bool, networkMode);
+        const auto user = desktop->newUser();
+        const QString file = user->path(QStringLiteral("team.vxm"));
+        QVERIFY(writeMacroFile(file, {{"Signature", "Ctrl+Alt+Shift+S", "Best regards"},
+                                      {"Greeting", "Ctrl+Alt+Shift+G", "Hello"}}));
+        const QString his = user->path(QStringLiteral("his.vxm"));
+        QVERIFY(writeMacroFile(his, {{"First", "Ctrl+Alt+Shift+F", "his secret"},
+                                     {"Second", "Ctrl+Alt+Shift+D", "two"},
+                                     {"Third", "Ctrl+Alt+Shift+H", "three"}}));
+        const QByteArray hisBytes = readWholeFile(his);
+
+        const int spareKeycodes = emptyKeycodeCount(probe->display());
+        QStringList arguments{QStringLiteral("/F"), file, QStringLiteral("/HIDE")};
+        if (networkMode)
+            arguments << QStringLiteral("/N");
+        VexaroProcess vexaro(*user, arguments);
+        QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
+        const auto target = desktop->activeTarget(QStringLiteral("Letter"));
+        QVERIFY(target);
+        // The hot key plays its macro while the file is the one loaded.
+        desktop->pressCtrlAltShift(XK_s);
+        QCOMPARE(target->waitForText(QStringLiteral("Best regards")), QStringLiteral("Best regards"));
+
+        QCOMPARE(::rename(QFile::encodeName(his).constData(), QFile::encodeName(file).constData()), 0);
+        desktop->pressCtrlAltShift(XK_s);
+        QVERIFY2(desktop->messageSays(QStringLiteral("Vexaro"), vexaro.pid(),
+                                      QStringLiteral("was replaced since it was opened.")),
+                 qPrintable(probe->describeWindows() + vexaro.output()));
+        QCOMPARE(target->text(), QStringLiteral("Best regards"));
+        probe->press({XK_Return});
+        QVERIFY(desktop->dialogGone(QStringLiteral("Vexaro"), vexaro.pid()));
+        QVERIFY2(waitFor([&] { return vexaro.share().MacroCount == 3; }, 10000),
+                 "the file was not read again");
+        QCOMPARE(target->waitForText(QStringLiteral("Best regards"), 500), QStringLiteral("Best regards"));
+        QCOMPARE(readWholeFile(file), hisBytes);
+        QVERIFY(waitFor([&] { return !anyKeyDown(probe->display()); }, 5000));
+        QCOMPARE(emptyKeycodeCount(probe->display()), spareKeycodes);
+        QVERIFY(vexaro.running());
     }
 };
 

@@ -220,6 +220,39 @@ private slots:
         QCOMPARE(boxes->shown().size(), std::size_t(1));
     }
 
+    // Another instance saved the shared file (a new file in its place): what this instance reads by the
+    // slots of its index is not told as a replacement, whether that instance still holds the lock (its
+    // change is counted only when it gives the lock back) or has counted it. Nothing is read from the
+    // new file by the old slots; it is read again, and then read.
+    void aReadOfAnotherInstancesSaveOnlyReadsTheFileAgain_data() {
+        QTest::addColumn<bool>("counted");
+        QTest::addRow("while he holds the lock") << false;
+        QTest::addRow("once he gave it back") << true;
+    }
+    void aReadOfAnotherInstancesSaveOnlyReadsTheFileAgain() {
+        QFETCH(bool, counted);
+        User ann(file, true);
+        QVERIFY(ann.addMacro("Greeting", 5, "hello"));
+        User bob(file, true);
+        QVERIFY(!bob.window->FileInUse());
+        MacroRecord changed{};
+        QVERIFY(bob.window->ReadMacro(1, changed));
+        changed.setText("hello there");
+        QVERIFY(bob.window->macroFile().WriteMacro(1, changed));
+        if (counted)
+            bob.window->ReleaseSyncFile(1);
+
+        boxes->clear();
+        MacroRecord read{};
+        QVERIFY(!ann.window->ReadMacro(1, read));
+        QCOMPARE(read.text(), std::string_view());
+        QTRY_VERIFY(ann.window->ReadMacro(1, read));
+        QCOMPARE(read.text(), std::string_view("hello there"));
+        QVERIFY(boxes->shown().empty());
+        if (!counted)
+            bob.window->ReleaseSyncFile(1);
+    }
+
     void networkModeFromTheCommandLineReadsTheLock() {
         User ann(file, false, {"/N"});
         QVERIFY(ann.config.NetworkMode);

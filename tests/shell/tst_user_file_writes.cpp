@@ -1,8 +1,9 @@
 // Files written under a name the user gives, in a folder others may write: the macro export, the listing,
-// the settings export, the printed list and macro in a PDF file, the editor's text file and a new macro
-// file, each through the main window as a user reaches it. A symbolic link, a pipe or a folder standing at
-// the name is refused with a word: the thing at the name stays as it was, the file a link leads to is
-// untouched byte for byte, no temporary file is left behind, and a pipe never holds the program up.
+// the settings export, the printed list and macro in a PDF file, the editor's text file, a new macro file
+// and a copy of the macro file, each through the main window as a user reaches it. A symbolic link, a
+// pipe or a folder standing at the name is refused with a word: the thing at the name stays as it was,
+// the file a link leads to is untouched byte for byte, no temporary file is left behind, and a pipe never
+// holds the program up.
 
 #include "editor/print_dialog.h"
 #include "platform/sim/sim_desktop.h"
@@ -166,6 +167,10 @@ class TestUserFileWrites : public QObject {
         } else if (writer == u"new macro file") {
             files->setNextFileName(chosen);
             trigger("NewFile1");
+        } else if (writer == u"macro file copy") {
+            // The copy that the warning about another user's file offers (tst_files_of_others answers
+            // that warning as the user does).
+            window->macroFile().saveCopy(chosen);
         } else {
             QFAIL(qPrintable(u"no writer "_qs + writer));
         }
@@ -193,9 +198,9 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("kind");
         const std::pair<const char*, const char*> writers[] = {
-            {"export", "export.vxm"},      {"listing", "list.txt"},        {"settings export", "setup.vxc"},
-            {"printed list", "list.pdf"},  {"printed macro", "macro.pdf"}, {"macro text", "macro.txt"},
-            {"new macro file", "team.vxm"}};
+            {"export", "export.vxm"},       {"listing", "list.txt"},        {"settings export", "setup.vxc"},
+            {"printed list", "list.pdf"},   {"printed macro", "macro.pdf"}, {"macro text", "macro.txt"},
+            {"new macro file", "team.vxm"}, {"macro file copy", "mine.vxm"}};
         for (const auto& [writer, name] : writers)
             for (const char* kind : {"link", "pipe", "folder"})
                 QTest::addRow("%s, %s", writer, kind)
@@ -247,9 +252,9 @@ private slots:
         QTest::addColumn<QString>("writer");
         QTest::addColumn<QString>("name");
         const std::pair<const char*, const char*> writers[] = {
-            {"export", "export.vxm"},      {"listing", "list.txt"},        {"settings export", "setup.vxc"},
-            {"printed list", "list.pdf"},  {"printed macro", "macro.pdf"}, {"macro text", "macro.txt"},
-            {"new macro file", "team.vxm"}};
+            {"export", "export.vxm"},       {"listing", "list.txt"},        {"settings export", "setup.vxc"},
+            {"printed list", "list.pdf"},   {"printed macro", "macro.pdf"}, {"macro text", "macro.txt"},
+            {"new macro file", "team.vxm"}, {"macro file copy", "mine.vxm"}};
         for (const auto& [writer, name] : writers)
             QTest::addRow("%s", writer) << QString::fromLatin1(writer) << QString::fromLatin1(name);
     }

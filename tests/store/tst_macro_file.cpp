@@ -438,15 +438,16 @@ private slots:
         QVERIFY(env->boxes.shown().empty());
     }
 
-    // Every change goes by the slots (or the category table) of the file whose index is loaded: once
-    // another file stands at the path, renamed over it or written over in place, the change is refused
-    // with a word and that file stays as it is; the caller is asked to read the file again, and the change
-    // goes to the file read. A purge, worked out from the file alone, is made to whichever file is there.
+    // Every change and every read goes by the slots (or the category table) of the file whose index is
+    // loaded: once another file stands at the path, renamed over it or written over in place, the change
+    // or the read is refused with a word, told once until the file is read again, and that file stays as
+    // it is; the caller is asked to read the file again, and the change or the read goes to the file
+    // read. A purge, worked out from the file alone, is made to whichever file is there.
     void aChangeGoesOnlyToTheFileThatWasLoaded_data() {
         QTest::addColumn<QString>("op");
         QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("refused");
-        for (const char* op : {"rewrite", "append", "delete", "activation", "new category"})
+        for (const char* op : {"rewrite", "append", "delete", "activation", "new category", "read"})
             for (const char* how : {"renamed over", "written over in place"})
                 QTest::addRow("%s, %s", op, how)
                     << QString::fromLatin1(op) << QString::fromLatin1(how) << true;
@@ -479,9 +480,13 @@ private slots:
         } else {
             QVERIFY(writeAll(p, his));
         }
+        MacroRecord read{};
+        read.Nickname = std::string_view("read before");
         const auto change = [&] {
             MacroRecord record{};
             record.Nickname = std::string_view("mine");
+            if (op == u"read")
+                return env->file.ReadMacro(1, read);
             if (op == u"rewrite")
                 return env->file.WriteMacro(1, record);
             if (op == u"append") {
@@ -509,16 +514,58 @@ private slots:
         VX_COMPARE_BYTES(readAll(p), his);
         QCOMPARE(handled, 1);
         QCOMPARE(env->boxes.shown().size(), std::size_t(1));
-        QCOMPARE(env->lastBox(), u"The macro file, \""_qs + p + u"\", was replaced since it was opened."_qs +
-                                     kLB + u"The change was not saved; the file will be read again."_qs);
+        const QString outcome = op == u"read" ? u"Nothing was read from it; the file will be read again."_qs
+                                              : u"The change was not saved; the file will be read again."_qs;
+        QCOMPARE(env->lastBox(),
+                 u"The macro file, \""_qs + p + u"\", was replaced since it was opened."_qs + kLB + outcome);
         QCOMPARE(int(env->share->MacroCount), 3); // an append gives its slot back
         QCOMPARE(env->folderEntries(), QStringList{u"m.vxm"_qs});
+        QCOMPARE(read.Nickname.view(), std::string_view(op == u"read" ? "" : "read before"));
+        // Until the file is read again, each try is refused without another word.
+        QVERIFY(!change());
+        VX_COMPARE_BYTES(readAll(p), his);
+        QCOMPARE(handled, 1);
+        QCOMPARE(env->boxes.shown().size(), std::size_t(1));
 
-        // Read again, the file takes the change.
+        // Read again, the file takes the change and gives its own records.
         QVERIFY(env->file.LoadMacroIndex(p.toStdString()));
         QCOMPARE(env->config->Nickname[0], std::string("his first"));
         QVERIFY(change());
         QCOMPARE(handled, 1);
+        if (op == u"read")
+            QCOMPARE(read.Nickname.view(), std::string_view("his first"));
+    }
+
+    // A read that finds another file at the path which the shared file's lock accounts for (another
+    // instance's change) reads nothing and leaves the telling and the reading again to that handling.
+    void aReplacementTheLockAccountsForIsNotTold_data() {
+        QTest::addColumn<bool>("accounted");
+        QTest::addRow("another instance's change") << true;
+        QTest::addRow("nothing the lock knows of") << false;
+    }
+    void aReplacementTheLockAccountsForIsNotTold() {
+        QFETCH(bool, accounted);
+        FixtureMacro a, x;
+        x.nickname = "his first";
+        const QString p = env->loaded(validFile({a}));
+        int handled = 0, asked = 0;
+        env->file.setReplacedHandler([&] { ++handled; });
+        env->file.setSharedChangeCheck([&] {
+            ++asked;
+            return accounted;
+        });
+        MacroRecord r{};
+        QVERIFY(env->file.ReadMacro(1, r)); // the file loaded: the lock is not asked
+        QCOMPARE(asked, 0);
+        QVERIFY(writeAll(env->path(u"his.vxm"_qs), validFile({x})));
+        QCOMPARE(::rename(QFile::encodeName(env->path(u"his.vxm"_qs)).constData(),
+                          QFile::encodeName(p).constData()),
+                 0);
+        QVERIFY(!env->file.ReadMacro(1, r));
+        QCOMPARE(r.Nickname.view(), std::string_view());
+        QCOMPARE(asked, 1);
+        QCOMPARE(handled, accounted ? 0 : 1);
+        QCOMPARE(env->boxes.shown().size(), std::size_t(accounted ? 0 : 1));
     }
 
     void purgeDropsOnlyRecordsDeletedForGood() {

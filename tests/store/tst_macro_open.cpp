@@ -470,14 +470,16 @@ private slots:
         const std::string file = "/home/ann/key.vxm", folder = "/home/ann";
         const WriterFacts facts{mode_t(fileMode), mode_t(folderMode), privateGroup, fileOwner.toStdString(),
                                 folderOwner.toStdString()};
-        const std::optional<std::string> warning = othersMayWriteWarning(file, folder, facts, networkMode);
+        const std::optional<OthersMayWrite> warning = othersMayWriteWarning(file, folder, facts, networkMode);
         QCOMPARE(warning.has_value(), !fix.isEmpty());
         if (warning) {
+            // Only a copy mends what belongs to another user.
+            QCOMPARE(warning->anotherUsers, fix.startsWith(u"To keep it yours alone, open a copy"_qs));
             const auto paths = [&](QString text) {
                 return text.replace(u"%1"_qs, QString::fromStdString(file))
                     .replace(u"%2"_qs, QString::fromStdString(folder));
             };
-            const QString text = QString::fromStdString(*warning);
+            const QString text = QString::fromStdString(warning->text);
             const QString owner = names == QLatin1String("%1") ? fileOwner : folderOwner;
             const QString headline = text.section(kLB, 0, 0);
             QVERIFY2(headline.contains(u"\""_qs + paths(names) + u"\""_qs), qPrintable(text));

@@ -14,14 +14,19 @@ int ScriptedMessageBoxes::showUtf8(WindowHandle, std::string_view text, std::str
 
 int ScriptedMessageBoxes::answer(std::string_view text, std::string_view caption, std::uint32_t flags) {
     m_shown.push_back({std::string(text), std::string(caption), flags});
+    const ShownBox box = m_shown.back(); // boxes shown while this one is up come after it
+    int button = 0;
     if (!m_answers.empty()) {
-        const int answer = m_answers.front();
+        button = m_answers.front();
         m_answers.pop_front();
-        return answer;
+    } else {
+        ++m_unanswered;
+        const std::uint32_t buttons = flags & mb::ButtonMask;
+        button = (buttons == mb::Ok || buttons == mb::OkCancel) ? IDOK : IDCANCEL;
     }
-    ++m_unanswered;
-    const std::uint32_t buttons = flags & mb::ButtonMask;
-    return (buttons == mb::Ok || buttons == mb::OkCancel) ? IDOK : IDCANCEL;
+    if (m_whileShown)
+        m_whileShown(box);
+    return button;
 }
 
 } // namespace vx::test

@@ -4,6 +4,7 @@
 #include "store/message_box.h"
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ public:
     // The button the next box answers with; without one a box answers IDOK (or IDCANCEL when it has
     // no OK button) and the test sees it as unanswered.
     void setNextAnswer(int button) { m_answers.push_back(button); }
+    // What happens while each box is on screen, before it is answered: the program's event handling
+    // goes on under a real box, so a test can let time pass, send keys or look at the program there.
+    void setWhileShown(std::function<void(const ShownBox&)> action) { m_whileShown = std::move(action); }
     const std::vector<ShownBox>& shown() const { return m_shown; }
     int unanswered() const { return m_unanswered; }
     void clear() {
@@ -42,6 +46,7 @@ private:
     int answer(std::string_view text, std::string_view caption, std::uint32_t flags);
 
     std::deque<int> m_answers;
+    std::function<void(const ShownBox&)> m_whileShown;
     std::vector<ShownBox> m_shown;
     int m_unanswered = 0;
 };
