@@ -1,7 +1,6 @@
 #include "store/macro_file.h"
 
 #include "platform/atomic_file.h"
-#include "platform/text_codec.h"
 #include "store/macro_file_internal.h"
 #include "store/message_box.h"
 
@@ -18,12 +17,8 @@ using detail::kProduct;
 
 namespace detail {
 
-std::string shownName(const std::string& path) {
-    return utf8OrCp1252ToCp1252(path);
-}
-
 std::string fileMessage(const std::string& name, std::string_view state, std::string_view line) {
-    std::string text = "The file, \"" + shownName(name) + "\", ";
+    std::string text = "The file, \"" + name + "\", ";
     text += state;
     text += kLineBreak;
     text += line;
@@ -163,8 +158,7 @@ bool MacroFile::changeFile(const FileOp& op, bool copyOriginal, const std::funct
 }
 
 void MacroFile::fileReplaced() {
-    std::string text = "The macro file, \"" + detail::shownName(m_config.CurrentFile) +
-                       "\", was replaced since it was opened.";
+    std::string text = "The macro file, \"" + m_config.CurrentFile + "\", was replaced since it was opened.";
     text += kLineBreak;
     text += "The change was not saved; the file will be read again.";
     showError(text);
@@ -204,10 +198,9 @@ bool MacroFile::CreateMacroFile(const std::string& name) {
                                     platform::newFileMode(), &reason))
             return true;
     }
-    std::string text = "The following error occurred while attempting to create the file, \"" +
-                       detail::shownName(name) + "\":";
+    std::string text = "The following error occurred while attempting to create the file, \"" + name + "\":";
     text += kLineBreak;
-    text += detail::shownName(reason);
+    text += reason;
     showError(text);
     return false;
 }

@@ -3,6 +3,8 @@
 
 #include "store/message_box.h"
 
+#include <QString>
+
 #include <deque>
 #include <string>
 #include <vector>
@@ -10,9 +12,11 @@
 namespace vx::test {
 
 struct ShownBox {
-    // As the program gave them: Windows-1252 from show(), UTF-8 from showUtf8().
+    // As the program gave them: UTF-8.
     std::string text, caption;
     std::uint32_t flags = 0;
+    // The characters the box shows the user.
+    QString seen() const { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 };
 
 class ScriptedMessageBoxes final : public MessageBoxPresenter {
@@ -35,12 +39,8 @@ public:
 
     int show(WindowHandle owner, std::string_view text, std::string_view caption,
              std::uint32_t flags) override;
-    int showUtf8(WindowHandle owner, std::string_view text, std::string_view caption,
-                 std::uint32_t flags) override;
 
 private:
-    int answer(std::string_view text, std::string_view caption, std::uint32_t flags);
-
     std::deque<int> m_answers;
     std::vector<ShownBox> m_shown;
     int m_unanswered = 0;
