@@ -78,23 +78,12 @@ QString messageBoxCopy(const QString& caption, const QString& text, const QStrin
            names.join(QStringLiteral("   ")) + QLatin1Char('\n') + rule;
 }
 
-namespace {
-
-QString withQtLineBreaks(QString text) {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
-}
-
-QString fromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-} // namespace
-
 QString messageText(std::string_view text) {
-    return withQtLineBreaks(fromCp1252(text));
+    QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return shown;
 }
 
 QString qtFileFilter(std::string_view filter) {
@@ -122,20 +111,10 @@ QString qtFileFilter(std::string_view filter) {
 
 int QtMessageBoxPresenter::show(WindowHandle owner, std::string_view text, std::string_view caption,
                                 std::uint32_t flags) {
-    return present(owner, messageText(text), fromCp1252(caption), flags);
-}
-
-int QtMessageBoxPresenter::showUtf8(WindowHandle owner, std::string_view text, std::string_view caption,
-                                    std::uint32_t flags) {
-    return present(owner, withQtLineBreaks(fromUtf8(text)), fromUtf8(caption), flags);
-}
-
-int QtMessageBoxPresenter::present(WindowHandle owner, const QString& text, const QString& caption,
-                                   std::uint32_t flags) {
     QWidget* parent = dialogParent(owner);
     CopyableMessageBox box(parent);
-    box.setWindowTitle(caption);
-    box.plainText = text;
+    box.setWindowTitle(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
+    box.plainText = messageText(text);
     // The widest a box grows before its text wraps (as the box itself reckons it), less its icon's room.
     const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
     const int screenWidth = screen ? screen->availableGeometry().width() : 1024;

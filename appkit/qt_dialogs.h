@@ -17,11 +17,6 @@ class QtMessageBoxPresenter final : public MessageBoxPresenter {
 public:
     int show(WindowHandle owner, std::string_view text, std::string_view caption,
              std::uint32_t flags) override;
-    int showUtf8(WindowHandle owner, std::string_view text, std::string_view caption,
-                 std::uint32_t flags) override;
-
-private:
-    static int present(WindowHandle owner, const QString& text, const QString& caption, std::uint32_t flags);
 };
 
 class QtFileDialogPresenter final : public FileDialogPresenter {
@@ -31,7 +26,8 @@ public:
 
 // "Description|patterns|..." (patterns separated by ";") as Qt's "Description (patterns);;...".
 QString qtFileFilter(std::string_view filter);
-// The program's line breaks ("\r\n" or "\n\r") as Qt's.
+// The characters of a box's UTF-8 text (bytes that are not UTF-8 as replacement marks), the program's
+// line breaks ("\r\n" or "\n\r") as Qt's.
 QString messageText(std::string_view text);
 // The window a dialog for `owner` stands on: the owner's window when it is one of ours and shown, else
 // the modal window in front (a box asked for from inside a modal dialog); nullptr when neither. A dialog

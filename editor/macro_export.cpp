@@ -74,8 +74,7 @@ void TMyExport::SaveFileClick() {
     std::string error;
     if (!writeExportFile(*chosen, records, error)) {
         ShowMessageBox(ownHandle(),
-                       "The following error occurred while saving the file, \"" + shownPath(*chosen) +
-                           "\":\r\n" + error,
+                       "The following error occurred while saving the file, \"" + *chosen + "\":\r\n" + error,
                        "Vexaro", mb::Ok | mb::IconError);
         return;
     }

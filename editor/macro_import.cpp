@@ -2,6 +2,7 @@
 
 #include "editor/command_dialog.h"
 #include "editor/macro_pick_list.h"
+#include "platform/text_codec.h"
 #include "store/file_dialog.h"
 #include "store/help_topic.h"
 #include "store/hot_keys.h"
@@ -73,8 +74,8 @@ void TMyImport::listFile(const std::string& fileName) {
         addPickRow(*ui->ListBox1, {entry.hotKey, entry.nickname, entry.scope, entry.winTitle}, entry.record);
     if (m_listing.error)
         ShowMessageBox(ownHandle(),
-                       "The following error occurred while reading the file, \"" + shownPath(fileName) +
-                           "\":\r\n" + *m_listing.error,
+                       "The following error occurred while reading the file, \"" + fileName + "\":\r\n" +
+                           *m_listing.error,
                        "Vexaro", mb::Ok | mb::IconError);
     enableButtons(m_listing.version > 0);
 }
@@ -113,7 +114,8 @@ void TMyImport::OkClick() {
     if (over > 0) {
         ShowMessageBox(ownHandle(),
                        "The maximum capacity of macros per file will be exceeded. The last " +
-                           FormatThousandsShort(over, 1, 0).str() + " macros selected will not be imported.",
+                           utf8FromCp1252(FormatThousandsShort(over, 1, 0).view()) +
+                           " macros selected will not be imported.",
                        "Warning", mb::Ok | mb::IconWarning);
         excluded = true;
     }
@@ -130,8 +132,8 @@ void TMyImport::OkClick() {
 void TMyImport::importFile() {
     auto fail = [this](const std::string& error) {
         ShowMessageBox(ownHandle(),
-                       "The following error occurred while importing the file, \"" + shownPath(m_fileName) +
-                           "\":\r\n" + error,
+                       "The following error occurred while importing the file, \"" + m_fileName + "\":\r\n" +
+                           error,
                        "Vexaro", mb::Ok | mb::IconError);
     };
     std::string error;

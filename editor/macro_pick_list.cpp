@@ -3,7 +3,6 @@
 #include "platform/text_codec.h"
 #include "store/hot_keys.h"
 
-#include <QFile>
 #include <QPainter>
 
 namespace vx {
@@ -15,10 +14,6 @@ enum Role { HotKeyRole = Qt::UserRole + 1, NicknameRole, ScopeRole, TitleRole, O
 constexpr int kRowHeight = 16;
 
 } // namespace
-
-std::string shownPath(const std::string& path) {
-    return toCp1252(QFile::decodeName(QByteArray::fromStdString(path)));
-}
 
 QString cutToWidth(const QString& text, const QFontMetrics& metrics, int width) {
     QString cut = text;

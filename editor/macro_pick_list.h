@@ -39,9 +39,6 @@ std::vector<int> pickedObjects(const QListWidget& list);
 // The rows selected, in list order.
 std::vector<int> pickedRows(const QListWidget& list);
 
-// A file-system path as the message boxes show it (Windows-1252).
-std::string shownPath(const std::string& path);
-
 // A text cut from its end until it is narrower than the width (nothing when nothing is).
 QString cutToWidth(const QString& text, const QFontMetrics& metrics, int width);
 

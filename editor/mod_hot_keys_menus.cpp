@@ -257,9 +257,8 @@ std::optional<std::string> TModHotKeys::chooseTextFile(bool save) {
 
 void TModHotKeys::textFileError(const std::string& name, std::string_view failed, const std::string& reason) {
     ShowMessageBox(m_host.mainWindow(),
-                   "The file " + utf8OrCp1252ToCp1252(name) + " could not be " + std::string(failed) +
-                       ":\r\n" + utf8OrCp1252ToCp1252(reason),
-                   "Error", mb::Ok | mb::IconError);
+                   "The file " + name + " could not be " + std::string(failed) + ":\r\n" + reason, "Error",
+                   mb::Ok | mb::IconError);
 }
 
 void TModHotKeys::importTextFile() {

@@ -1,7 +1,6 @@
 #include "editor/print_to_file.h"
 
 #include "platform/atomic_file.h"
-#include "platform/text_codec.h"
 #include "store/message_box.h"
 
 #include <QFile>
@@ -34,8 +33,7 @@ PrintResult printThroughFile(QPrinter& printer, WindowHandle owner, const std::f
     if (!printed && error.empty())
         return PrintResult::NotPrinted;
     ShowMessageBox(owner,
-                   "The following error occurred while saving the file, \"" + utf8OrCp1252ToCp1252(target) +
-                       "\":\r\n" + utf8OrCp1252ToCp1252(error),
+                   "The following error occurred while saving the file, \"" + target + "\":\r\n" + error,
                    "Vexaro", mb::Ok | mb::IconError);
     return PrintResult::FileNotWritten;
 }

@@ -206,8 +206,9 @@ void TfrmRecycle::Restore() {
         return;
     const HookShare& share = m_host.share();
     const ConfigRec& config = m_host.config();
+    // As the boxes below name it.
     const auto nickname = [&](int slot) {
-        return config.Nickname[static_cast<std::size_t>(slot - 1)];
+        return utf8FromCp1252(config.Nickname[static_cast<std::size_t>(slot - 1)]);
     };
     std::vector<int> restored, windowSpecific;
     for (const int slot : selected) {
@@ -237,7 +238,7 @@ void TfrmRecycle::Restore() {
                 }
                 if (ShowMessageBox(m_host.mainWindow(),
                                    what + "\r\n\r\nWould you like to restore it for the window \"" +
-                                       record.WindowTitle.str() + "\" only?",
+                                       utf8FromCp1252(record.WindowTitle.view()) + "\" only?",
                                    "Vexaro", mb::YesNo | mb::IconQuestion) != IDYES)
                     continue;
                 windowSpecific.push_back(slot);

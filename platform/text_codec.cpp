@@ -89,6 +89,23 @@ std::string utf8OrCp1252ToCp1252(std::string_view bytes) {
     return toCp1252(decoded);
 }
 
+std::string utf8FromCp1252(std::string_view cp1252) {
+    return fromCp1252(cp1252).toStdString();
+}
+
+std::string utf8OrCp1252ToUtf8(std::string_view bytes) {
+    return QString::fromStdU32String(decodeUtf8OrCp1252(bytes)).toStdString();
+}
+
+std::string_view utf8Prefix(std::string_view text, std::size_t count) {
+    // Every byte but a continuation byte (10xxxxxx) starts a character.
+    std::size_t started = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if ((static_cast<std::uint8_t>(text[i]) & 0xC0) != 0x80 && ++started > count)
+            return text.substr(0, i);
+    return text;
+}
+
 std::u32string decodeUtf8OrCp1252(std::string_view bytes) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString decoded =

@@ -26,6 +26,13 @@ std::string toCp1252(const QString& text);
 std::string localFileName(std::string_view cp1252Name);
 // Bytes that are valid UTF-8 are converted; anything else is taken as Windows-1252 already.
 std::string utf8OrCp1252ToCp1252(std::string_view bytes);
+// Windows-1252 text (of a macro record) in UTF-8, as the names and messages of the system are.
+std::string utf8FromCp1252(std::string_view cp1252);
+// Bytes that are valid UTF-8 as they are, anything else read as Windows-1252: text of a file that may
+// hold either.
+std::string utf8OrCp1252ToUtf8(std::string_view bytes);
+// The first `count` characters of UTF-8 text (all of it when it holds fewer).
+std::string_view utf8Prefix(std::string_view text, std::size_t count);
 // The characters of bytes that are valid UTF-8 (a byte-order mark in front left out), else of
 // Windows-1252 bytes.
 std::u32string decodeUtf8OrCp1252(std::string_view bytes);

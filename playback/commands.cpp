@@ -220,7 +220,7 @@ void MacroPlayer::openWebPage(const std::string& address) {
         return;
     AbortRequested = 1;
     ShowMessageBox(m_host.mainWindow(),
-                   "The web page, \"" + address + "\", could not be opened: " +
+                   "The web page, \"" + utf8FromCp1252(address) + "\", could not be opened: " +
                        (started ? "no web browser started for it (the desktop's opener, xdg-open, ended with "
                                   "status " +
                                       std::to_string(ended) + ")"
@@ -232,11 +232,12 @@ void MacroPlayer::openWebPage(const std::string& address) {
 void MacroPlayer::playTextFile(Run& run, const std::string& fileName) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    const fs::path local(localFileName(fileName)); // the messages name the file as the macro does
+    const fs::path local(localFileName(fileName));
+    const std::string named = utf8FromCp1252(fileName); // the messages name the file as the macro does
     if (!fs::exists(local, ec)) {
         AbortRequested = 1;
         ShowMessageBox(m_host.mainWindow(),
-                       "The file, \"" + fileName + "\", cannot be located.\r\nThe macro will be halted.",
+                       "The file, \"" + named + "\", cannot be located.\r\nThe macro will be halted.",
                        "Vexaro", mb::IconError);
         return;
     }
@@ -244,8 +245,7 @@ void MacroPlayer::playTextFile(Run& run, const std::string& fileName) {
         return;
     const auto fail = [&](const std::string& reason) {
         ShowMessageBox(m_host.mainWindow(),
-                       "The following error occurred while loading the file, \"" + fileName + "\":\r\n" +
-                           reason,
+                       "The following error occurred while loading the file, \"" + named + "\":\r\n" + reason,
                        "Vexaro", mb::IconError);
         run.p = run.text.size();
     };

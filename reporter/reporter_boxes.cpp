@@ -8,7 +8,7 @@ namespace vx::reporter {
 
 int showBox(QWidget* owner, std::string_view text, std::string_view caption, std::uint32_t flags) {
     const WindowHandle handle = owner ? static_cast<WindowHandle>(owner->winId()) : 0;
-    return ShowMessageBoxUtf8(handle, text, caption, flags);
+    return ShowMessageBox(handle, text, caption, flags);
 }
 
 } // namespace vx::reporter

@@ -354,9 +354,9 @@ void CategoryTree::tvwCatsEdited(std::int32_t id, const QString& typed) {
     if (name.size() > kMaxCategoryName) {
         const QString cut = name.left(kMaxCategoryName);
         ShowMessageBox(owner,
-                       "The category, \"" + toCp1252(name) + "\", has more than " +
+                       "The category, \"" + name.toStdString() + "\", has more than " +
                            std::to_string(kMaxCategoryName) + " characters.\r\nIt will be truncated to \"" +
-                           toCp1252(cut) + "\".",
+                           cut.toStdString() + "\".",
                        "Category Too Long", mb::Ok | mb::IconInformation);
         name = cut;
     }

@@ -2,6 +2,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
+#include "platform/text_codec.h"
 #include "store/file_access.h"
 #include "store/message_box.h"
 #include "store/text_format.h"
@@ -291,11 +292,9 @@ void LockFile::shareLikeGuarded(int fd, const struct stat& lock) const {
 }
 
 void LockFile::report(std::string_view action, std::string_view reason) {
-    std::string text = "The following error occurred while " + std::string(action) + " the file, \"" +
-                       m_path + "\":\r\n" + std::string(reason);
-    if (text.size() > 255)
-        text.resize(255);
-    ShowMessageBox(m_owner, text, "Vexaro", mb::IconError);
+    const std::string text = "The following error occurred while " + std::string(action) + " the file, \"" +
+                             m_path + "\":\r\n" + std::string(reason);
+    ShowMessageBox(m_owner, utf8Prefix(text, 255), "Vexaro", mb::IconError);
 }
 
 } // namespace vx

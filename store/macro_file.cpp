@@ -1,7 +1,6 @@
 #include "store/macro_file.h"
 
 #include "platform/atomic_file.h"
-#include "platform/text_codec.h"
 #include "store/macro_file_internal.h"
 #include "store/message_box.h"
 
@@ -19,12 +18,8 @@ using detail::kProduct;
 
 namespace detail {
 
-std::string shownName(const std::string& path) {
-    return utf8OrCp1252ToCp1252(path);
-}
-
 std::string fileMessage(const std::string& name, std::string_view state, std::string_view line) {
-    std::string text = "The file, \"" + shownName(name) + "\", ";
+    std::string text = "The file, \"" + name + "\", ";
     text += state;
     text += kLineBreak;
     text += line;
@@ -172,8 +167,7 @@ void MacroFile::fileReplaced(std::string_view outcome) {
     // once per record.
     if (std::exchange(m_replacedTold, true))
         return;
-    std::string text = "The macro file, \"" + detail::shownName(m_config.CurrentFile) +
-                       "\", was replaced since it was opened.";
+    std::string text = "The macro file, \"" + m_config.CurrentFile + "\", was replaced since it was opened.";
     text += kLineBreak;
     text += outcome;
     showError(text);
@@ -218,10 +212,9 @@ bool MacroFile::CreateMacroFile(const std::string& name) {
 }
 
 void MacroFile::creationFailed(const std::string& name, const std::string& reason) {
-    std::string text = "The following error occurred while attempting to create the file, \"" +
-                       detail::shownName(name) + "\":";
+    std::string text = "The following error occurred while attempting to create the file, \"" + name + "\":";
     text += kLineBreak;
-    text += detail::shownName(reason);
+    text += reason;
     showError(text);
 }
 

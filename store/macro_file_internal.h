@@ -30,8 +30,6 @@ struct FileOp {
     bool byLoadedIndex = true;
 };
 
-// A path as the message boxes show it (they take Windows-1252).
-std::string shownName(const std::string& path);
 // "The file, "<name>", <state>" + line break + line.
 std::string fileMessage(const std::string& name, std::string_view state, std::string_view line);
 // "The following error occurred while attempting to <action>:" + the message + "Error Code: <code>".

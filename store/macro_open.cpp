@@ -47,13 +47,12 @@ public:
     // True when the pass loaded the file.
     bool pass() {
         const std::string ext = upperExtension(m_name);
-        const std::string shown = detail::shownName(m_name);
         if (TrimBlanks(m_name).empty()) {
             deadEnd("The filename, \"\", is invalid.");
             return false;
         }
         if (upperCp1252(m_name) == ext) {
-            deadEnd("The filename, \"" + shown + "\", is invalid.");
+            deadEnd("The filename, \"" + m_name + "\", is invalid.");
             return false;
         }
         if (m_name.front() != '/') {
@@ -63,7 +62,7 @@ public:
         // A link that loops, a folder we may not look into: the file is there, or may be, and cannot be
         // reached. Offering to create it would write a new file through whatever is in the way.
         if (const int code = unreachableFile(m_name)) {
-            std::string text = "The file, \"" + shown + "\", cannot be opened:";
+            std::string text = "The file, \"" + m_name + "\", cannot be opened:";
             text += kLineBreak;
             text += std::strerror(code);
             deadEnd(text);
@@ -71,7 +70,7 @@ public:
         }
         // A folder or a pipe is no macro file, and no macro file can be created in its place.
         if (otherThanFileExists(m_name)) {
-            deadEnd(unrecognised(shown));
+            deadEnd(unrecognised(m_name));
             return false;
         }
         if (!fileExists(m_name) && (m_name == m_createWithoutAsking || m_name == m_file.defaultFileName())) {
@@ -82,7 +81,7 @@ public:
             return false;
         }
         if (!fileExists(m_name)) {
-            std::string question = "The file,\"" + shown + "\", does not exist.";
+            std::string question = "The file,\"" + m_name + "\", does not exist.";
             question += kLineBreak;
             question += "Would you like to create it?";
             if (ask(question, mb::YesNo) == IDYES) {
@@ -95,7 +94,7 @@ public:
         }
         const int version = GetMacroFileVersion(m_name);
         if (version != kVersionOld && version != kVersionCurrent) {
-            deadEnd(unrecognised(shown));
+            deadEnd(unrecognised(m_name));
             return false;
         }
         if (version == kVersionOld) {
@@ -120,8 +119,8 @@ private:
         return ShowMessageBox(m_file.owner(), text, kProduct, mb::Ok | icon);
     }
 
-    static std::string unrecognised(const std::string& shown) {
-        return "The specified file, \"" + shown + "\", is not a recognized file format.";
+    static std::string unrecognised(const std::string& name) {
+        return "The specified file, \"" + name + "\", is not a recognized file format.";
     }
 
     void cancel() {
@@ -199,10 +198,9 @@ private:
     // another system) would be taken relative to whatever folder the program runs in.
     void ignoreForeignPath() {
         const std::string fallback = m_file.defaultFileName();
-        std::string text =
-            "The macro file, \"" + detail::shownName(m_name) + "\", is not a full path and was ignored.";
+        std::string text = "The macro file, \"" + m_name + "\", is not a full path and was ignored.";
         text += kLineBreak;
-        text += "Vexaro uses \"" + detail::shownName(fallback) + "\" instead.";
+        text += "Vexaro uses \"" + fallback + "\" instead.";
         tell(text, mb::IconWarning);
         m_name = fallback;
         m_createWithoutAsking = fallback;
@@ -213,11 +211,9 @@ private:
         if (!folderWritable(m_name)) {
             // Every change puts a new copy of the file in its folder: in a folder that cannot be written
             // the file can be played, never changed.
-            std::string text =
-                "The folder, \"" + detail::shownName(folderOfPath(m_name)) + "\", cannot be written.";
+            std::string text = "The folder, \"" + folderOfPath(m_name) + "\", cannot be written.";
             text += kLineBreak;
-            text += "The macros of \"" + detail::shownName(m_name) +
-                    "\" can be played, but no change to them can be saved.";
+            text += "The macros of \"" + m_name + "\" can be played, but no change to them can be saved.";
             tell(text, mb::IconWarning);
             return true;
         }
@@ -233,8 +229,7 @@ private:
         }
         if (ask("Would you like to turn off this file's read-only flag?", mb::YesNo) == IDYES &&
             !clearReadOnly(m_name)) {
-            std::string text = "The read-only flag of the file, \"" + detail::shownName(m_name) +
-                               "\", could not be turned off:";
+            std::string text = "The read-only flag of the file, \"" + m_name + "\", could not be turned off:";
             text += kLineBreak;
             text += std::strerror(errno);
             tell(text, mb::IconError);
@@ -264,7 +259,7 @@ private:
             // Without the backup the user asked for, the older file must not be converted away.
             std::optional<std::string> failure;
             // A name the user chose, maybe in a folder others write: a link there is never followed.
-            const std::string shown = "The backup file, \"" + detail::shownName(*backup.backup) + "\",";
+            const std::string shown = "The backup file, \"" + *backup.backup + "\",";
             if (std::optional<std::string> refusal = platform::refusedKind(*backup.backup, shown)) {
                 failure = "The following error occurred while attempting to convert the file:";
                 *failure += kLineBreak;
@@ -302,8 +297,8 @@ void MacroFile::warnOthersMayWrite(const std::string& name) {
     const std::optional<WriterFacts> facts = writerFactsOf(name);
     if (!facts)
         return;
-    const std::optional<OthersMayWrite> warning = othersMayWriteWarning(
-        detail::shownName(name), detail::shownName(folderOfPath(name)), *facts, m_config.NetworkMode);
+    const std::optional<OthersMayWrite> warning =
+        othersMayWriteWarning(name, folderOfPath(name), *facts, m_config.NetworkMode);
     if (!warning)
         return;
     if (m_othersMayWrite) {

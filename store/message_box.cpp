@@ -1,6 +1,5 @@
 #include "store/message_box.h"
 
-#include "platform/text_codec.h"
 #include "platform/window_system.h"
 
 #include <cstdio>
@@ -8,20 +7,11 @@
 namespace vx {
 namespace {
 
-// Without a GUI there is nobody to ask: the box goes to standard error and its default button answers.
+// Without a GUI there is nobody to ask: the box goes to standard error (its bytes as they are: the
+// terminal reads UTF-8) and its default button answers.
 class StderrPresenter final : public MessageBoxPresenter {
 public:
     int show(WindowHandle, std::string_view text, std::string_view caption, std::uint32_t flags) override {
-        return print(text, caption, flags);
-    }
-    // The bytes as they are: the terminal reads UTF-8.
-    int showUtf8(WindowHandle, std::string_view text, std::string_view caption,
-                 std::uint32_t flags) override {
-        return print(text, caption, flags);
-    }
-
-private:
-    static int print(std::string_view text, std::string_view caption, std::uint32_t flags) {
         std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(caption.size()), caption.data(),
                      static_cast<int>(text.size()), text.data());
         const std::uint32_t buttons = flags & mb::ButtonMask;
@@ -37,14 +27,6 @@ StderrPresenter gFallback;
 MessageBoxPresenter* gPresenter = nullptr;
 
 } // namespace
-
-int MessageBoxPresenter::showUtf8(WindowHandle owner, std::string_view text, std::string_view caption,
-                                  std::uint32_t flags) {
-    auto cp1252 = [](std::string_view utf8) {
-        return toCp1252(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
-    };
-    return show(owner, cp1252(text), cp1252(caption), flags);
-}
 
 void installMessageBoxPresenter(MessageBoxPresenter* presenter) {
     gPresenter = presenter;
@@ -62,29 +44,15 @@ UnattendedBoxes::~UnattendedBoxes() {
     gPresenter = m_previous;
 }
 
-namespace {
-
-// The box in front of everything: its owner first, and the window that was in front afterwards.
-template <typename ShowFn>
-int inFront(WindowHandle owner, ShowFn&& show) {
+int ShowMessageBox(WindowHandle owner, std::string_view text, std::string_view caption, std::uint32_t flags) {
+    // In front of everything: its owner first, and the window that was in front afterwards.
     const WindowHandle previous = platform::windowSystem().foregroundWindow();
     if (owner)
         ForceForeground(owner);
-    const int result = show();
+    const int result = messageBoxPresenter().show(owner, text, caption, flags);
     if (previous)
         ForceForeground(previous);
     return result;
-}
-
-} // namespace
-
-int ShowMessageBox(WindowHandle owner, std::string_view text, std::string_view caption, std::uint32_t flags) {
-    return inFront(owner, [&] { return messageBoxPresenter().show(owner, text, caption, flags); });
-}
-
-int ShowMessageBoxUtf8(WindowHandle owner, std::string_view text, std::string_view caption,
-                       std::uint32_t flags) {
-    return inFront(owner, [&] { return messageBoxPresenter().showUtf8(owner, text, caption, flags); });
 }
 
 bool ForceForeground(WindowHandle window) {

@@ -1,6 +1,12 @@
 #pragma once
 // Message boxes go through one seam: the GUI installs a presenter that shows real boxes, tests install
-// a scripted answerer. Texts and captions are Windows-1252, flags and results those of MessageBoxA.
+// a scripted answerer. Flags and results are those of MessageBoxA.
+//
+// Texts and captions are UTF-8, as the system spells what a box most often names: paths, user and
+// program names, its own error messages. A name goes into a text as the bytes the system gave, and bytes
+// that are not UTF-8 show as replacement marks. Text of a macro record (a nickname, a window title, a
+// file name a macro gives) is Windows-1252 as stored and goes in through utf8FromCp1252(). The program's
+// own words are ASCII, the same in both.
 
 #include "platform/win_types.h"
 
@@ -14,10 +20,6 @@ public:
     // Shows a modal box and returns the button chosen (IDOK, IDYES, ...).
     virtual int show(WindowHandle owner, std::string_view text, std::string_view caption,
                      std::uint32_t flags) = 0;
-    // The same box with a UTF-8 text and caption: names the system gives (paths in any script). A
-    // presenter that shows only Windows-1252 gets them converted, characters it lacks as '?'.
-    virtual int showUtf8(WindowHandle owner, std::string_view text, std::string_view caption,
-                         std::uint32_t flags);
 };
 
 // The presenter stays owned by the caller; nullptr puts back the fallback, which writes the box to
@@ -42,9 +44,6 @@ private:
 // Shows a box on top of everything: its owner is brought to the front first, and the window that was in
 // front gets the foreground back afterwards.
 int ShowMessageBox(WindowHandle owner, std::string_view text, std::string_view caption, std::uint32_t flags);
-// The same with a UTF-8 text and caption.
-int ShowMessageBoxUtf8(WindowHandle owner, std::string_view text, std::string_view caption,
-                       std::uint32_t flags);
 
 // Makes the window the foreground window, the active window and the focus.
 bool ForceForeground(WindowHandle window);

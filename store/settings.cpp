@@ -1,6 +1,5 @@
 #include "store/settings.h"
 
-#include "platform/text_codec.h"
 #include "store/desktop_folders.h"
 #include "store/message_box.h"
 #include "store/old_settings.h"
@@ -112,7 +111,7 @@ void tellUnsaved(const std::filesystem::path& file, const std::string& reason) {
     if (toldUnsaved().contains(file.parent_path()) || !toldUnsaved().insert(file).second)
         return;
     ShowMessageBox(0,
-                   "The settings could not be saved:\n\r" + utf8OrCp1252ToCp1252(reason) +
+                   "The settings could not be saved:\n\r" + reason +
                        ".\n\rVexaro goes on with them until it ends, but they are lost then.",
                    "Vexaro", mb::Ok | mb::IconWarning);
 }
@@ -120,12 +119,12 @@ void tellUnsaved(const std::filesystem::path& file, const std::string& reason) {
 // Tells the user, once per file, of settings files that could not be read whole.
 void tellDamagedHives() {
     for (const platform::HiveDamage& damage : platform::takeHiveDamage()) {
-        const std::string file = utf8OrCp1252ToCp1252(damage.file.string());
+        const std::string file = damage.file.string();
         std::string text;
         if (!damage.foreignOwner.empty()) {
             toldUnsaved().insert(damage.file);
             text = "The settings folder, \"" + file + "\", is a link into a folder of another user (" +
-                   utf8OrCp1252ToCp1252(damage.foreignOwner) + ").\n\r";
+                   damage.foreignOwner + ").\n\r";
             text += "Vexaro uses its default settings and cannot save them there.";
         } else if (damage.notAFile || !damage.unreadable.empty()) {
             toldUnsaved().insert(damage.file);

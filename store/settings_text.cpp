@@ -1,6 +1,7 @@
 #include "store/settings_text.h"
 
 #include "platform/atomic_file.h"
+#include "platform/text_codec.h"
 #include "platform/text_lines.h"
 #include "store/message_box.h"
 #include "store/settings.h"
@@ -183,7 +184,7 @@ bool ImportRegistryFile(RootKey root, const std::string& file, ImportMode mode,
         const std::optional<std::string_view> product = productCheck(trimmed(raw));
         if (product && *product != productName) {
             ShowMessageBox(0,
-                           "This configuration file belongs to " + std::string(*product) +
+                           "This configuration file belongs to " + utf8OrCp1252ToUtf8(*product) +
                                std::string(kBreak) + "and is not compatible with this program.",
                            "Import Error", mb::Ok | mb::IconError);
             return false;
@@ -223,8 +224,8 @@ bool ImportRegistryFile(RootKey root, const std::string& file, ImportMode mode,
                 ShowMessageBox(0,
                                "Cannot continue writing because you do not have the right to" +
                                    std::string(kBreak) + "write to the " +
-                                   std::string(platform::rootKeyName(*current)) + ":" + path +
-                                   " registry key.",
+                                   std::string(platform::rootKeyName(*current)) + ":" +
+                                   utf8OrCp1252ToUtf8(path) + " registry key.",
                                "Registry Error", mb::Ok | mb::IconError);
                 return false;
             }
@@ -265,8 +266,8 @@ bool ImportRegistryFile(RootKey root, const std::string& file, ImportMode mode,
             const std::optional<std::int32_t> value = parseInteger(data);
             if (!value) {
                 closeKey();
-                importError("\"" + std::string(trimmed(data)) + "\" is not a valid integer value for \"" +
-                            std::string(name) + "\".");
+                importError("\"" + utf8OrCp1252ToUtf8(trimmed(data)) +
+                            "\" is not a valid integer value for \"" + utf8OrCp1252ToUtf8(name) + "\".");
                 return false;
             }
             key->writeInteger(name, *value);
@@ -274,8 +275,8 @@ bool ImportRegistryFile(RootKey root, const std::string& file, ImportMode mode,
             const std::optional<std::vector<std::uint8_t>> bytes = platform::parseHexBytes(trimmed(data));
             if (!bytes) {
                 closeKey();
-                importError("\"" + std::string(data) + "\" is not valid binary data for \"" +
-                            std::string(name) + "\".");
+                importError("\"" + utf8OrCp1252ToUtf8(data) + "\" is not valid binary data for \"" +
+                            utf8OrCp1252ToUtf8(name) + "\".");
                 return false;
             }
             key->writeBinary(name, *bytes);

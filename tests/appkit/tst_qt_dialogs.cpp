@@ -132,6 +132,34 @@ private slots:
         QCOMPARE(shown.contains(QChar(0xA0)), !wraps);
     }
 
+    // A box's text is UTF-8: a name in any script shows as itself, bytes that are not UTF-8 as
+    // replacement marks, each line break of the program's as one.
+    void boxesShowTheirUtf8Text_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::addRow("Cyrillic")
+            << u"The file, \"/home/Документы/m.vxm\", does not exist.\n\rCannot go on."_qs.toUtf8()
+            << u"The file, \"/home/Документы/m.vxm\", does not exist.\nCannot go on."_qs;
+        QTest::addRow("CJK and Greek")
+            << u"\"/tmp/文件/Έγγραφα\"\r\nok"_qs.toUtf8() << u"\"/tmp/文件/Έγγραφα\"\nok"_qs;
+        QTest::addRow("not UTF-8") << QByteArray("\"/tmp/r\xe9sum\xe9\" is gone.")
+                                   << u"\"/tmp/r\uFFFDsum\uFFFD\" is gone."_qs;
+    }
+    void boxesShowTheirUtf8Text() {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, shown);
+        QString label, title;
+        test::whenModal<QMessageBox>([&](QMessageBox* box) {
+            label = box->findChild<QLabel*>(u"qt_msgbox_label"_qs)->text();
+            title = box->windowTitle();
+            box->button(QMessageBox::Ok)->click();
+        });
+        QtMessageBoxPresenter boxes;
+        boxes.show(0, text.toStdString(), u"Документы"_qs.toStdString(), mb::Ok);
+        QCOMPARE(label.replace(QChar(0xA0), u' '), shown);
+        QCOMPARE(title, u"Документы"_qs);
+    }
+
     // A box with a short text is still as wide as its title needs, so that the window manager shows
     // the title whole.
     void boxesAreAsWideAsTheirTitles_data() {

@@ -254,14 +254,23 @@ private slots:
         QDir::setCurrent(before);
     }
 
+    // The box names the file as the macro does (its Windows-1252 text).
+    void missingTextFileHaltsTheMacro_data() {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::addRow("plain") << QByteArray("/no/such/file.txt") << u"/no/such/file.txt"_qs;
+        QTest::addRow("accents") << QByteArray("/no/such/r\xe9sum\xe9 \x80.txt")
+                                 << u"/no/such/résumé €.txt"_qs;
+    }
     void missingTextFileHaltsTheMacro() {
-        play("a<TFILE:/no/such/file.txt>b");
+        QFETCH(QByteArray, name);
+        QFETCH(QString, shown);
+        play("a<TFILE:" + name.toStdString() + ">b");
         QCOMPARE(desk.typedText(notepad), u"a"_qs);
         QCOMPARE(player->AbortRequested, std::uint8_t(1));
         QCOMPARE(boxes->shown().size(), std::size_t(1));
-        QCOMPARE(
-            boxes->shown()[0].text,
-            std::string("The file, \"/no/such/file.txt\", cannot be located.\r\nThe macro will be halted."));
+        QCOMPARE(boxes->shown()[0].seen(),
+                 u"The file, \"%1\", cannot be located.\r\nThe macro will be halted."_qs.arg(shown));
         QCOMPARE(boxes->shown()[0].caption, std::string("Vexaro"));
     }
 

@@ -177,6 +177,12 @@ private slots:
             << u"Category Too Long|The category, \"abcdefghijklmnopqrstuvwxyz1234\", has more than 25 "
                u"characters."
                "\r\nIt will be truncated to \"abcdefghijklmnopqrstuvwxy\"."_qs;
+        QTest::addRow("30 characters with accents cut to 25")
+            << 4 << u"Grüße aus Zürich und Köln!"_qs + u"1234"_qs
+            << QByteArray("Gr\xfc\xdf"
+                          "e aus Z\xfcrich und K\xf6ln")
+            << u"Category Too Long|The category, \"Grüße aus Zürich und Köln!1234\", has more than 25 "
+               u"characters.\r\nIt will be truncated to \"Grüße aus Zürich und Köln\"."_qs;
         QTest::addRow("a sibling's name")
             << 4 << u"A"_qs << QByteArray() << u"Rename Error|You already have a node with that name."_qs;
         QTest::addRow("a sibling's name in other case") << 4 << u"a"_qs << QByteArray("a") << QString();
@@ -200,7 +206,8 @@ private slots:
             QVERIFY(fx->boxes.shown().empty());
         } else {
             QCOMPARE(fx->boxes.shown().size(), std::size_t(1));
-            QCOMPARE(QString::fromStdString(fx->boxes.shown()[0].caption + "|" + fx->boxes.shown()[0].text),
+            QCOMPARE(QString::fromStdString(fx->boxes.shown()[0].caption) + u'|' +
+                         fx->boxes.shown()[0].seen(),
                      box);
         }
         if (stored.isEmpty()) {

@@ -146,6 +146,10 @@ private slots:
             << taken + u"\r\n\r\nWould you like to restore it for the window \"Notepad\" only?"_qs;
         QTest::addRow("no window to keep it to")
             << QByteArray() << IDOK << 0 << taken + u"\r\nThe macro cannot be restored."_qs;
+        // The title as the macro stores it, in Windows-1252.
+        QTest::addRow("a title with accents")
+            << QByteArray("Caf\xe9 \x96 na\xefve") << IDNO << 0
+            << taken + u"\r\n\r\nWould you like to restore it for the window \"Café – naïve\" only?"_qs;
     }
     void restoreIntoATakenHotKey() {
         QFETCH(QByteArray, title);
@@ -160,7 +164,7 @@ private slots:
         fx->boxes.setNextAnswer(answer);
         clickLink(bin()->findChild<QLabel*>(u"Label2"_qs));
         QCOMPARE(fx->boxes.shown().size(), std::size_t(1));
-        QCOMPARE(QString::fromStdString(fx->boxes.shown()[0].text), box);
+        QCOMPARE(fx->boxes.shown()[0].seen(), box);
         if (scope == 0) {
             VX_COMPARE_BYTES(fx->bytes(), before);
             QCOMPARE(binRows().size(), 1);

@@ -4,15 +4,6 @@ namespace vx::test {
 
 int ScriptedMessageBoxes::show(WindowHandle, std::string_view text, std::string_view caption,
                                std::uint32_t flags) {
-    return answer(text, caption, flags);
-}
-
-int ScriptedMessageBoxes::showUtf8(WindowHandle, std::string_view text, std::string_view caption,
-                                   std::uint32_t flags) {
-    return answer(text, caption, flags);
-}
-
-int ScriptedMessageBoxes::answer(std::string_view text, std::string_view caption, std::uint32_t flags) {
     m_shown.push_back({std::string(text), std::string(caption), flags});
     const ShownBox box = m_shown.back(); // boxes shown while this one is up come after it
     int button = 0;

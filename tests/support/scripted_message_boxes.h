@@ -3,6 +3,8 @@
 
 #include "store/message_box.h"
 
+#include <QString>
+
 #include <deque>
 #include <functional>
 #include <string>
@@ -11,9 +13,11 @@
 namespace vx::test {
 
 struct ShownBox {
-    // As the program gave them: Windows-1252 from show(), UTF-8 from showUtf8().
+    // As the program gave them: UTF-8.
     std::string text, caption;
     std::uint32_t flags = 0;
+    // The characters the box shows the user.
+    QString seen() const { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 };
 
 class ScriptedMessageBoxes final : public MessageBoxPresenter {
@@ -39,12 +43,8 @@ public:
 
     int show(WindowHandle owner, std::string_view text, std::string_view caption,
              std::uint32_t flags) override;
-    int showUtf8(WindowHandle owner, std::string_view text, std::string_view caption,
-                 std::uint32_t flags) override;
 
 private:
-    int answer(std::string_view text, std::string_view caption, std::uint32_t flags);
-
     std::deque<int> m_answers;
     std::function<void(const ShownBox&)> m_whileShown;
     std::vector<ShownBox> m_shown;
