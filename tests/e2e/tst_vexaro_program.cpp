@@ -530,7 +530,8 @@ private slots:
     }
 
     // The macro file deleted under the running program: the next hot key tells the user it cannot read
-    // the macro and plays nothing; the program runs on, and plays again once the file is back.
+    // the macro and plays nothing; the program runs on. A file written anew at the path is another file
+    // than the one loaded: the next hot key says so and has it read, and plays from it after that.
     void macroFileDeletedWhileRunning() {
         const auto user = desktop->newUser();
         const QString file = signatureFile(*user);
@@ -548,6 +549,14 @@ private slots:
         QCOMPARE(target->text(), QString());
 
         QVERIFY(writeMacroFile(file, {{"Signature", "Ctrl+Alt+Shift+S", "back again"}}));
+        QVERIFY(target->activate());
+        pressSignatureKey();
+        QVERIFY2(desktop->messageSays(QStringLiteral("Vexaro"), vexaro.pid(),
+                                      QStringLiteral("was replaced since it was opened.")),
+                 qPrintable(probe->describeWindows() + vexaro.output()));
+        probe->press({XK_Return});
+        QVERIFY(desktop->dialogGone(QStringLiteral("Vexaro"), vexaro.pid()));
+        QCOMPARE(target->text(), QString());
         QVERIFY(target->activate());
         pressSignatureKey();
         QCOMPARE(target->waitForText(QStringLiteral("back again")), QStringLiteral("back again"));
