@@ -33,6 +33,26 @@ class TestVexaroSharedFiles : public QObject {
     std::unique_ptr<VexaroDesktop> desktop;
     XProbe* probe = nullptr;
 
+    // The user's team.vxm of two macros, and another user's file of three beside it, ready to be renamed
+    // over it; his first macro types `hisFirst`.
+    struct TwoFiles {
+        QString file, his;
+        QByteArray hisBytes; // empty: the files could not be written
+    };
+    static TwoFiles teamAndHis(const VexaroUser& user, const char* hisFirst) {
+        TwoFiles files;
+        files.file = user.path(QStringLiteral("team.vxm"));
+        files.his = user.path(QStringLiteral("his.vxm"));
+        const std::vector<TestMacro> ours{{"Signature", "Ctrl+Alt+Shift+S", "Best regards"},
+                                          {"Greeting", "Ctrl+Alt+Shift+G", "Hello"}};
+        const std::vector<TestMacro> hisMacros{{"First", "Ctrl+Alt+Shift+F", hisFirst},
+                                               {"Second", "Ctrl+Alt+Shift+D", "two"},
+                                               {"Third", "Ctrl+Alt+Shift+H", "three"}};
+        if (writeMacroFile(files.file, ours) && writeMacroFile(files.his, hisMacros))
+            files.hisBytes = readWholeFile(files.his);
+        return files;
+    }
+
     // The main window of a vexaro on screen (no activation key: it stays there), in front.
     std::optional<ClientWindow> mainInFront(const VexaroProcess& vexaro) {
         std::optional<ClientWindow> main;
@@ -143,14 +163,9 @@ private slots:
     void aFileRenamedOverTheOpenFileIsToldAndNeverWrittenBySlot() {
         QFETCH(bool, networkMode);
         const auto user = desktop->newUser();
-        const QString file = user->path(QStringLiteral("team.vxm"));
-        QVERIFY(writeMacroFile(file, {{"Signature", "Ctrl+Alt+Shift+S", "Best regards"},
-                                      {"Greeting", "Ctrl+Alt+Shift+G", "Hello"}}));
-        const QString his = user->path(QStringLiteral("his.vxm"));
-        QVERIFY(writeMacroFile(his, {{"First", "Ctrl+Alt+Shift+F", "one"},
-                                     {"Second", "Ctrl+Alt+Shift+D", "two"},
-                                     {"Third", "Ctrl+Alt+Shift+H", "three"}}));
-        const QByteArray hisBytes = readWholeFile(his);
+        const auto files = teamAndHis(*user, "one");
+        const auto& [file, his, hisBytes] = files;
+        QVERIFY(!hisBytes.isEmpty());
 
         const auto target = desktop->activeTarget(QStringLiteral("Notes"));
         QVERIFY(target);
@@ -219,14 +234,9 @@ private slots:
     void aFileRenamedOverTheOpenFileIsNeverPlayedBySlot() {
         QFETCH(bool, networkMode);
         const auto user = desktop->newUser();
-        const QString file = user->path(QStringLiteral("team.vxm"));
-        QVERIFY(writeMacroFile(file, {{"Signature", "Ctrl+Alt+Shift+S", "Best regards"},
-                                      {"Greeting", "Ctrl+Alt+Shift+G", "Hello"}}));
-        const QString his = user->path(QStringLiteral("his.vxm"));
-        QVERIFY(writeMacroFile(his, {{"First", "Ctrl+Alt+Shift+F", "his secret"},
-                                     {"Second", "Ctrl+Alt+Shift+D", "two"},
-                                     {"Third", "Ctrl+Alt+Shift+H", "three"}}));
-        const QByteArray hisBytes = readWholeFile(his);
+        const auto files = teamAndHis(*user, "his secret");
+        const auto& [file, his, hisBytes] = files;
+        QVERIFY(!hisBytes.isEmpty());
 
         const int spareKeycodes = emptyKeycodeCount(probe->display());
         QStringList arguments{QStringLiteral("/F"), file, QStringLiteral("/HIDE")};

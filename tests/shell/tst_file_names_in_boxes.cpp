@@ -12,6 +12,7 @@
 #include "store/settings.h"
 #include "tests/editor/dialog_driver.h"
 #include "tests/shell/main_window_session.h"
+#include "tests/support/global_macro.h"
 #include "tests/support/pdf_printer.h"
 
 #include <QDir>
@@ -61,16 +62,6 @@ const char* const kBoxes[] = {"macro file gone",
                               "settings file",
                               "settings import",
                               "help page"};
-
-MacroRecord macro(std::string_view nickname, std::string_view key, std::string_view text) {
-    MacroRecord r{};
-    r.Nickname = nickname;
-    r.HotKey = *hotKeyCodeOf(key);
-    r.Scope = ScopeGlobal;
-    r.Enabled = 1;
-    r.setText(text);
-    return r;
-}
 
 // A macro file of one macro.
 bool writeMacroFile(const std::string& path, const MacroRecord& record) {
@@ -124,7 +115,7 @@ class TestFileNamesInBoxes : public MainWindowSession {
     }
     void start() {
         const std::string path = named("macros.vxm");
-        QVERIFY(writeMacroFile(path, macro("Signature", "Ctrl+Alt+Shift+S", "Best regards")));
+        QVERIFY(writeMacroFile(path, globalMacro("Signature", "Ctrl+Alt+Shift+S", "Best regards")));
         config = ConfigRec{};
         config.CurrentFile = path;
         config.ProgramHotKey = 0;
@@ -156,7 +147,7 @@ class TestFileNamesInBoxes : public MainWindowSession {
         if (box == u"macro file replaced") {
             start();
             const std::string his = named("his.vxm");
-            if (!writeMacroFile(his, macro("First", "Ctrl+Alt+Shift+F", "one")) ||
+            if (!writeMacroFile(his, globalMacro("First", "Ctrl+Alt+Shift+F", "one")) ||
                 ::rename(his.c_str(), named("macros.vxm").c_str()) != 0)
                 return u"(his file could not be put in place)"_qs;
             trigger("MenuActivate");
@@ -332,7 +323,7 @@ private slots:
         QCOMPARE(status->text(), this->shown(u"macros.vxm"_qs));
 
         const std::string other = named("other.vxm");
-        QVERIFY(writeMacroFile(other, macro("Other", "Ctrl+Alt+Shift+O", "x")));
+        QVERIFY(writeMacroFile(other, globalMacro("Other", "Ctrl+Alt+Shift+O", "x")));
         dialogs->setNextFileName(other);
         trigger("OpenFile1");
         QCOMPARE(status->text(), this->shown(u"other.vxm"_qs));

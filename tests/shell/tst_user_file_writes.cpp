@@ -13,6 +13,7 @@
 #include "tests/editor/dialog_driver.h"
 #include "tests/support/fake_hook_library.h"
 #include "tests/support/files.h"
+#include "tests/support/global_macro.h"
 #include "tests/support/pdf_printer.h"
 #include "tests/support/scripted_file_dialogs.h"
 #include "tests/support/scripted_message_boxes.h"
@@ -76,16 +77,6 @@ private:
     std::thread m_thread;
 };
 
-MacroRecord macro(std::string_view nickname, std::string_view key, std::string_view text) {
-    MacroRecord r{};
-    r.Nickname = nickname;
-    r.HotKey = *hotKeyCodeOf(key);
-    r.Scope = ScopeGlobal;
-    r.Enabled = 1;
-    r.setText(text);
-    return r;
-}
-
 // What stands at a path, as lstat sees it, and where a link there leads.
 struct Standing {
     mode_t type = 0;
@@ -116,7 +107,7 @@ class TestUserFileWrites : public QObject {
 
     void start() {
         const QString path = temp->filePath(u"macros.vxm"_qs);
-        const std::vector<MacroRecord> records{macro("Signature", "Ctrl+Alt+Shift+S", "Best regards")};
+        const std::vector<MacroRecord> records{globalMacro("Signature", "Ctrl+Alt+Shift+S", "Best regards")};
         QVERIFY(WriteNewMacroFile(path.toStdString(), records));
         config = ConfigRec{};
         config.CurrentFile = path.toStdString();
