@@ -21,6 +21,8 @@
 #include "tests/e2e/support/test_macros.h"
 #include "tests/e2e/support/vexaro_desktop.h"
 
+#include "platform/x11/x11_window_tools.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
@@ -66,7 +68,9 @@ void sendSignal(qint64 pid, int signal) {
 // A desktop busier than most: what a look through all its windows takes is long enough to end in.
 constexpr int kManyWindows = 400;
 
-// Opens that many windows of the probe's own, titled, and waits until the window manager lists them all.
+// Opens that many windows of the probe's own, titled, and waits until the window manager lists them all
+// (the list's length alone: reading every window's properties at each look slows a busy machine's
+// window manager down further).
 bool openWindows(const XProbe& probe, int count) {
     Display* display = probe.display();
     for (int i = 0; i < count; ++i) {
@@ -76,8 +80,14 @@ bool openWindows(const XProbe& probe, int count) {
         XMapWindow(display, window);
     }
     XSync(display, False);
-    return waitFor([&] { return probe.clientWindows().size() >= static_cast<std::size_t>(count); }, 30000,
-                   50);
+    const Window root = DefaultRootWindow(display);
+    const Atom clientList = platform::x11::atoms(display).netClientList;
+    return waitFor(
+        [&] {
+            const auto listed = platform::x11::readLongs(display, root, clientList, XA_WINDOW);
+            return listed && listed->size() >= static_cast<std::size_t>(count);
+        },
+        120000, 50);
 }
 
 // The write calls the process has made so far (each request it sends the X server is one); -1 when it
