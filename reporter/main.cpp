@@ -6,6 +6,7 @@
 #include "appkit/qt_dialogs.h"
 #include "appkit/version_info.h"
 #include "platform/clipboard.h"
+#include "platform/x11/connection_loss_watch.h"
 #include "platform/x11/x11_init.h"
 #include "reporter/fatal_error_form.h"
 #include "reporter/info_window.h"
@@ -42,6 +43,10 @@ int main(int argc, char** argv) {
     if (!platform::x11::prepareDisplay("Faultpost"))
         return 1;
     QApplication app(argc, argv);
+    // From here a broken connection to the X server (every logout ends the server) ends faultpost at
+    // once: a report not yet sent stays as it is under its name, as a close leaves it, and its hold ends
+    // with the process. Nothing else is stored on a close.
+    platform::x11::ConnectionLossWatch connectionLoss("Faultpost");
     QApplication::setApplicationName(u"Faultpost"_qs);
     const TVersionInfo own;
     QPixmap icon;

@@ -5,6 +5,7 @@
 
 #include "appkit/qt_dialogs.h"
 #include "platform/message_queue.h"
+#include "platform/x11/connection_loss_watch.h"
 #include "platform/x11/x11_init.h"
 #include "store/message_box.h"
 #include "store/settings.h"
@@ -34,6 +35,9 @@ int main(int argc, char** argv) {
     if (!platform::x11::prepareDisplay("brisel"))
         return 1;
     QApplication app(argc, argv);
+    // From here a broken connection to the X server (every logout ends the server) ends brisel at once:
+    // a question nobody answered restores nothing.
+    platform::x11::ConnectionLossWatch connectionLoss("brisel");
     QApplication::setApplicationName(QStringLiteral("Vexaro"));
     QtMessageBoxPresenter boxes;
     installMessageBoxPresenter(&boxes);

@@ -10,6 +10,7 @@
 #include "platform/atomic_file.h"
 #include "platform/keyboard_repair.h"
 #include "platform/text_lines.h"
+#include "platform/x11/connection_loss.h"
 #include "shell/stack_symbolizer.h"
 
 #include <fcntl.h>
@@ -110,6 +111,20 @@ void completeReport(const char* path, std::time_t when, bool firstFrameIsFault) 
     close(fd);
 }
 
+// What follows the keyboard's repair: the report completed, then faultpost.
+struct HandOn {
+    const char* report;
+    std::time_t when;
+    bool firstFrameIsFault;
+    char** reporter; // faultpost and its arguments
+};
+
+[[noreturn]] void handOn(const HandOn& on) {
+    completeReport(on.report, on.when, on.firstFrameIsFault);
+    execv(on.reporter[0], on.reporter);
+    _exit(127);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -127,12 +142,18 @@ int main(int argc, char** argv) {
         ended = waitForEnd(waitFd, 10000);
         close(waitFd);
     }
+    HandOn on{argv[2], static_cast<std::time_t>(when), std::string_view(argv[4]) == "1", argv + 5};
+    // The X server may go away in the midst of the repair (a logout): the hand-off then goes on from
+    // Xlib's handler of the broken connection rather than back into Xlib, which would take the repair's
+    // further requests into a buffer it no longer sends and, once that is full, write through a null
+    // pointer. The journal stays for the next start that reaches a server.
+    vx::platform::x11::ConnectionLoss& loss = *vexaroConnectionLoss();
+    loss.setEnd([](void* context) { handOn(*static_cast<const HandOn*>(context)); }, &on);
     // Keys the program held down and keycodes it lent stay so on the X server after it: the user needs
     // the keyboard as it was while the report is on screen. A program that has not ended yet types no
     // more; once it has ended, whoever holds the journal is a new start, which repaired it when it took
     // it and types on it now: its journal is left alone.
     vx::platform::repairKeyboard(!ended);
-    completeReport(argv[2], static_cast<std::time_t>(when), std::string_view(argv[4]) == "1");
-    execv(argv[5], argv + 5);
-    return 127;
+    loss.setEnd(nullptr, nullptr);
+    handOn(on);
 }

@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     TVexaroApplication app(argc, argv);
     // From here a broken connection to the X server (every logout ends the server) ends the program on
     // this thread, in order, whichever thread meets it first.
-    platform::x11::ConnectionLossWatch connectionLoss;
+    platform::x11::ConnectionLossWatch connectionLoss("Vexaro");
     QApplication::setApplicationName(QStringLiteral("Vexaro"));
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(programIcon());
@@ -104,7 +104,6 @@ int main(int argc, char** argv) {
         platform::repairKeyboard(true);
         mutex = {};
         block = {};
-        std::fputs("Vexaro ends: its connection to the X server broke.\n", stderr);
     });
 
     // From here a quit signal waits for the window, which ends the program through its close. Until the

@@ -23,7 +23,7 @@ QtMessageHandler gPreviousMessageHandler = nullptr;
 
 } // namespace
 
-ConnectionLossWatch::ConnectionLossWatch() {
+ConnectionLossWatch::ConnectionLossWatch(const char* program) : m_program(program) {
     gWatch = this;
     ConnectionLoss& loss = *vexaroConnectionLoss();
     // Replaces the process-wide handler the toolkit installed as it started.
@@ -60,6 +60,7 @@ void ConnectionLossWatch::end() {
         m_ending = true;
         if (m_handler)
             m_handler();
+        std::fprintf(stderr, "%s ends: its connection to the X server broke.\n", m_program);
     }
     std::fflush(nullptr);
     _exit(kExitStatus);

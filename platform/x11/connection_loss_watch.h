@@ -3,7 +3,10 @@
 // logout ends it) or cut one of the program's connections off. Left alone, the toolkit ends the process
 // with exit() at its next look at its broken connection, and Xlib does from whichever thread met a
 // broken one: the exit handlers then ran under threads that still worked, two threads ran them at once,
-// and nothing was stored.
+// and nothing was stored. And where the X backend's own connections are in use, Xlib's handler of a
+// broken one is the X backend's, which comes back: without this watch a burst of requests on a broken
+// connection then fills Xlib's buffer and writes through a null pointer. Every program of ours with a
+// QGuiApplication has one: vexaro, faultpost and brisel.
 //
 // The GUI thread learns of the loss from the program's ConnectionLoss (every connection's socket, the
 // toolkit's among them, and Xlib's handler on other threads) as soon as its event loop looks. Where
@@ -29,14 +32,16 @@ public:
     static constexpr int kExitStatus = 1;
 
     // Once the QGuiApplication exists: its connection is watched, and Xlib's handlers are the X
-    // backend's from now on (the toolkit installs its own as it starts). One watch at a time.
-    ConnectionLossWatch();
+    // backend's from now on (the toolkit installs its own as it starts). One watch at a time. `program`
+    // names the program in what it says on standard error as it ends.
+    explicit ConnectionLossWatch(const char* program);
     ~ConnectionLossWatch() override;
     ConnectionLossWatch(const ConnectionLossWatch&) = delete;
     ConnectionLossWatch& operator=(const ConnectionLossWatch&) = delete;
 
     // What the program does before it ends (store its settings, let go of the keyboard), run once on
-    // the GUI thread; nothing is shown any more and nobody answers. Without one the process just ends.
+    // the GUI thread; nothing is shown any more and nobody answers. Without one the process just ends:
+    // what a window or a question showed is left as a close without an answer leaves it.
     void setHandler(std::function<void()> handler);
 
 private:
@@ -45,6 +50,7 @@ private:
     [[noreturn]] void end();
     static void onMessage(QtMsgType type, const QMessageLogContext& context, const QString& message);
 
+    const char* m_program;
     std::function<void()> m_handler;
     std::unique_ptr<QSocketNotifier> m_notifier;
     xcb_connection_t* m_toolkit = nullptr;

@@ -4,12 +4,15 @@
 // a signal's), writes no crash report anywhere, and leaves its single-instance lock free, so a start
 // on a new server of the same display number comes up. One connection of vexaro's cut by the server
 // while the rest of the desktop goes on (the toolkit's, the message window's, the hook's) ends it the
-// same way, with the keys a macro held let up and its lent keycode given back.
+// same way, with the keys a macro held let up and its lent keycode given back. The programs vexaro
+// starts beside it end as promptly and in order when the server goes away: faultpost showing a crash's
+// report keeps the report as it was, under its name, and brisel asking its question changes no setting.
 //
 // VX_SERVER_END_TRIALS sets the trials of each kind (10 by default).
 
 // Qt first: Xlib's macros (Bool, Status) break Qt headers included after it.
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -18,15 +21,21 @@
 #include "tests/e2e/support/test_macros.h"
 #include "tests/e2e/support/vexaro_desktop.h"
 
+#include "platform/x11/x11_window_tools.h"
+
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
 
 using namespace vx;
 using namespace vx::test;
@@ -37,8 +46,9 @@ constexpr qint64 kPromptMs = 2000;
 
 // The programs as they are installed, side by side: a crash report would be written beside them.
 bool install(const QString& folder) {
-    return installSideBySide(
-        folder, {QStringLiteral(VX_VEXARO), QStringLiteral(VX_INPUTTAP), QStringLiteral(VX_CRASH_HELPER)});
+    return installSideBySide(folder, {QStringLiteral(VX_VEXARO), QStringLiteral(VX_INPUTTAP),
+                                      QStringLiteral(VX_CRASH_HELPER), QStringLiteral(VX_FAULTPOST),
+                                      QStringLiteral(VX_BRISEL)});
 }
 
 QStringList entries(const QString& folder) {
@@ -53,6 +63,94 @@ const char* signalName(int signal) {
 void sendSignal(qint64 pid, int signal) {
     if (pid > 0)
         ::kill(static_cast<pid_t>(pid), signal);
+}
+
+// A desktop busier than most: what a look through all its windows takes is long enough to end in.
+constexpr int kManyWindows = 400;
+
+// Opens that many windows of the probe's own, titled, and waits until the window manager lists them all
+// (the list's length alone: reading every window's properties at each look slows a busy machine's
+// window manager down further).
+bool openWindows(const XProbe& probe, int count) {
+    Display* display = probe.display();
+    for (int i = 0; i < count; ++i) {
+        const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 10 + i % 50,
+                                                  10 + i % 40, 120, 40, 0, 0, 0xffffff);
+        XStoreName(display, window, ("Other " + std::to_string(i)).c_str());
+        XMapWindow(display, window);
+    }
+    XSync(display, False);
+    const Window root = DefaultRootWindow(display);
+    const Atom clientList = platform::x11::atoms(display).netClientList;
+    return waitFor(
+        [&] {
+            const auto listed = platform::x11::readLongs(display, root, clientList, XA_WINDOW);
+            return listed && listed->size() >= static_cast<std::size_t>(count);
+        },
+        120000, 50);
+}
+
+// The write calls the process has made so far (each request it sends the X server is one); -1 when it
+// cannot be read.
+qint64 writeCalls(qint64 pid) {
+    QFile io(u"/proc/%1/io"_qs.arg(pid));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("syscw:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+int trialCount() {
+    return qEnvironmentVariableIsSet("VX_SERVER_END_TRIALS")
+               ? qEnvironmentVariableIntValue("VX_SERVER_END_TRIALS")
+               : 10;
+}
+
+// A crash's report as the crash hand-off leaves it to faultpost: written, and claimed by a lock of the
+// open file, which keeps the report's name from the next crash while a report window shows it. The
+// descriptor (-1: the report could not be made) goes to faultpost as its descriptor 4.
+int claimReport(const QString& path, const QByteArray& text) {
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    flock hold{};
+    hold.l_type = F_WRLCK;
+    hold.l_whence = SEEK_SET;
+    if (fd >= 0 && (::write(fd, text.constData(), static_cast<size_t>(text.size())) != text.size() ||
+                    ::fcntl(fd, F_OFD_SETLK, &hold) != 0)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether a crash's claim holds the report's name now.
+bool claimed(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    flock probe{};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    const bool held = fd >= 0 && ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    if (fd >= 0)
+        ::close(fd);
+    return held;
+}
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every hive of the user's settings, by its path.
+std::map<QString, QByteArray> settingsFiles(const VexaroUser& user) {
+    std::map<QString, QByteArray> files;
+    QDirIterator it(user.path(u"registry"_qs), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files[path] = contents(path);
+    }
+    return files;
 }
 
 qint64 median(std::vector<qint64> values) {
@@ -140,9 +238,7 @@ private slots:
     }
     void serverEnds() {
         QFETCH(bool, withSigterm);
-        const int trials = qEnvironmentVariableIsSet("VX_SERVER_END_TRIALS")
-                               ? qEnvironmentVariableIntValue("VX_SERVER_END_TRIALS")
-                               : 10;
+        const int trials = trialCount();
         int number = -1;
         auto session = serverOnOwnNumber(number);
         QVERIFY2(session, "no X server on a display number of the test's own");
@@ -204,6 +300,125 @@ private slots:
         }
         qInfo("%d trials: vexaro ended in %lld ms (median), %lld ms at most", static_cast<int>(took.size()),
               static_cast<long long>(median(took)),
+              static_cast<long long>(took.empty() ? -1 : *std::max_element(took.begin(), took.end())));
+        for (const QString& failure : failures)
+            qWarning("%s", qPrintable(failure));
+        QVERIFY2(failures.isEmpty(),
+                 qPrintable(u"%1 failures in %2 trials"_qs.arg(failures.size()).arg(trials)));
+    }
+
+    // The server ends under a program vexaro starts beside it, at a logout as anywhere: faultpost showing
+    // a crash's report (held on its descriptor 4, as the crash hand-off leaves it) and brisel asking
+    // whether to restore the program defaults; and faultpost in the midst of its look through the
+    // desktop's windows for another report window (its Restart, pressed on a desktop of many windows of
+    // another client), where its calls on a broken connection come one after another. The trials take
+    // turns between a server that ends by SIGTERM and one killed outright. Each time the program ends
+    // within 2 s, by itself rather than by a signal, without a crash's traces; the report stays as it
+    // was under its name, claimed until faultpost's end and free after it; nobody answered brisel, so
+    // every setting stays as it was.
+    void besideProgramEnds_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("window"); // what it shows when the server ends
+        QTest::addColumn<int>("otherWindows");
+        QTest::addRow("faultpost showing a report") << u"faultpost"_qs << u"Fatal Error: Vexaro"_qs << 0;
+        QTest::addRow("faultpost looking through many windows")
+            << u"faultpost"_qs << u"Fatal Error: Vexaro"_qs << kManyWindows;
+        QTest::addRow("brisel asking") << u"brisel"_qs << u"Restore Program Defaults"_qs << 0;
+    }
+    void besideProgramEnds() {
+        QFETCH(QString, name);
+        QFETCH(QString, window);
+        QFETCH(int, otherWindows);
+        const bool reporter = name == u"faultpost"_qs;
+        const int trials = trialCount();
+        int number = -1;
+        auto session = serverOnOwnNumber(number);
+        QVERIFY2(session, "no X server on a display number of the test's own");
+        const QByteArray reportText =
+            "/opt/vexaro/vexaro\r\n/HIDE \r\n2026-01-02 03:04:05\r\n3.0.6.0\r\nLinux\r\nDebian\r\n523744\r\n"
+            "300100\r\n1000\r\n\r\nSIGSEGV\r\nSegmentation fault\r\n0x0000000000000010\r\n\r\n"
+            "0x10 vexaro+0x10 vx::crash()\r\n";
+        QStringList failures;
+        std::vector<qint64> took;
+        for (int trial = 0; trial < trials; ++trial) {
+            const int serverSignal = trial % 2 == 0 ? SIGTERM : SIGKILL;
+            const QString trialName =
+                u"trial %1 (server by %2)"_qs.arg(trial).arg(QString::fromLatin1(signalName(serverSignal)));
+            const auto user = newUser(temp.path());
+            const QString report = user->path(u"Error - vexaro.txt"_qs);
+            QStringList arguments;
+            int held = -1;
+            if (reporter) {
+                held = claimReport(report, reportText);
+                QVERIFY(held >= 0);
+                arguments = {u"Vexaro"_qs, u"Software\\Corvane\\Vexaro"_qs, report};
+            }
+            const XProbe probe;
+            QVERIFY(probe.ok());
+            if (otherWindows > 0)
+                QVERIFY2(openWindows(probe, otherWindows), qPrintable(probe.describeWindows()));
+            const QStringList homeBefore = entries(user->home());
+            VexaroProcess program(*user, arguments, installed + u'/' + name, [held] {
+                if (held == 4)
+                    ::fcntl(held, F_SETFD, 0);
+                else if (held >= 0)
+                    ::dup2(held, 4);
+            });
+            // Faultpost holds the claim alone from here, as after the failed program's end.
+            if (held >= 0)
+                ::close(held);
+            const auto shown = probe.waitForWindow(window, program.pid(), std::nullopt, 20000);
+            QVERIFY2(shown, qPrintable(probe.describeWindows() + u"; "_qs + program.output()));
+            if (reporter)
+                QVERIFY2(claimed(report), "the report's name is claimed while its window shows");
+            const auto settings = settingsFiles(*user);
+            const qint64 server = session->serverPid();
+            QVERIFY(server > 0);
+            if (otherWindows > 0) {
+                // Restart: before it starts the program again, faultpost looks for another report window
+                // among the desktop's windows, a few requests each. The server ends once that look is
+                // well under way: its requests have begun to go out.
+                QVERIFY(waitFor([&] { return probe.holdsKeyboard(shown->id); }, 10000));
+                const qint64 before = writeCalls(program.pid());
+                probe.press({XK_Alt_L, XK_t});
+                QVERIFY2(
+                    waitFor([&] { return writeCalls(program.pid()) >= before + otherWindows / 2; }, 10000),
+                    "faultpost did not look through the windows");
+            }
+            QElapsedTimer timer;
+            timer.start();
+            sendSignal(server, serverSignal);
+            const bool ended = program.waitForExit(10000);
+            const qint64 ms = timer.elapsed();
+            if (!ended) {
+                failures << trialName + u": still running after 10 s"_qs;
+                program.killHard();
+            } else {
+                took.push_back(ms);
+                if (ms > kPromptMs)
+                    failures << trialName + u": ended after %1 ms"_qs.arg(ms);
+                if (program.crashed())
+                    failures << trialName + u": ended by signal %1"_qs.arg(program.endingSignal());
+            }
+            if (reporter) {
+                if (contents(report) != reportText)
+                    failures << trialName + u": the report changed: \"%1\""_qs.arg(
+                                                QString::fromLatin1(contents(report).left(200)));
+                if (ended && claimed(report))
+                    failures << trialName + u": the report's name is still claimed after faultpost's end"_qs;
+            }
+            if (settingsFiles(*user) != settings)
+                failures << trialName + u": the settings changed"_qs;
+            if (const QString traces = crashTraces(*user, homeBefore); !traces.isEmpty())
+                failures << trialName + u": "_qs + traces;
+            qInfo("%s: exit status %d, %s said: %s", qPrintable(trialName), program.exitCode(),
+                  qPrintable(name), qPrintable(program.output().trimmed()));
+            QVERIFY(session->endServer(SIGKILL));
+            session = std::make_unique<XSession>(true, QSize{800, 600}, number);
+            QVERIFY2(session->ok(), qPrintable(session->error()));
+        }
+        qInfo("%d trials: %s ended in %lld ms (median), %lld ms at most", static_cast<int>(took.size()),
+              qPrintable(name), static_cast<long long>(median(took)),
               static_cast<long long>(took.empty() ? -1 : *std::max_element(took.begin(), took.end())));
         for (const QString& failure : failures)
             qWarning("%s", qPrintable(failure));

@@ -108,7 +108,8 @@ void VexaroUser::prependPath(const QString& folder) {
                          folder + QLatin1Char(':') + m_environment.value(QStringLiteral("PATH")));
 }
 
-VexaroProcess::VexaroProcess(const VexaroUser& user, const QStringList& arguments, const QString& program) {
+VexaroProcess::VexaroProcess(const VexaroUser& user, const QStringList& arguments, const QString& program,
+                             const std::function<void()>& inChild) {
     static int serial = 0;
     m_process = std::make_unique<QProcess>();
     m_process->setProcessEnvironment(user.environment());
@@ -117,6 +118,8 @@ VexaroProcess::VexaroProcess(const VexaroUser& user, const QStringList& argument
     m_process->setStandardOutputFile(user.path(QStringLiteral("vexaro-%1.log").arg(++serial)));
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     m_outputPath = user.path(QStringLiteral("vexaro-%1.log").arg(serial));
+    if (inChild)
+        m_process->setChildProcessModifier(inChild);
     m_previous = platform::SharedMemory::open(kHookShareName, kHookShareSize);
     m_process->start(program.isEmpty() ? QStringLiteral(VX_VEXARO) : program, arguments);
     if (m_process->waitForStarted(10000))

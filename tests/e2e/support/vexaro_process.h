@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -53,8 +54,10 @@ private:
 
 class VexaroProcess {
 public:
-    // Starts the program (vexaro of this build unless another is named) as the user, with arguments.
-    VexaroProcess(const VexaroUser& user, const QStringList& arguments, const QString& program = {});
+    // Starts the program (vexaro of this build unless another is named) as the user, with arguments;
+    // `inChild`, when given, runs in the child before the program replaces it (to hand it a descriptor).
+    VexaroProcess(const VexaroUser& user, const QStringList& arguments, const QString& program = {},
+                  const std::function<void()>& inChild = {});
     // Ends the program if it still runs.
     ~VexaroProcess();
     VexaroProcess(const VexaroProcess&) = delete;
