@@ -355,8 +355,6 @@ private slots:
             }
             const XProbe probe;
             QVERIFY(probe.ok());
-            if (otherWindows > 0)
-                QVERIFY2(openWindows(probe, otherWindows), qPrintable(probe.describeWindows()));
             const QStringList homeBefore = entries(user->home());
             VexaroProcess program(*user, arguments, installed + u'/' + name, [held] {
                 if (held == 4)
@@ -375,10 +373,14 @@ private slots:
             const qint64 server = session->serverPid();
             QVERIFY(server > 0);
             if (otherWindows > 0) {
+                // The other windows come once faultpost's window is found: a look for it through them
+                // all, many times over, took minutes on a busy machine. Then faultpost gets the keys back.
+                QVERIFY2(openWindows(probe, otherWindows), qPrintable(probe.describeWindows()));
+                QVERIFY(waitFor([&] { return probe.activate(shown->id) && probe.holdsKeyboard(shown->id); },
+                                10000));
                 // Restart: before it starts the program again, faultpost looks for another report window
                 // among the desktop's windows, a few requests each. The server ends once that look is
                 // well under way: its requests have begun to go out.
-                QVERIFY(waitFor([&] { return probe.holdsKeyboard(shown->id); }, 10000));
                 const qint64 before = writeCalls(program.pid());
                 probe.press({XK_Alt_L, XK_t});
                 QVERIFY2(
