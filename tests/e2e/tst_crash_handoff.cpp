@@ -468,7 +468,9 @@ private slots:
         const auto target = desktop->activeTarget(u"Restarted"_qs);
         QVERIFY(target);
         desktop->pressCtrlAltShift(XK_s);
-        QCOMPARE(target->waitForText(u"Ann"_qs), u"Ann"_qs);
+        // The new run holds its hot keys before its window's first turn of events, which plays the macro:
+        // on a busy machine that turn may come seconds later.
+        QCOMPARE(target->waitForText(u"Ann"_qs, 15000), u"Ann"_qs);
         QVERIFY(!anyKeyDown(display));
     }
 
