@@ -243,17 +243,31 @@ private slots:
             probe->press({XK_1});
             probe->press({XK_Return});
             QVERIFY(desktop->dialogGone(QStringLiteral("Set Delay"), pid));
-            QVERIFY(waitFor([&] { return probe->holdsKeyboard(main->id); }, 5000));
-            // At once the same command again, by a double click on its row.
-            std::optional<QPoint> row;
-            QVERIFY2(waitFor([&] { return (row = selectedCommand(main->id)).has_value(); }, 5000),
+            QVERIFY2(waitFor([&] { return probe->holdsKeyboard(main->id); }, 5000),
+                     qPrintable(probe->describeWindows()));
+            // At once the same command again, by a double click on its row, once the window shows where
+            // it is: as the window takes the keys back its panes are drawn anew, and on a busy machine a
+            // look may catch them half drawn (4 of 20 double clicks went 74 pixels above the row). The row
+            // is where two looks 150 ms apart find it.
+            std::optional<QPoint> row, seen;
+            QVERIFY2(waitFor(
+                         [&] {
+                             const std::optional<QPoint> now = selectedCommand(main->id);
+                             const bool steady = now && now == seen;
+                             seen = now;
+                             if (steady)
+                                 row = now;
+                             return steady;
+                         },
+                         5000, 150),
                      "no selected command on screen");
             probe->clickAt(main->id, row->x(), row->y(), 2);
             QVERIFY(dialogActive(QStringLiteral("Set Delay"), pid));
             probe->type(QStringLiteral("0.5"));
             probe->press({XK_Return});
             QVERIFY(desktop->dialogGone(QStringLiteral("Set Delay"), pid));
-            QVERIFY(waitFor([&] { return probe->holdsKeyboard(main->id); }, 5000));
+            QVERIFY2(waitFor([&] { return probe->holdsKeyboard(main->id); }, 5000),
+                     qPrintable(probe->describeWindows()));
             probe->press({XK_Control_L, XK_s});
             QVERIFY2(waitFor([&] { return storedText(file).contains("<DELAY:01.00><DELAY:00.50>"); }, 10000),
                      storedText(file).constData());
