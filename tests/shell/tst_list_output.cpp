@@ -25,6 +25,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -492,17 +493,25 @@ private slots:
         const QString file = path("list.txt");
         dialogs->setNextFileName(file.toStdString());
         whenModal([this](QDialog& dialog) {
+            // A check that fails leaves the lambda early: the dialog is closed rather than left waiting.
+            const auto closeOnFailure = qScopeGuard([&dialog] {
+                if (dialog.isVisible())
+                    dialog.reject();
+            });
             QCOMPARE(dialog.windowTitle(), u"Output Macros To File"_qs);
             QVERIFY(OutputDialogOpen);
             for (const char* box : {"MacroKeys", "MacroName", "MacroWindow", "MacroText", "MacroSched"}) {
                 QVERIFY(child<QCheckBox>(dialog, box)->isChecked());
                 child<QCheckBox>(dialog, box)->setChecked(false);
             }
+            child<QPushButton>(dialog, "OkButton")->setFocus(); // as a user's click on it leaves it
             child<QPushButton>(dialog, "OkButton")->click();
             QCOMPARE(boxes->shown().back().text,
                      std::string("Nothing has been checked for printing.  Please Correct."));
             QVERIFY(dialog.isVisible());
-            QCOMPARE(QApplication::focusWidget(), child<QCheckBox>(dialog, "MacroKeys"));
+            // The dialog's own focus: the application's is nobody's until the window manager (on a busy
+            // machine, later) has made the dialog the active window.
+            QCOMPARE(dialog.focusWidget(), child<QCheckBox>(dialog, "MacroKeys"));
             child<QCheckBox>(dialog, "MacroName")->setChecked(true);
             child<QCheckBox>(dialog, "MacroWindow")->setChecked(true);
             child<QPushButton>(dialog, "OkButton")->click();
