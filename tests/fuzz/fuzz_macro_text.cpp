@@ -38,6 +38,10 @@ std::uint64_t playedSizeBound(std::string_view text) {
 
 constexpr std::uint64_t kMostPlayed = 20000;
 
+// How many looks a text's waits may take in all before the text is halted, as the user's halt key would:
+// a wait of hours for a key nobody presses is a real macro too, but its looks only cost the fuzzer time.
+constexpr int kMostLooks = 200000;
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -50,6 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto share = std::make_unique<HookShare>();
     test::FakePlaybackHost host;
     MacroPlayer player(host, config, *share);
+    int looks = 0;
+    desk.setPumpHook([&] {
+        if (++looks > kMostLooks)
+            player.AbortMessage();
+    });
     const WindowHandle notepad = desk.createWindow("Untitled - Notepad");
     desk.setForeground(notepad);
 
