@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -33,7 +34,9 @@ inline void typeText(QWidget* widget, const QString& text) {
 }
 
 // Runs the action on the next modal dialog other than `current` once it is shown (polled with a
-// deadline); a dialog that never shows fails the test.
+// deadline); a dialog that never shows fails the test. A check that fails in the action leaves it early:
+// the dialog is then closed, so the code that opened it goes on rather than waiting for the test's time
+// to run out.
 inline void whenModal(std::function<void(QDialog&)> action, QWidget* current = nullptr) {
     auto* timer = new QTimer(qApp); // deletes itself when done
     auto started = std::make_shared<qint64>(QDateTime::currentMSecsSinceEpoch());
@@ -42,7 +45,10 @@ inline void whenModal(std::function<void(QDialog&)> action, QWidget* current = n
         if (dialog && dialog != current && dialog->isVisible()) {
             timer->stop();
             timer->deleteLater();
+            const QPointer<QDialog> shown(dialog);
             action(*dialog);
+            if (QTest::currentTestFailed() && shown && shown->isVisible())
+                shown->reject();
             return;
         }
         if (QDateTime::currentMSecsSinceEpoch() - *started > 5000) {

@@ -25,7 +25,6 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -493,11 +492,6 @@ private slots:
         const QString file = path("list.txt");
         dialogs->setNextFileName(file.toStdString());
         whenModal([this](QDialog& dialog) {
-            // A check that fails leaves the lambda early: the dialog is closed rather than left waiting.
-            const auto closeOnFailure = qScopeGuard([&dialog] {
-                if (dialog.isVisible())
-                    dialog.reject();
-            });
             QCOMPARE(dialog.windowTitle(), u"Output Macros To File"_qs);
             QVERIFY(OutputDialogOpen);
             for (const char* box : {"MacroKeys", "MacroName", "MacroWindow", "MacroText", "MacroSched"}) {
