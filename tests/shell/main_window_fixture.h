@@ -35,8 +35,10 @@ struct MainWindowOnFile {
     // Writes the file and opens the main window on it; `setUp` may change the settings first.
     bool start(const QByteArray& file, const std::function<void(ConfigRec&)>& setUp = {},
                TMainWin::StartOptions options = {}) {
-        if (!writeAll(path, file))
-            return false;
+        return writeAll(path, file) && open(setUp, std::move(options));
+    }
+    // Opens the main window on the file at `path` as it stands.
+    bool open(const std::function<void(ConfigRec&)>& setUp = {}, TMainWin::StartOptions options = {}) {
         config.CurrentFile = path.toStdString();
         config.ProgramHotKey = 0;
         config.AskFileAssociation = false;

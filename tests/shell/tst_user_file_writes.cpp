@@ -6,26 +6,21 @@
 // holds the program up.
 
 #include "editor/print_dialog.h"
-#include "platform/sim/sim_desktop.h"
 #include "shell/main_win.h"
 #include "store/hot_keys.h"
 #include "store/macro_file.h"
 #include "tests/editor/dialog_driver.h"
-#include "tests/support/fake_hook_library.h"
+#include "tests/shell/main_window_fixture.h"
 #include "tests/support/files.h"
 #include "tests/support/global_macro.h"
 #include "tests/support/pdf_printer.h"
 #include "tests/support/scripted_file_dialogs.h"
-#include "tests/support/scripted_message_boxes.h"
-#include "tests/support/temp_registry.h"
 
 #include <QAction>
 #include <QDir>
 #include <QPrinter>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTreeView>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -95,34 +90,17 @@ Standing standingAt(const QString& path) {
 class TestUserFileWrites : public QObject {
     Q_OBJECT
 
-    sim::Desktop& desk = sim::desktop();
-    std::unique_ptr<TempRegistry> registry;
-    std::unique_ptr<ScriptedMessageBoxes> boxes;
+    std::unique_ptr<MainWindowFixture> fx;
     std::unique_ptr<ScriptedFileDialogs> files;
-    std::unique_ptr<QTemporaryDir> temp;
-    ConfigRec config;
-    std::unique_ptr<HookShare> share;
-    FakeHooks hooks;
-    std::unique_ptr<TMainWin> window;
 
     void start() {
-        const QString path = temp->filePath(u"macros.vxm"_qs);
         const std::vector<MacroRecord> records{globalMacro("Signature", "Ctrl+Alt+Shift+S", "Best regards")};
-        QVERIFY(WriteNewMacroFile(path.toStdString(), records));
-        config = ConfigRec{};
-        config.CurrentFile = path.toStdString();
-        config.ProgramHotKey = 0;
-        config.AskFileAssociation = false;
-        window = std::make_unique<TMainWin>(config, *share, hooks, TMainWin::StartOptions{});
-        QVERIFY(window->created());
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        auto* list = window->findChild<QTreeView*>(u"lvwHotKeys"_qs);
-        list->selectionModel()->select(list->model()->index(0, 0),
-                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QVERIFY(WriteNewMacroFile(fx->path.toStdString(), records));
+        QVERIFY(fx->open());
+        fx->selectRows({0});
     }
     void trigger(const char* action) {
-        auto* found = window->findChild<QAction*>(QString::fromLatin1(action));
+        auto* found = fx->window->findChild<QAction*>(QString::fromLatin1(action));
         QVERIFY2(found, action);
         found->trigger();
     }
@@ -161,7 +139,7 @@ class TestUserFileWrites : public QObject {
         } else if (writer == u"macro file copy") {
             // The copy that the warning about another user's file offers (tst_files_of_others answers
             // that warning as the user does).
-            window->macroFile().saveCopy(chosen);
+            fx->window->macroFile().saveCopy(chosen);
         } else {
             QFAIL(qPrintable(u"no writer "_qs + writer));
         }
@@ -169,19 +147,12 @@ class TestUserFileWrites : public QObject {
 
 private slots:
     void init() {
-        desk.reset();
-        registry = std::make_unique<TempRegistry>();
-        boxes = std::make_unique<ScriptedMessageBoxes>();
+        fx = std::make_unique<MainWindowFixture>();
         files = std::make_unique<ScriptedFileDialogs>();
-        temp = std::make_unique<QTemporaryDir>();
-        share = std::make_unique<HookShare>();
     }
     void cleanup() {
-        window.reset();
+        fx.reset();
         files.reset();
-        boxes.reset();
-        registry.reset();
-        temp.reset();
     }
 
     void whatIsNotAFileIsRefusedAndNothingChanges_data() {
@@ -204,11 +175,11 @@ private slots:
         start();
         // Another member of a shared folder planted the thing at the name; the link leads to the user's
         // private notes.
-        QVERIFY(QDir(temp->path()).mkpath(u"shared"_qs) && QDir(temp->path()).mkpath(u"home"_qs));
-        const QString victim = temp->filePath(u"home/notes.txt"_qs);
+        QVERIFY(QDir(fx->dir.path()).mkpath(u"shared"_qs) && QDir(fx->dir.path()).mkpath(u"home"_qs));
+        const QString victim = fx->dir.filePath(u"home/notes.txt"_qs);
         const QByteArray notes = "Private notes\nthat nobody else may read.\n";
         QVERIFY(writeWholeFile(victim, notes));
-        const QString path = temp->filePath(u"shared/"_qs + name);
+        const QString path = fx->dir.filePath(u"shared/"_qs + name);
         const QByteArray encoded = QFile::encodeName(path);
         if (kind == u"link")
             QVERIFY(QFile::link(victim, path));
@@ -226,14 +197,14 @@ private slots:
 
         QCOMPARE(readWholeFile(victim), notes);
         QVERIFY(standingAt(path) == before);
-        QCOMPARE(QDir(temp->filePath(u"shared"_qs))
+        QCOMPARE(QDir(fx->dir.filePath(u"shared"_qs))
                      .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{name});
         const std::string reason = kind == u"link"
                                        ? "The file is a symbolic link, which Vexaro does not follow."
                                        : "The file is not a regular file.";
-        QCOMPARE(boxes->shown().size(), std::size_t(1));
-        const ShownBox& told = boxes->shown().back();
+        QCOMPARE(fx->boxes.shown().size(), std::size_t(1));
+        const ShownBox& told = fx->boxes.shown().back();
         QVERIFY2(told.text.find(reason) != std::string::npos, told.text.c_str());
         QCOMPARE(told.flags & mb::IconMask, std::uint32_t(mb::IconError));
     }
@@ -253,8 +224,8 @@ private slots:
         QFETCH(QString, writer);
         QFETCH(QString, name);
         start();
-        QVERIFY(QDir(temp->path()).mkpath(u"shared"_qs));
-        const QString path = temp->filePath(u"shared/"_qs + name);
+        QVERIFY(QDir(fx->dir.path()).mkpath(u"shared"_qs));
+        const QString path = fx->dir.filePath(u"shared/"_qs + name);
         QVERIFY(writeWholeFile(path, "old"));
         QVERIFY(::chmod(QFile::encodeName(path).constData(), 0600) == 0);
         write(writer, path);
@@ -266,10 +237,10 @@ private slots:
         QVERIFY(written.size() > 3 && written != "old");
         if (name.endsWith(u".pdf"))
             QVERIFY(written.startsWith("%PDF-") && written.trimmed().endsWith("%%EOF"));
-        QCOMPARE(QDir(temp->filePath(u"shared"_qs))
+        QCOMPARE(QDir(fx->dir.filePath(u"shared"_qs))
                      .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{name});
-        for (const ShownBox& box : boxes->shown())
+        for (const ShownBox& box : fx->boxes.shown())
             QVERIFY2((box.flags & mb::IconMask) != mb::IconError, box.text.c_str());
     }
 };
