@@ -70,6 +70,27 @@ class TestVexaroDialogFocus : public QObject {
         }
         return true;
     }
+    // A GTK editor and a terminal, and in front of them vexaro's main window on a file of one macro.
+    struct Beside {
+        std::unique_ptr<TextTarget> editor, terminal;
+        std::unique_ptr<VexaroUser> user;
+        QString file;
+        std::unique_ptr<VexaroProcess> vexaro;
+        std::optional<ClientWindow> main;
+    };
+    void startBesideOthers(Beside& b) {
+        b.editor = desktop->newGtkEditor();
+        QVERIFY(b.editor->ok());
+        b.terminal = desktop->newTerminal(QStringLiteral("Terminal"));
+        QVERIFY(b.terminal->ok());
+        b.user = desktop->newUser();
+        b.file = b.user->path(QStringLiteral("macros.vxm"));
+        QVERIFY(writeMacroFile(b.file, {{"Signature", "Ctrl+Alt+Shift+S", "Best regards"}}));
+        b.vexaro = std::make_unique<VexaroProcess>(*b.user, QStringList{QStringLiteral("/F"), b.file});
+        QVERIFY2(b.vexaro->waitUntilReady(), qPrintable(b.vexaro->output()));
+        b.main = b.vexaro->activeMainWindow();
+        QVERIFY2(b.main, qPrintable(probe->describeWindows()));
+    }
     // The first row of the command list whose colour is the selection's: its middle, in the main window.
     std::optional<QPoint> selectedCommand(unsigned long main) {
         const int width = probe->width(main);
@@ -309,17 +330,14 @@ private slots:
     void keysGoBackWhenTheHelpWindowCloses() {
         QFETCH(HelpFrom, from);
         QFETCH(bool, escape);
-        const auto editor = desktop->newGtkEditor();
-        QVERIFY(editor->ok());
-        const auto terminal = desktop->newTerminal(QStringLiteral("Terminal"));
-        QVERIFY(terminal->ok());
-        const auto user = desktop->newUser();
-        const QString file = user->path(QStringLiteral("macros.vxm"));
-        QVERIFY(writeMacroFile(file, {{"Signature", "Ctrl+Alt+Shift+S", "Best regards"}}));
-        VexaroProcess vexaro(*user, {QStringLiteral("/F"), file});
-        QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
-        const auto main = vexaro.activeMainWindow();
-        QVERIFY2(main, qPrintable(probe->describeWindows()));
+        Beside b;
+        startBesideOthers(b);
+        if (QTest::currentTestFailed())
+            return;
+        const auto& editor = b.editor;
+        const auto& terminal = b.terminal;
+        VexaroProcess& vexaro = *b.vexaro;
+        const auto& main = b.main;
         const qint64 pid = vexaro.pid();
         const QString helpTitle = QStringLiteral("Vexaro Help");
 
@@ -397,17 +415,15 @@ private slots:
         const int closes = qEnvironmentVariableIsSet("VX_DIALOG_CLOSES")
                                ? qEnvironmentVariableIntValue("VX_DIALOG_CLOSES")
                                : 12;
-        const auto editor = desktop->newGtkEditor();
-        QVERIFY(editor->ok());
-        const auto terminal = desktop->newTerminal(QStringLiteral("Terminal"));
-        QVERIFY(terminal->ok());
-        const auto user = desktop->newUser();
-        const QString file = user->path(QStringLiteral("macros.vxm"));
-        QVERIFY(writeMacroFile(file, {{"Signature", "Ctrl+Alt+Shift+S", "Best regards"}}));
-        VexaroProcess vexaro(*user, {QStringLiteral("/F"), file});
-        QVERIFY2(vexaro.waitUntilReady(), qPrintable(vexaro.output()));
-        const auto main = vexaro.activeMainWindow();
-        QVERIFY2(main, qPrintable(probe->describeWindows()));
+        Beside b;
+        startBesideOthers(b);
+        if (QTest::currentTestFailed())
+            return;
+        const auto& editor = b.editor;
+        const auto& terminal = b.terminal;
+        const QString& file = b.file;
+        VexaroProcess& vexaro = *b.vexaro;
+        const auto& main = b.main;
         const qint64 pid = vexaro.pid();
         probe->press({XK_space});
         probe->press({XK_Return}); // the editor, in the main window
