@@ -227,6 +227,23 @@ class TestCrashHandoff : public QObject {
         }
         return window;
     }
+
+    // A crash's report window, its Preferences, and the help from Preferences in front of them.
+    struct HelpOnPreferences {
+        std::optional<ClientWindow> reporter, preferences, help;
+    };
+    void openHelpOnPreferences(Setup& s, HelpOnPreferences& w) {
+        reporterMethods(*s.user, 0, 0, "Ann Example", "ann@example.org");
+        w.reporter = reportWindowOfACrash(s);
+        QVERIFY(w.reporter);
+        probe->press({XK_Alt_L, XK_p});
+        w.preferences = inFront(u"Preferences"_qs, w.reporter->pid);
+        QVERIFY(w.preferences);
+        probe->press({XK_Alt_L, XK_h});
+        w.help = inFront(u"Faultpost Help"_qs, w.reporter->pid);
+        QVERIFY(w.help);
+    }
+
     // Milliseconds from the window's going to the process's end (the deadline when it did not end).
     qint64 endAfterWindow(const ClientWindow& window, int deadlineMs) {
         if (!waitFor([&] { return !probe->exists(window.id) || !windowOf(window.title).has_value(); }, 15000))
@@ -601,15 +618,11 @@ private slots:
     // faultpost at once.
     void helpFromPreferencesIsUsable() {
         Setup s = setUp(false);
-        reporterMethods(*s.user, 0, 0, "Ann Example", "ann@example.org");
-        const auto reporter = reportWindowOfACrash(s);
-        QVERIFY(reporter);
-        probe->press({XK_Alt_L, XK_p});
-        const auto preferences = inFront(u"Preferences"_qs, reporter->pid);
-        QVERIFY(preferences);
-        probe->press({XK_Alt_L, XK_h});
-        const auto help = inFront(u"Faultpost Help"_qs, reporter->pid);
-        QVERIFY(help);
+        HelpOnPreferences w;
+        openHelpOnPreferences(s, w);
+        if (QTest::currentTestFailed())
+            return;
+        const auto& [reporter, preferences, help] = w;
         probe->close(help->id);
         QVERIFY2(waitFor([&] { return !probe->findWindow(u"Faultpost Help"_qs, reporter->pid); }, 5000),
                  "the help window did not close while Preferences was open");
@@ -626,15 +639,11 @@ private slots:
     // also once the report window has been activated, and Escape closes it.
     void helpLeftOpenStaysAboveTheReport() {
         Setup s = setUp(false);
-        reporterMethods(*s.user, 0, 0, "Ann Example", "ann@example.org");
-        const auto reporter = reportWindowOfACrash(s);
-        QVERIFY(reporter);
-        probe->press({XK_Alt_L, XK_p});
-        const auto preferences = inFront(u"Preferences"_qs, reporter->pid);
-        QVERIFY(preferences);
-        probe->press({XK_Alt_L, XK_h});
-        const auto help = inFront(u"Faultpost Help"_qs, reporter->pid);
-        QVERIFY(help);
+        HelpOnPreferences w;
+        openHelpOnPreferences(s, w);
+        if (QTest::currentTestFailed())
+            return;
+        const auto& [reporter, preferences, help] = w;
         QVERIFY(probe->activate(preferences->id));
         probe->press({XK_Escape});
         QVERIFY(waitFor([&] { return !probe->findWindow(u"Preferences"_qs, reporter->pid); }, 5000));
