@@ -77,11 +77,6 @@ class TestVexaroSharedFiles : public QObject {
             },
             10000);
     }
-    // What a folder holds, hidden entries, links and pipes included.
-    static QStringList entries(const QString& folder) {
-        return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
-    }
-
 private slots:
     void initTestCase() {
         desktop = std::make_unique<VexaroDesktop>();
@@ -148,7 +143,7 @@ private slots:
         QCOMPARE(readWholeFile(notes), secret);
         QVERIFY(QFileInfo(planted).isSymLink());
         QCOMPARE(QFileInfo(planted).symLinkTarget(), notes);
-        QCOMPARE(entries(shared), QStringList{QStringLiteral("export.vxm")});
+        QCOMPARE(folderEntries(shared), QStringList{QStringLiteral("export.vxm")});
         QCOMPARE(target->text(), QString());
         QVERIFY(waitFor([&] { return !anyKeyDown(probe->display()); }, 5000));
         QCOMPARE(emptyKeycodeCount(probe->display()), spareKeycodes);

@@ -4,6 +4,7 @@
 // no temporary file stays. The temporary files are private, locked, and known by their names.
 
 #include "platform/atomic_file.h"
+#include "tests/support/files.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,8 +97,7 @@ private slots:
             QCOMPARE(after.st_mode, before.st_mode);
         }
         QCOMPARE(readAll(victim), QByteArray("mine"));
-        QCOMPARE(QDir(dir.filePath(u"shared"_qs))
-                     .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+        QCOMPARE(test::folderEntries(dir.filePath(u"shared"_qs)),
                  existed || written ? QStringList{u"out.txt"_qs} : QStringList{});
     }
 

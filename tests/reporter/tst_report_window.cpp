@@ -10,6 +10,7 @@
 #include "reporter/mail_client.h"
 #include "reporter/report_copies.h"
 #include "reporter/report_details.h"
+#include "tests/support/files.h"
 #include "tests/support/scripted_file_dialogs.h"
 #include "tests/support/scripted_message_boxes.h"
 #include "tests/support/temp_registry.h"
@@ -541,9 +542,7 @@ private slots:
         QCOMPARE(::lstat(encoded.constData(), &after), 0);
         QCOMPARE(after.st_ino, before.st_ino);
         QCOMPARE(QFileInfo(victim).size(), qint64(0));
-        QCOMPARE(QDir(temp.filePath(u"shared"_qs))
-                     .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
-                 QStringList{u"report.txt"_qs});
+        QCOMPARE(test::folderEntries(temp.filePath(u"shared"_qs)), QStringList{u"report.txt"_qs});
         if (kind == u"folder")
             QDir(name).removeRecursively();
         else

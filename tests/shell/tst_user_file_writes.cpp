@@ -197,9 +197,7 @@ private slots:
 
         QCOMPARE(readWholeFile(victim), notes);
         QVERIFY(standingAt(path) == before);
-        QCOMPARE(QDir(fx->dir.filePath(u"shared"_qs))
-                     .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
-                 QStringList{name});
+        QCOMPARE(folderEntries(fx->dir.filePath(u"shared"_qs)), QStringList{name});
         const std::string reason = kind == u"link"
                                        ? "The file is a symbolic link, which Vexaro does not follow."
                                        : "The file is not a regular file.";
@@ -237,9 +235,7 @@ private slots:
         QVERIFY(written.size() > 3 && written != "old");
         if (name.endsWith(u".pdf"))
             QVERIFY(written.startsWith("%PDF-") && written.trimmed().endsWith("%%EOF"));
-        QCOMPARE(QDir(fx->dir.filePath(u"shared"_qs))
-                     .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
-                 QStringList{name});
+        QCOMPARE(folderEntries(fx->dir.filePath(u"shared"_qs)), QStringList{name});
         for (const ShownBox& box : fx->boxes.shown())
             QVERIFY2((box.flags & mb::IconMask) != mb::IconError, box.text.c_str());
     }

@@ -2,10 +2,17 @@
 // Whole-file reads and writes for tests that look at what the program stored.
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 namespace vx::test {
+
+// Everything a folder holds, hidden entries, links and pipes included.
+inline QStringList folderEntries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+}
 
 // Empty when the file cannot be read.
 inline QByteArray readWholeFile(const QString& path) {
